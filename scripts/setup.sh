@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs everything the build, the tests, the tool and the benchmarks need,
+# from Debian's packages. Safe to run again: only missing packages are fetched.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  libboost-thread-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libcli11-dev nlohmann-json3-dev
+)
+# Optional extras for the peer benchmarks, fuzzing and the memory checks.
+if [[ "${PX_SETUP_EXTRAS:-0}" == 1 ]]; then
+  packages+=(clang lld libclang-rt-14-dev valgrind
+             libgstreamer-plugins-base1.0-dev libosip2-dev libsofia-sip-ua-dev)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if ((${#missing[@]})); then
+  sudo_cmd=()
+  if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
+  echo "setup: installing ${missing[*]}"
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

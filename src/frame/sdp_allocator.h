@@ -1,0 +1,60 @@
+// SdpAllocator: a stateful standard allocator on the host's hooks, so that the
+// model's lists are std::vectors whose storage comes from the host.
+//
+// An exhausted hook throws std::bad_alloc inside the library only; every
+// append that can grow a list goes through TryAppend, which turns it into a
+// false result. No exception of this kind leaves the library.
+#pragma once
+
+#include "frame/alloc_hooks.h"
+
+#include <limits>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace px {
+
+template <class T> class SdpAllocator {
+public:
+  using value_type = T;
+
+  explicit SdpAllocator(SdpResourceCallback getRc) : m_hooks(ResolveAllocHooks(getRc)) {}
+  explicit SdpAllocator(const SdpAllocHooks& hooks) : m_hooks(hooks) {}
+  template <class U> SdpAllocator(const SdpAllocator<U>& other) : m_hooks(other.Hooks()) {}
+
+  T* allocate(size_t n) {
+    if (n > std::numeric_limits<size_t>::max() / sizeof(T)) throw std::bad_alloc();
+    void* p = m_hooks.Alloc(n * sizeof(T));
+    if (!p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t) { m_hooks.Free(p); }
+
+  const SdpAllocHooks& Hooks() const { return m_hooks; }
+
+  template <class U> bool operator==(const SdpAllocator<U>& o) const {
+    return m_hooks.m_malloc == o.Hooks().m_malloc && m_hooks.m_free == o.Hooks().m_free;
+  }
+  template <class U> bool operator!=(const SdpAllocator<U>& o) const { return !(*this == o); }
+
+private:
+  SdpAllocHooks m_hooks;
+};
+
+// A list of the model: a vector whose storage comes from the owner's hooks.
+template <class T> using SdpList = std::vector<T, SdpAllocator<T>>;
+
+// Appends value; false (list unchanged) when the storage cannot grow.
+template <class T, class U> bool TryAppend(SdpList<T>& list, U&& value) {
+  try {
+    list.push_back(std::forward<U>(value));
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+}
+
+} // namespace px

@@ -1,0 +1,29 @@
+#include "parse/field_base.h"
+
+#include <cstring>
+
+CSdpFieldBase::CSdpFieldBase(px::SdpResourceCallback getRc) : px::SdpAllocHooks(getRc) {}
+
+CSdpFieldBase::~CSdpFieldBase() {
+  Free(m_rawLine);
+  m_rawLine = nullptr;
+}
+
+int32_t CSdpFieldBase::GetRawLine(void* buffer, uint32_t* size) {
+  if (!m_parsed) return -3;
+  if (!m_rawLine) {
+    *size = 0;
+    return -1;
+  }
+  if (!buffer || *size < m_rawLen) {
+    *size = m_rawLen;
+    return 0;
+  }
+  *size = m_rawLen;
+  std::memcpy(buffer, m_rawLine, m_rawLen);
+  return 1;
+}
+
+int32_t CSdpFieldBase::CheckCursor(char** pos, uint32_t* bytesLeft) {
+  return (pos && *pos && bytesLeft && *bytesLeft != 0) ? 1 : -1;
+}

@@ -1,0 +1,50 @@
+// CSdpFieldBase: the base class of every field object (one parsed SDP line).
+//
+// It holds the allocation hooks, the parsed flag and an optional copy of the
+// field's raw line (only the origin keeps one). Field factories follow one
+// shape: obtain storage with the hooks of getRc, construct, run the parser,
+// and return the object only when the parser returned 1 (CreateField below).
+#pragma once
+
+#include "frame/alloc_hooks.h"
+#include "parse/sdp_results.h"
+
+#include <cstdint>
+
+class CSdpFieldBase : public px::SdpAllocHooks {
+public:
+  explicit CSdpFieldBase(px::SdpResourceCallback getRc);
+  virtual ~CSdpFieldBase();
+  CSdpFieldBase(const CSdpFieldBase&) = delete;
+  CSdpFieldBase& operator=(const CSdpFieldBase&) = delete;
+
+  // Copies the raw line into buffer: -3 not parsed; -1 no raw copy (*size 0);
+  // 0 buffer null or *size too small (*size set to the length needed);
+  // 1 copied exactly m_rawLen bytes, no terminator added.
+  virtual int32_t GetRawLine(void* buffer, uint32_t* size);
+
+  // 1 when *pos is non-null and *bytesLeft non-zero, otherwise -1.
+  static int32_t CheckCursor(char** pos, uint32_t* bytesLeft);
+
+  bool IsParsed() const { return m_parsed; }
+
+protected:
+  uint32_t m_rawLen = 0;
+  char* m_rawLine = nullptr;
+  bool m_parsed = false;
+};
+
+namespace px {
+// The common field factory: storage from getRc's hooks, construction with
+// getRc, then Parse(pos, bytesLeft); the object when that returned 1, null
+// (object deleted) otherwise.
+template <class T> T* CreateField(SdpResourceCallback getRc, char** pos, uint32_t* bytesLeft) {
+  T* field = CreateObject<T>(getRc);
+  if (!field) return nullptr;
+  if (field->Parse(pos, bytesLeft) != kSdpOk) {
+    DestroyObject(field);
+    return nullptr;
+  }
+  return field;
+}
+} // namespace px

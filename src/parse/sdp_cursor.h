@@ -1,0 +1,40 @@
+// The cursor shared by every line parser, and the scanning primitives.
+//
+// A cursor is (pos, bytesLeft): *pos points into the writable, NUL-terminated
+// parse buffer and *bytesLeft counts the bytes from there to the end of the
+// text, so that *pos + *bytesLeft always marks the end. Tokens are
+// (pointer, length) views into that buffer; nothing here allocates.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace px {
+
+// Reads a token from *pos up to (not including) the first '\n' or delimiter,
+// or to the end of the text. The cursor rests on the stopping character, which
+// is not consumed. Always returns 1.
+//   ReadToken on "abc def" with ' ' gives "abc" and leaves pos on the blank.
+int32_t ReadToken(char** pos, uint32_t* bytesLeft, char delimiter, char** token,
+                  uint32_t* tokenLen);
+
+// Advances the cursor by n bytes (n <= *bytesLeft).
+inline void Advance(char** pos, uint32_t* bytesLeft, uint32_t n) {
+  *pos += n;
+  *bytesLeft -= n;
+}
+
+// Steps the cursor to the first '=' and over it, never beyond the end of the
+// text (the line prologue of every field parser).
+void SkipPastEquals(char** pos, uint32_t* bytesLeft);
+
+// The SDP typed time of a NUL-terminated text: a decimal number followed by an
+// optional unit letter (d 86400, h 3600, m 60, any other letter or none 1).
+// The number ends at the first white space; a text that begins with white
+// space gives 0. Only the first 99 characters are looked at (a longer text is
+// no well-formed typed time), and the product wraps in 64 bits.
+int64_t ParseTypedTime(const char* text);
+// The same on the n bytes at p, as if they were a NUL-terminated copy.
+int64_t ParseTypedTime(const char* p, size_t n);
+
+} // namespace px

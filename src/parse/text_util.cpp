@@ -1,0 +1,83 @@
+#include "parse/text_util.h"
+
+#include <limits>
+
+namespace px {
+
+bool EqualsNoCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    if (AsciiLower(*a) != AsciiLower(*b)) return false;
+    if (*a == '\0') return true;
+  }
+}
+
+bool TextStartsWithNoCase(const char* text, const char* prefix, size_t prefixLen) {
+  for (size_t i = 0; i < prefixLen; ++i) {
+    if (text[i] == '\0' || AsciiLower(text[i]) != AsciiLower(prefix[i])) return false;
+  }
+  return true;
+}
+
+namespace {
+// Shared body of the decimal conversions: magnitude accumulated in unsigned
+// 64 bits and clamped to [-(limit+1), limit].
+int64_t ParseClamped(const char* p, size_t n, uint64_t limit) {
+  size_t i = 0;
+  while (i < n && IsCSpace(p[i])) ++i;
+  bool negative = false;
+  if (i < n && (p[i] == '+' || p[i] == '-')) {
+    negative = p[i] == '-';
+    ++i;
+  }
+  const uint64_t cap = negative ? limit + 1 : limit;
+  uint64_t value = 0;
+  bool overflow = false;
+  for (; i < n && IsAsciiDigit(p[i]); ++i) {
+    if (overflow) continue;
+    uint64_t digit = static_cast<uint64_t>(p[i] - '0');
+    if (value > (cap - digit) / 10) {
+      overflow = true;
+      value = cap;
+    } else {
+      value = value * 10 + digit;
+    }
+  }
+  if (negative) {
+    // -(limit+1) is representable; negate in unsigned arithmetic.
+    return static_cast<int64_t>(~value + 1);
+  }
+  return static_cast<int64_t>(value);
+}
+} // namespace
+
+int64_t ParseDecimal64(const char* p, size_t n) {
+  return ParseClamped(p, n, static_cast<uint64_t>(std::numeric_limits<int64_t>::max()));
+}
+
+int32_t ParseDecimal32(const char* p, size_t n) {
+  return static_cast<int32_t>(
+      ParseClamped(p, n, static_cast<uint64_t>(std::numeric_limits<int32_t>::max())));
+}
+
+char* CopyText(const SdpAllocHooks& hooks, const char* p, size_t n) {
+  if (n == std::numeric_limits<size_t>::max()) return nullptr;
+  char* copy = static_cast<char*>(hooks.Alloc(n + 1));
+  if (!copy) return nullptr;
+  if (n) std::memcpy(copy, p, n);
+  copy[n] = '\0';
+  return copy;
+}
+
+char* CopyHostText(const SdpAllocHooks& hooks, const char* text, int32_t len) {
+  if (!text || len < 0) return nullptr;
+  const size_t size = static_cast<size_t>(len) + 1;
+  char* copy = static_cast<char*>(hooks.AllocZero(size));
+  if (!copy) return nullptr;
+  const void* nul = std::memchr(text, '\0', static_cast<size_t>(len));
+  const size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - text)
+                       : static_cast<size_t>(len);
+  if (n) std::memcpy(copy, text, n);
+  return copy;
+}
+
+} // namespace px

@@ -1,0 +1,67 @@
+// Small, locale-free text helpers shared by all line parsers.
+//
+// Every helper works on a counted span of the shared text and never reads past
+// it: keywords are compared only when enough bytes remain, numbers are read
+// within their token (so leading-space skipping cannot run into the next line),
+// and case folding is plain ASCII whatever the locale or the byte's sign.
+#pragma once
+
+#include "frame/alloc_hooks.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace px {
+
+inline char AsciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+inline char AsciiUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+inline bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+// The C locale's isspace set: space, \t, \n, \v, \f, \r.
+inline bool IsCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// True when the n bytes at p begin with word (compared without regard to
+// ASCII letter case over word's length). Never reads more than n bytes.
+inline bool StartsWithNoCase(const char* p, size_t n, const char* word, size_t wordLen) {
+  if (n < wordLen) return false;
+  for (size_t i = 0; i < wordLen; ++i) {
+    if (AsciiLower(p[i]) != AsciiLower(word[i])) return false;
+  }
+  return true;
+}
+template <size_t N> inline bool StartsWithNoCase(const char* p, size_t n, const char (&word)[N]) {
+  return StartsWithNoCase(p, n, word, N - 1);
+}
+
+// True when the NUL-terminated texts a and b are equal without regard to case.
+bool EqualsNoCase(const char* a, const char* b);
+// True when the NUL-terminated text begins with prefix (case ignored); stops
+// at the text's terminator, so it never reads past a shorter text.
+bool TextStartsWithNoCase(const char* text, const char* prefix, size_t prefixLen);
+
+// strtoll(base 10) of the n bytes at p, as if they were a NUL-terminated copy:
+// leading C-locale white space, optional sign, digits; no digits gives 0;
+// saturates at the 64-bit limits.
+int64_t ParseDecimal64(const char* p, size_t n);
+// The same conversion saturating at the 32-bit limits (strtol where long is
+// 32 bits); also serves every atoi-style read, whose overflow would otherwise
+// be undefined.
+int32_t ParseDecimal32(const char* p, size_t n);
+inline int64_t ParseDecimal64(const char* text) { return ParseDecimal64(text, std::strlen(text)); }
+inline int32_t ParseDecimal32(const char* text) { return ParseDecimal32(text, std::strlen(text)); }
+
+// A zero-terminated copy of the n bytes at p (NUL bytes inside are copied as
+// they are); null when the hook is exhausted.
+char* CopyText(const SdpAllocHooks& hooks, const char* p, size_t n);
+
+// The setters' copy: a zero-filled block of len + 1 bytes holding at most len
+// bytes of text, stopping at a NUL in it. Null for a negative length, a null
+// text or an exhausted hook.
+char* CopyHostText(const SdpAllocHooks& hooks, const char* text, int32_t len);
+
+} // namespace px

@@ -1,0 +1,136 @@
+#include "parse/field_base.h"
+#include "parse/sdp_cursor.h"
+#include "parse/text_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct TokenCase {
+  const char* text;
+  uint32_t bytesLeft;
+  char delimiter;
+  const char* token;
+  uint32_t leftAfter;
+};
+
+TEST(ReadToken, StopsAtDelimiterLineFeedOrEnd) {
+  const TokenCase cases[] = {
+      {"abc def", 7, ' ', "abc", 4},   // rests on the blank
+      {"abc", 3, ' ', "abc", 0},       // runs to the end
+      {"ab\ncd", 5, ' ', "ab", 3},     // line feed always stops
+      {"a\rb c", 5, ' ', "a\rb", 2},   // CR is an ordinary character
+      {"xyz", 0, ' ', "", 0},          // nothing left: empty, no move
+      {"a/b", 3, '/', "a", 2},
+      {"abcdef", 3, ' ', "abc", 0},    // the count, not the NUL, bounds it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string buf(c.text);
+    char* pos = &buf[0];
+    uint32_t left = c.bytesLeft;
+    char* token = nullptr;
+    uint32_t len = 99;
+    EXPECT_EQ(1, px::ReadToken(&pos, &left, c.delimiter, &token, &len));
+    EXPECT_EQ(std::string(c.token), std::string(token, len));
+    EXPECT_EQ(c.leftAfter, left);
+    EXPECT_EQ(&buf[0] + len, pos);
+  }
+}
+
+TEST(ParseTypedTime, UnitsSignsAndWhiteSpace) {
+  const struct {
+    const char* text;
+    int64_t seconds;
+  } cases[] = {
+      {"7d", 604800}, {"2h", 7200}, {"30m", 1800}, {"45", 45},  {"10s", 10},
+      {"1H", 3600},   {"-1h", -3600}, {" 5h", 0},   {"", 0},     {"1D", 86400},
+      {"5x", 5},      {"3 4", 3},   {"abc", 0},    {"+2m", 120}, {"12\r", 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.seconds, px::ParseTypedTime(c.text));
+  }
+}
+
+TEST(ParseTypedTime, OverLongTextIsBoundedAndWraps) {
+  std::string digits(500, '1');
+  digits += "d";
+  // The unit letter lies beyond the bounded scan, so it does not count; the
+  // 99 digits saturate the conversion.
+  EXPECT_EQ(INT64_MAX, px::ParseTypedTime(digits.c_str()));
+  // A product that overflows wraps in 64 bits rather than being undefined.
+  EXPECT_EQ(static_cast<int64_t>(106751991167301ull * 86400ull * 1),
+            px::ParseTypedTime("106751991167301d"));
+}
+
+TEST(TextUtil, DecimalConversionsSaturateAndStayInSpan) {
+  EXPECT_EQ(INT64_MAX, px::ParseDecimal64("99999999999999999999"));
+  EXPECT_EQ(INT64_MIN, px::ParseDecimal64("-99999999999999999999"));
+  EXPECT_EQ(-5, px::ParseDecimal64("-5"));
+  EXPECT_EQ(0, px::ParseDecimal64("abc"));
+  EXPECT_EQ(2147483647, px::ParseDecimal32("99999999999"));
+  EXPECT_EQ(-2147483647 - 1, px::ParseDecimal32("-2147483648"));
+  EXPECT_EQ(12, px::ParseDecimal32("  12abc"));
+  // Leading white space is skipped only inside the span.
+  EXPECT_EQ(0, px::ParseDecimal32(" \n7", 2));
+  EXPECT_EQ(12, px::ParseDecimal32("123", 2));
+}
+
+TEST(TextUtil, CaseInsensitivePrefixNeverReadsPastTheSpan) {
+  EXPECT_TRUE(px::StartsWithNoCase("IN IP4", 6, "in"));
+  EXPECT_FALSE(px::StartsWithNoCase("I", 1, "IN"));
+  EXPECT_TRUE(px::TextStartsWithNoCase("ip6 x", "IP6", 3));
+  EXPECT_FALSE(px::TextStartsWithNoCase("IP", "IP6", 3));
+  EXPECT_TRUE(px::EqualsNoCase("Mail@X", "mail@x"));
+  EXPECT_FALSE(px::EqualsNoCase("mail", "mail2"));
+  // Bytes above 0x7f are never folded.
+  EXPECT_FALSE(px::StartsWithNoCase("\xc9", 1, "\xe9"));
+}
+
+class TestField : public CSdpFieldBase {
+public:
+  explicit TestField(px::SdpResourceCallback getRc) : CSdpFieldBase(getRc) {}
+  void SetRaw(const char* text) {
+    m_rawLen = static_cast<uint32_t>(std::strlen(text));
+    m_rawLine = px::CopyText(*this, text, m_rawLen);
+  }
+  void MarkParsed() { m_parsed = true; }
+};
+
+TEST(FieldBase, GetRawLineResults) {
+  TestField field(nullptr);
+  uint32_t size = 7;
+  EXPECT_EQ(-3, field.GetRawLine(nullptr, &size));
+  field.MarkParsed();
+  EXPECT_EQ(-1, field.GetRawLine(nullptr, &size));
+  EXPECT_EQ(0u, size);
+  field.SetRaw("- 1 2 IN IP4 1.2.3.4\r");
+  size = 0;
+  EXPECT_EQ(0, field.GetRawLine(nullptr, &size));
+  EXPECT_EQ(21u, size);
+  char small[4];
+  size = sizeof small;
+  EXPECT_EQ(0, field.GetRawLine(small, &size));
+  EXPECT_EQ(21u, size);
+  char buf[32] = {0};
+  size = sizeof buf;
+  EXPECT_EQ(1, field.GetRawLine(buf, &size));
+  EXPECT_EQ(21u, size);
+  EXPECT_EQ(std::string("- 1 2 IN IP4 1.2.3.4\r"), std::string(buf, size));
+}
+
+TEST(FieldBase, CheckCursor) {
+  char text[] = "x";
+  char* pos = text;
+  char* nullPos = nullptr;
+  uint32_t one = 1, zero = 0;
+  EXPECT_EQ(1, CSdpFieldBase::CheckCursor(&pos, &one));
+  EXPECT_EQ(-1, CSdpFieldBase::CheckCursor(&pos, &zero));
+  EXPECT_EQ(-1, CSdpFieldBase::CheckCursor(&nullPos, &one));
+}
+
+} // namespace
