@@ -1,0 +1,398 @@
+// The benchmark driver: loads the corpus, learns what every engine accepts,
+// registers the cases with Google Benchmark, runs them and prints the summary
+// table (per description, MB/s, allocations, ratios, scaling, targets).
+//
+// Own options (Google Benchmark's --benchmark_* flags work as usual):
+//   --px-corpus=DIR    corpus folder (default: the repository's fixtures)
+//   --px-quick         scaling up to 1 MB only
+//   --px-no-scaling    no scaling cases
+//   --px-table=FILE    also write the summary table to FILE
+#include "bench_registry.h"
+#include "bench_report.h"
+#include "engine.h"
+#include "heap_counter.h"
+#include "host_hooks.h"
+#include "ours.h"
+#include "scaling_inputs.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <sstream>
+
+namespace pxbench {
+
+Registry& Registry::Get() {
+  static Registry r;
+  return r;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Options {
+  std::string corpus = PX_BENCH_CORPUS_DIR;
+  bool quick = false;
+  bool scaling = true;
+  std::string tableFile;
+};
+
+// The single files named by the task: a small camera description and a large
+// browser offer.
+const char kCameraSmall[] = "rtsp/retina-hikvision-describe.sdp";
+const char kBrowserLarge[] = "webrtc/jitsi-3way-interop-unified-plan-offer-8-mlines.sdp";
+
+std::vector<Text> LoadCorpus(const std::string& dir) {
+  std::vector<Text> texts;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file() || it->path().extension() != ".sdp") continue;
+    std::ifstream in(it->path(), std::ios::binary);
+    std::ostringstream data;
+    data << in.rdbuf();
+    texts.push_back(Text{fs::relative(it->path(), dir).generic_string(), data.str()});
+  }
+  std::sort(texts.begin(), texts.end(),
+            [](const Text& a, const Text& b) { return a.name < b.name; });
+  return texts;
+}
+
+uint64_t CountLines(const std::string& s) {
+  return static_cast<uint64_t>(std::count(s.begin(), s.end(), '\n')) +
+         (!s.empty() && s.back() != '\n' ? 1 : 0);
+}
+
+// One counted pass of op over every item: heap calls through the malloc
+// wrappers, and our host hooks. A first uncounted pass keeps one-time set-up
+// of a library (type registration, caches) out of the figures.
+AllocStats CountPass(size_t items, const std::function<void(size_t)>& op) {
+  AllocStats a;
+  if (items == 0) return a;
+  for (size_t i = 0; i < items; ++i) op(i);
+  HeapTrack(true);
+  const HeapCounts h0 = HeapSnapshot();
+  const HookCounts k0 = HookSnapshot();
+  double peak = 0;
+  for (size_t i = 0; i < items; ++i) {
+    HeapResetPeak();
+    const int64_t before = HeapSnapshot().live;
+    op(i);
+    peak += static_cast<double>(HeapSnapshot().peak - before);
+  }
+  const HeapCounts h1 = HeapSnapshot();
+  const HookCounts k1 = HookSnapshot();
+  HeapTrack(false);
+  const double n = static_cast<double>(items);
+  a.measured = true;
+  a.heapCalls = static_cast<double>(h1.calls - h0.calls) / n;
+  a.heapBytes = static_cast<double>(h1.bytes - h0.bytes) / n;
+  a.peakBytes = peak / n;
+  a.hookAllocs = static_cast<double>(k1.allocs - k0.allocs) / n;
+  a.hookBytes = static_cast<double>(k1.bytes - k0.bytes) / n;
+  return a;
+}
+
+void Register(CaseInfo info, std::function<void()> body) {
+  const uint64_t items = info.descriptions;
+  const uint64_t bytes = info.bytes;
+  const std::string name = info.benchName;
+  Registry::Get().Add(std::move(info));
+  benchmark::RegisterBenchmark(name.c_str(),
+                               [body, items, bytes](benchmark::State& st) {
+                                 for (auto _ : st) body();
+                                 st.SetItemsProcessed(st.iterations() *
+                                                      static_cast<int64_t>(items));
+                                 st.SetBytesProcessed(st.iterations() *
+                                                      static_cast<int64_t>(bytes));
+                               })
+      ->Unit(benchmark::kMicrosecond);
+}
+
+CaseInfo MakeCase(const std::string& set, const std::string& engine, const std::string& op,
+                  const std::vector<const Text*>& texts) {
+  CaseInfo c;
+  c.benchName = set + "/" + engine + "/" + op;
+  c.set = set;
+  c.engine = engine;
+  c.op = op;
+  c.descriptions = texts.size();
+  for (const Text* t : texts) {
+    c.bytes += t->data.size();
+    c.lines += CountLines(t->data);
+  }
+  return c;
+}
+
+// Prepared descriptions of the write cases live until the end of the run.
+struct Prepared {
+  Engine* engine;
+  void* handle;
+};
+std::vector<Prepared> g_prepared;
+
+void RegisterParse(Engine* e, const TextSet& s, const std::string& op = "parse") {
+  if (s.texts.empty()) return;
+  const std::vector<const Text*> texts = s.texts;
+  CaseInfo c = MakeCase(s.name, e->Name(), op, texts);
+  c.alloc = CountPass(texts.size(), [e, &texts](size_t i) { e->ParseFree(*texts[i]); });
+  if (std::strcmp(e->Name(), "ours") != 0) c.alloc.hookAllocs = c.alloc.hookBytes = -1;
+  Register(std::move(c), [e, texts] {
+    size_t ok = 0;
+    for (const Text* t : texts) ok += e->ParseFree(*t);
+    benchmark::DoNotOptimize(ok);
+  });
+}
+
+void RegisterWrite(Engine* e, const TextSet& s) {
+  std::vector<void*> handles;
+  std::vector<const Text*> texts;
+  uint64_t written = 0;
+  for (const Text* t : s.texts) {
+    void* h = e->PrepareWrite(*t);
+    if (!h) continue;
+    const size_t n = e->Write(h);
+    if (n == 0) {
+      e->ReleaseWrite(h);
+      continue;
+    }
+    written += n;
+    handles.push_back(h);
+    texts.push_back(t);
+    g_prepared.push_back(Prepared{e, h});
+  }
+  if (handles.empty()) return;
+  CaseInfo c = MakeCase(s.name, e->Name(), "write", texts);
+  c.bytes = written; // MB/s of the text written
+  c.alloc = CountPass(handles.size(), [e, &handles](size_t i) { e->Write(handles[i]); });
+  if (std::strcmp(e->Name(), "ours") != 0) c.alloc.hookAllocs = c.alloc.hookBytes = -1;
+  Register(std::move(c), [e, handles] {
+    size_t n = 0;
+    for (void* h : handles) n += e->Write(h);
+    benchmark::DoNotOptimize(n);
+  });
+}
+
+void RegisterOursExtras(const TextSet& s, bool codec) {
+  if (!HaveDecoder() || s.texts.empty()) return;
+  const std::vector<const Text*> texts = s.texts;
+  {
+    // one decoder for the whole run: Parse drops the previous document
+    CaseInfo c = MakeCase(s.name, "ours", "parse_reuse", texts);
+    sdp::ISdpDecoder* keep = NewDecoder();
+    c.alloc = CountPass(texts.size(), [keep, &texts](size_t i) {
+      keep->Parse(texts[i]->data.data(), static_cast<uint32_t>(texts[i]->data.size()));
+    });
+    keep->Release();
+    Register(std::move(c), [texts] {
+      static sdp::ISdpDecoder* d = NewDecoder(); // lives for the process
+      size_t ok = 0;
+      for (const Text* t : texts) ok += d->Parse(t->data.data(), static_cast<uint32_t>(t->data.size()));
+      benchmark::DoNotOptimize(ok);
+    });
+  }
+  const auto readAll = [](const Text& t) {
+    sdp::ISdpDecoder* d = NewDecoder();
+    uint64_t h = 0;
+    if (d->Parse(t.data.data(), static_cast<uint32_t>(t.data.size()))) h = ReadEverything(d);
+    d->Release();
+    return h;
+  };
+  {
+    CaseInfo c = MakeCase(s.name, "ours", "parse_read_all", texts);
+    c.alloc = CountPass(texts.size(), [&](size_t i) { readAll(*texts[i]); });
+    Register(std::move(c), [texts, readAll] {
+      uint64_t h = 0;
+      for (const Text* t : texts) h += readAll(*t);
+      benchmark::DoNotOptimize(h);
+    });
+  }
+  if (codec) {
+    const auto config = [](const Text& t) {
+      sdp::ISdpDecoder* d = NewDecoder();
+      uint64_t n = 0;
+      if (d->Parse(t.data.data(), static_cast<uint32_t>(t.data.size()))) n = ReadCodecConfigs(d);
+      d->Release();
+      return n;
+    };
+    CaseInfo c = MakeCase(s.name, "ours", "parse_codec", texts);
+    c.alloc = CountPass(texts.size(), [&](size_t i) { config(*texts[i]); });
+    Register(std::move(c), [texts, config] {
+      uint64_t n = 0;
+      for (const Text* t : texts) n += config(*t);
+      benchmark::DoNotOptimize(n);
+    });
+  }
+}
+
+// Scaling inputs: ours only. Sizes run in increasing order; once one parse
+// takes longer than a second the larger sizes are left out (a linear parser
+// reads 10 MB in well under that) and the report says so.
+std::vector<std::unique_ptr<Text>> g_scalingTexts;
+
+void RegisterScaling(Engine* ours, const std::vector<size_t>& sizes, Report& report) {
+  if (!HaveDecoder()) return;
+  for (size_t shape = 0; shape < ScalingShapes().size(); ++shape) {
+    bool tooSlow = false;
+    for (size_t bytes : sizes) {
+      ScalingProbe probe;
+      probe.shape = ScalingShapes()[shape].name;
+      probe.bytes = bytes;
+      if (tooSlow) {
+        probe.skipped = true;
+        report.AddProbe(probe);
+        continue;
+      }
+      g_scalingTexts.push_back(std::make_unique<Text>(GenerateScalingInput(shape, bytes)));
+      const Text* t = g_scalingTexts.back().get();
+      const auto start = std::chrono::steady_clock::now();
+      probe.accepted = ours->ParseFree(*t);
+      const double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      probe.probeNsPerByte = seconds * 1e9 / static_cast<double>(t->data.size());
+      if (seconds > 1.0) tooSlow = true;
+      const std::string set = "scale/" + t->name;
+      CaseInfo c = MakeCase(set, "ours", "parse", {t});
+      c.alloc = CountPass(1, [ours, t](size_t) { ours->ParseFree(*t); });
+      probe.lines = c.lines;
+      probe.set = set;
+      report.AddProbe(probe);
+      Register(std::move(c), [ours, t] { benchmark::DoNotOptimize(ours->ParseFree(*t)); });
+    }
+  }
+}
+
+class CCollectingReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      CaseInfo* c = Registry::Get().Find(r.run_name.function_name);
+      if (!c || r.error_occurred) continue;
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      const bool single = r.run_type == Run::RT_Iteration;
+      if (!median && !(single && !m_fromMedian[c->benchName])) continue;
+      const double toNs = 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+      c->cpuNsPerIteration = r.GetAdjustedCPUTime() * toNs;
+      c->realNsPerIteration = r.GetAdjustedRealTime() * toNs;
+      c->haveResult = true;
+      if (median) m_fromMedian[c->benchName] = true;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+private:
+  std::map<std::string, bool> m_fromMedian;
+};
+
+Options ParseOptions(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.rfind("--px-corpus=", 0) == 0) {
+      o.corpus = a.substr(12);
+    } else if (a == "--px-quick") {
+      o.quick = true;
+    } else if (a == "--px-no-scaling") {
+      o.scaling = false;
+    } else if (a.rfind("--px-table=", 0) == 0) {
+      o.tableFile = a.substr(11);
+    } else {
+      std::cerr << "px_sdp_bench: unknown option " << a << "\n";
+      std::exit(2);
+    }
+  }
+  return o;
+}
+
+} // namespace
+} // namespace pxbench
+
+int main(int argc, char** argv) {
+  using namespace pxbench;
+  // GLib's slice allocator keeps its own free lists; with always-malloc every
+  // GStreamer allocation is a malloc call the counters can see. The setting is
+  // read once at start-up, hence the restart.
+  if (!std::getenv("G_SLICE")) {
+    setenv("G_SLICE", "always-malloc", 1);
+    execv("/proc/self/exe", argv);
+  }
+  benchmark::Initialize(&argc, argv);
+  const Options opt = ParseOptions(argc, argv);
+
+  const std::vector<Text> corpus = LoadCorpus(opt.corpus);
+  if (corpus.empty()) {
+    std::cerr << "px_sdp_bench: no .sdp files under " << opt.corpus << "\n";
+    return 1;
+  }
+
+  std::vector<std::unique_ptr<Engine>> engines;
+  engines.push_back(MakeOursEngine());
+  for (auto make : {&MakeGstEngine, &MakeOsipEngine, &MakeSofiaEngine}) {
+    if (auto e = make()) engines.push_back(std::move(e));
+  }
+  engines.push_back(MakeFloorEngine());
+  Engine* ours = engines.front().get();
+
+  Report report(corpus, engines);
+  report.LearnAcceptance();
+
+  // The sets.
+  TextSet all{"corpus", "every corpus file", {}};
+  TextSet common{"common", "corpus files every peer accepts and writes back, and ours accepts", {}};
+  TextSet camera{"camera-small", std::string("small camera description ") + kCameraSmall, {}};
+  TextSet browser{"browser-large", std::string("large browser offer ") + kBrowserLarge, {}};
+  TextSet codec{"codec", "corpus files with sprop-* or config= parameters that ours accepts", {}};
+  for (size_t i = 0; i < corpus.size(); ++i) {
+    const Text* t = &corpus[i];
+    all.texts.push_back(t);
+    if (report.CommonToAll(i)) common.texts.push_back(t);
+    if (t->name == kCameraSmall) camera.texts.push_back(t);
+    if (t->name == kBrowserLarge) browser.texts.push_back(t);
+    const bool hasConfig = t->data.find("sprop-") != std::string::npos ||
+                           t->data.find("config=") != std::string::npos;
+    if (hasConfig && report.Accepts("ours", i)) codec.texts.push_back(t);
+  }
+  TextSet commonWrite{"common-write", "common files that ours can also write (rtpmap in every section)", {}};
+  for (size_t i = 0; i < corpus.size(); ++i) {
+    if (report.CommonToAll(i) && report.Writes("ours", i)) commonWrite.texts.push_back(&corpus[i]);
+  }
+  const std::vector<const TextSet*> parseSets = {&common, &all, &camera, &browser, &codec};
+  const std::vector<const TextSet*> writeSets = {&commonWrite, &all, &camera, &browser};
+
+  for (const TextSet* s : parseSets) {
+    for (auto& e : engines) {
+      if (std::strcmp(e->Name(), "ours") == 0 && !HaveDecoder()) continue;
+      RegisterParse(e.get(), *s, std::strcmp(e->Name(), "floor") == 0 ? "lines" : "parse");
+    }
+    RegisterOursExtras(*s, s == &codec);
+  }
+  for (const TextSet* s : writeSets) {
+    for (auto& e : engines) {
+      if (e->HasWriter()) RegisterWrite(e.get(), *s);
+    }
+  }
+  std::vector<size_t> sizes = {10000, 100000, 1000000, 10000000};
+  if (opt.quick) sizes.pop_back();
+  if (opt.scaling) RegisterScaling(ours, sizes, report);
+
+  CCollectingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  const std::string table = report.Render(parseSets, writeSets, sizes);
+  std::cout << "\n" << table;
+  if (!opt.tableFile.empty()) std::ofstream(opt.tableFile) << table;
+
+  for (const Prepared& p : g_prepared) p.engine->ReleaseWrite(p.handle);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,267 @@
+#include "encode/media_encoder.h"
+
+#include "fields/bandwidth_field.h"
+#include "fields/connection_field.h"
+#include "fields/key_field.h"
+#include "frame/alloc_hooks.h"
+#include "media/media_attribute_field.h"
+#include "media/rtpmap_descriptor.h"
+#include "parse/text_util.h"
+
+#include <cstring>
+
+using Plexwood::NetworkStreaming::ISdpMediaInfo;
+
+namespace px {
+bool BandwidthMatches(const CSdpBandwidthField& field, const char* typeName,
+                      const char* valueText);
+} // namespace px
+
+CSdpMediaEncoder::CSdpMediaEncoder(px::SdpResourceCallback getRc) : CSdpMediaDescriptor(getRc) {}
+
+CSdpMediaEncoder::~CSdpMediaEncoder() = default;
+
+ISdpMediaInfo* CSdpMediaEncoder::GetMediaInfo() { return static_cast<ISdpMediaInfo*>(this); }
+
+void CSdpMediaEncoder::ReplaceText(char** member, const char* text, int32_t length) {
+  char* copy = px::CopyHostText(*this, text, length);
+  if (!copy) return;
+  Free(*member);
+  *member = copy;
+}
+
+CSdpKeyField* CSdpMediaEncoder::EnsureKey() {
+  if (!m_key) m_key = px::CreateObjectWith<CSdpKeyField>(*this);
+  return m_key;
+}
+
+CSdpConnectionField* CSdpMediaEncoder::EnsureConnection() {
+  if (!m_connection) m_connection = px::CreateObjectWith<CSdpConnectionField>(*this);
+  return m_connection;
+}
+
+CSdpBandwidthField* CSdpMediaEncoder::EnsureFirstBandwidth() {
+  if (!m_bandwidths.empty()) return m_bandwidths.front();
+  CSdpBandwidthField* field = px::CreateObjectWith<CSdpBandwidthField>(*this);
+  if (!field) return nullptr;
+  if (!px::TryAppend(m_bandwidths, field)) {
+    px::DestroyObject(field);
+    return nullptr;
+  }
+  return field;
+}
+
+void CSdpMediaEncoder::SetInformation(const char* text, int32_t length) {
+  px::SdpLockGuard lock(GetLock());
+  ReplaceText(&m_information, text, length);
+}
+
+void CSdpMediaEncoder::SetMediaType(int32_t type) {
+  px::SdpLockGuard lock(GetLock());
+  m_mediaType = type;
+}
+
+void CSdpMediaEncoder::SetTransport(int32_t transport) {
+  px::SdpLockGuard lock(GetLock());
+  m_transport = transport;
+}
+
+void CSdpMediaEncoder::SetLowerTransport(int32_t lowerTransport) {
+  px::SdpLockGuard lock(GetLock());
+  m_lowerTransport = lowerTransport;
+}
+
+void CSdpMediaEncoder::SetProfile(int32_t profile) {
+  px::SdpLockGuard lock(GetLock());
+  m_profile = profile;
+}
+
+void CSdpMediaEncoder::SetProtocolText(const char* text, int32_t length) {
+  if (!text || length <= 0) return;
+  px::SdpLockGuard lock(GetLock());
+  char* copy = px::CopyHostText(*this, text, length);
+  if (!copy) return;
+  Free(m_protocolText);
+  m_protocolText = copy;
+  // The text is written as it stands, so no code may add to it.
+  m_transport = 65535;      // SDP_TRANSPORT_UNKNOWN
+  m_profile = 65535;        // SDP_PROFILE_NONE
+  m_lowerTransport = 65535; // SDP_LOWER_UNKNOWN
+}
+
+void CSdpMediaEncoder::SetPort(int32_t port) {
+  px::SdpLockGuard lock(GetLock());
+  m_port = port;
+}
+
+void CSdpMediaEncoder::SetNumPorts(int32_t numPorts) {
+  px::SdpLockGuard lock(GetLock());
+  m_numPorts = numPorts;
+}
+
+void CSdpMediaEncoder::Reserved() {}
+
+void CSdpMediaEncoder::SetKeyMethod(int32_t method) {
+  px::SdpLockGuard lock(GetLock());
+  if (CSdpKeyField* key = EnsureKey()) key->SetMethod(method);
+}
+
+void CSdpMediaEncoder::SetKeyData(const char* text, int32_t length) {
+  if (!text || length < 0) return;
+  px::SdpLockGuard lock(GetLock());
+  if (CSdpKeyField* key = EnsureKey()) key->SetKeyData(text, length);
+}
+
+void CSdpMediaEncoder::RemoveKey() {
+  px::SdpLockGuard lock(GetLock());
+  px::DestroyObject(m_key);
+  m_key = nullptr;
+}
+
+void CSdpMediaEncoder::AddBandwidth(const char* typeName, const char* valueText,
+                                    int32_t typeNameLength, int32_t valueTextLength) {
+  if (!typeName) return;
+  px::SdpLockGuard lock(GetLock());
+  CSdpBandwidthField* field = px::CreateObjectWith<CSdpBandwidthField>(*this);
+  if (!field) return;
+  field->SetTypeByName(typeName, typeNameLength);
+  if (valueText && valueTextLength > 0) field->SetValue(px::ParseDecimal32(valueText));
+  if (!px::TryAppend(m_bandwidths, field)) px::DestroyObject(field);
+}
+
+void CSdpMediaEncoder::SetBandwidthType(const char* typeName, int32_t length) {
+  if (!typeName || length < 0) return;
+  px::SdpLockGuard lock(GetLock());
+  if (CSdpBandwidthField* field = EnsureFirstBandwidth()) field->SetTypeByName(typeName, length);
+}
+
+void CSdpMediaEncoder::SetBandwidthValue(int32_t value) {
+  px::SdpLockGuard lock(GetLock());
+  if (CSdpBandwidthField* field = EnsureFirstBandwidth()) field->SetValue(value);
+}
+
+void CSdpMediaEncoder::RemoveBandwidth(const char* typeName, const char* valueText) {
+  px::SdpLockGuard lock(GetLock());
+  if (m_bandwidths.empty() || (!typeName && !valueText)) return;
+  for (auto it = m_bandwidths.begin(); it != m_bandwidths.end() && *it; ++it) {
+    if (px::BandwidthMatches(**it, typeName, valueText)) {
+      px::DestroyObject(*it);
+      m_bandwidths.erase(it);
+      return;
+    }
+  }
+}
+
+void CSdpMediaEncoder::RemoveFirstBandwidth() {
+  px::SdpLockGuard lock(GetLock());
+  if (m_bandwidths.empty()) return;
+  px::DestroyObject(m_bandwidths.front());
+  m_bandwidths.erase(m_bandwidths.begin());
+}
+
+void CSdpMediaEncoder::SetConnectionNetType(int32_t netType) {
+  px::SdpLockGuard lock(GetLock());
+  if (CSdpConnectionField* c = EnsureConnection()) c->SetNetType(netType);
+}
+
+void CSdpMediaEncoder::SetConnectionAddrType(int32_t addrType) {
+  px::SdpLockGuard lock(GetLock());
+  if (CSdpConnectionField* c = EnsureConnection()) c->SetAddrType(addrType);
+}
+
+void CSdpMediaEncoder::SetConnectionAddress(const char* text, int32_t length) {
+  if (!text || length < 0) return;
+  px::SdpLockGuard lock(GetLock());
+  if (CSdpConnectionField* c = EnsureConnection()) c->SetAddress(text, length);
+}
+
+void CSdpMediaEncoder::SetConnectionTtl(uint8_t ttl) {
+  px::SdpLockGuard lock(GetLock());
+  if (CSdpConnectionField* c = EnsureConnection()) c->SetTtl(ttl);
+}
+
+void CSdpMediaEncoder::SetConnectionNumAddresses(uint8_t numAddresses) {
+  px::SdpLockGuard lock(GetLock());
+  if (CSdpConnectionField* c = EnsureConnection()) c->SetNumAddresses(numAddresses);
+}
+
+void CSdpMediaEncoder::RemoveConnection() {
+  px::SdpLockGuard lock(GetLock());
+  px::DestroyObject(m_connection);
+  m_connection = nullptr;
+}
+
+void CSdpMediaEncoder::AddAttribute(const char* name, const char* value, int32_t nameLength,
+                                    int32_t valueLength) {
+  if (!name) return;
+  px::SdpLockGuard lock(GetLock());
+  // Every attribute added here lives in one field, the section's first.
+  bool created = false;
+  if (m_attributes.empty()) {
+    CSdpMediaAttributeField* field = px::CreateObjectWith<CSdpMediaAttributeField>(*this);
+    if (!field) return;
+    if (!px::TryAppend(m_attributes, field)) {
+      px::DestroyObject(field);
+      return;
+    }
+    created = true;
+  }
+  CSdpMediaAttributeField* field = m_attributes.front();
+  if (!field) return;
+  const int32_t pairsBefore = field->GetPairCount();
+  field->SetPair(name, value, nameLength, valueLength);
+  if (created && field->GetPairCount() == 0) {
+    // The pair could not be stored: the field made for it goes again.
+    px::DestroyObject(field);
+    m_attributes.erase(m_attributes.begin());
+    return;
+  }
+  // rtpmap, and every shorter name that begins it (rtp, RTPMAP...), gives an
+  // rtpmap entry, whose payload type the m= line lists.
+  if (!value || nameLength <= 0 || valueLength <= 0) return;
+  const size_t nameLen = strnlen(name, static_cast<size_t>(nameLength));
+  const size_t compared = nameLen < 6 ? nameLen : 6;
+  if (compared == 0 || !px::StartsWithNoCase(name, nameLen, "rtpmap", compared)) return;
+  AddRtpMapFor(name, nameLen, value, valueLength, field->GetPairCount() > pairsBefore);
+}
+
+void CSdpMediaEncoder::AddRtpMapFor(const char* name, size_t nameLen, const char* value,
+                                    int32_t valueLength, bool appended) {
+  // The entry is parsed from the pair's own stored copy, which is
+  // NUL-terminated and never longer than valueLength: nothing of the host's
+  // text beyond that is read. An appended pair is the last one; a pair put in
+  // another's place is found by its name and value.
+  const size_t wanted = strnlen(value, static_cast<size_t>(valueLength));
+  const CSdpMediaAttributeField* field = m_attributes.front();
+  const char* stored = nullptr;
+  for (int32_t i = field->GetPairCount() - 1; i >= 0 && !stored; --i) {
+    const char* pairName = nullptr;
+    const char* pairValue = nullptr;
+    if (field->GetPair(static_cast<uint32_t>(i), &pairName, &pairValue) != 0 || !pairValue) {
+      if (appended) break;
+      continue;
+    }
+    const bool same = std::strncmp(pairValue, value, wanted) == 0 && pairValue[wanted] == '\0' &&
+                      std::strncmp(pairName, name, nameLen) == 0 && pairName[nameLen] == '\0';
+    if (same) stored = pairValue;
+    if (appended) break;
+  }
+  if (!stored) return; // the pair could not be stored: no entry either
+  CRtpMapDescriptor* entry =
+      CRtpMapDescriptor::Create(m_getRc, stored, static_cast<uint32_t>(wanted));
+  if (entry && !px::TryAppend(m_rtpMaps, entry)) px::DestroyObject(entry);
+}
+
+void CSdpMediaEncoder::RemoveAttribute(const char* name, int32_t /*nameLength*/) {
+  if (!name) return;
+  px::SdpLockGuard lock(GetLock());
+  for (auto it = m_attributes.begin(); it != m_attributes.end(); ++it) {
+    if (!*it) continue;
+    (*it)->RemovePair(name);
+    if ((*it)->GetPairCount() == 0) {
+      px::DestroyObject(*it);
+      m_attributes.erase(it);
+      return;
+    }
+  }
+}

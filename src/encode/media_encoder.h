@@ -1,0 +1,75 @@
+// CSdpMediaEncoder: a media section that an encoder builds.
+//
+// It is a media description (CSdpMediaDescriptor, queried through
+// ISdpMediaInfo like a parsed section) with a second interface,
+// ISdpMediaInfoEncoder, whose operations set and remove the section's parts
+// directly in the description's members. The document that holds the
+// section owns it; there is no reference count.
+//
+// Every operation takes the section's own lock, so a change on one thread
+// cannot tear a list or string that a query or the writer reads on another.
+// Section changes do not renew the session version: only changes through the
+// encoder itself do.
+//
+// Text copies hold at most length bytes, stop at a NUL, and are made before
+// the old text is freed: a failed allocation changes nothing.
+#pragma once
+
+#include "media/media_descriptor.h"
+
+#include <px_parser_sdp/sdp_interfaces.h>
+
+#include <cstddef>
+#include <cstdint>
+
+class CSdpMediaEncoder : public Plexwood::NetworkStreaming::ISdpMediaInfoEncoder,
+                         public CSdpMediaDescriptor {
+public:
+  explicit CSdpMediaEncoder(px::SdpResourceCallback getRc);
+  ~CSdpMediaEncoder() override;
+  CSdpMediaEncoder(const CSdpMediaEncoder&) = delete;
+  CSdpMediaEncoder& operator=(const CSdpMediaEncoder&) = delete;
+
+  // ISdpMediaInfoEncoder, in declaration order.
+  void SetInformation(const char* text, int32_t length) override;
+  void SetMediaType(int32_t type) override;
+  void SetTransport(int32_t transport) override;
+  void SetLowerTransport(int32_t lowerTransport) override;
+  void SetProfile(int32_t profile) override;
+  void SetProtocolText(const char* text, int32_t length) override;
+  void SetPort(int32_t port) override;
+  void SetNumPorts(int32_t numPorts) override;
+  void Reserved() override;
+  void SetKeyMethod(int32_t method) override;
+  void SetKeyData(const char* text, int32_t length) override;
+  void RemoveKey() override;
+  void AddBandwidth(const char* typeName, const char* valueText, int32_t typeNameLength,
+                    int32_t valueTextLength) override;
+  void SetBandwidthType(const char* typeName, int32_t length) override;
+  void SetBandwidthValue(int32_t value) override;
+  void RemoveBandwidth(const char* typeName, const char* valueText) override;
+  void RemoveFirstBandwidth() override;
+  void SetConnectionNetType(int32_t netType) override;
+  void SetConnectionAddrType(int32_t addrType) override;
+  void SetConnectionAddress(const char* text, int32_t length) override;
+  void SetConnectionTtl(uint8_t ttl) override;
+  void SetConnectionNumAddresses(uint8_t numAddresses) override;
+  void RemoveConnection() override;
+  void AddAttribute(const char* name, const char* value, int32_t nameLength,
+                    int32_t valueLength) override;
+  void RemoveAttribute(const char* name, int32_t nameLength) override;
+  Plexwood::NetworkStreaming::ISdpMediaInfo* GetMediaInfo() override;
+
+private:
+  // The section's key, connection and first bandwidth, created when missing;
+  // null when the storage cannot be obtained.
+  CSdpKeyField* EnsureKey();
+  CSdpConnectionField* EnsureConnection();
+  CSdpBandwidthField* EnsureFirstBandwidth();
+  // Replaces *member by a copy of text/length; nothing on failure.
+  void ReplaceText(char** member, const char* text, int32_t length);
+  // Adds the rtpmap entry of the rtpmap pair (name, value) that the first
+  // attribute field has just stored (appended: as its last pair).
+  void AddRtpMapFor(const char* name, size_t nameLen, const char* value, int32_t valueLength,
+                    bool appended);
+};

@@ -1,0 +1,46 @@
+// CSdpAttributeField: one session-level attribute line as a list of pairs.
+//
+//   a=<attribute>
+//   a=<attribute>:<value>          (':' or '=' separates; only the first does)
+//   a=fmtp:<fmt> <p1>=<v1>;<p2>=<v2>...   (split into pairs at ';')
+//
+// A value that opens with a double quote runs to a closing quote at a line's
+// end, over several lines if need be.
+#pragma once
+
+#include <stdexcept> // before the list header, which catches std::length_error
+
+#include "frame/sdp_allocator.h"
+#include "parse/field_base.h"
+
+#include <px_parser_sdp/sdp_types.h>
+
+#include <cstdint>
+
+class CSdpAttributeField : public CSdpFieldBase {
+public:
+  explicit CSdpAttributeField(px::SdpResourceCallback getRc);
+  ~CSdpAttributeField() override;
+  CSdpAttributeField(const CSdpAttributeField&) = delete;
+  CSdpAttributeField& operator=(const CSdpAttributeField&) = delete;
+
+  static CSdpAttributeField* Create(px::SdpResourceCallback getRc, char** pos,
+                                    uint32_t* bytesLeft);
+  // 1 parsed (also without pairs); -1 empty cursor; -2 out of memory. On
+  // failure the cursor and the field are unchanged.
+  int32_t Parse(char** pos, uint32_t* bytesLeft);
+
+  // The value of the first pair whose name is a prefix of query (letter case
+  // ignored); null when none (or when that pair has no value).
+  const char* FindValue(const char* query) const;
+  // 0 and the pair's pointers, or -1 when index is out of range.
+  int32_t GetPair(uint32_t index, const char** name, const char** value) const;
+  int32_t GetPairCount() const { return static_cast<int32_t>(m_pairs.size()); }
+  // Replaces the first pair whose name equals the value text, else appends.
+  void SetPair(const char* name, const char* value, int32_t nameLen, int32_t valueLen);
+  // Removes the first pair of exactly that name (case counts).
+  void RemovePair(const char* name);
+
+private:
+  px::SdpList<Plexwood::NetworkStreaming::SdpAttributePair> m_pairs;
+};

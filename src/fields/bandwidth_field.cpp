@@ -1,0 +1,119 @@
+#include "fields/bandwidth_field.h"
+
+#include "parse/sdp_cursor.h"
+#include "parse/text_util.h"
+
+#include <px_parser_sdp/sdp_types.h>
+
+#include <cstring>
+
+using Plexwood::NetworkStreaming::SDP_BW_AS;
+using Plexwood::NetworkStreaming::SDP_BW_CT;
+using Plexwood::NetworkStreaming::SDP_BW_EXPERIMENTAL;
+using Plexwood::NetworkStreaming::SDP_BW_RR;
+using Plexwood::NetworkStreaming::SDP_BW_RS;
+using Plexwood::NetworkStreaming::SDP_BW_UNKNOWN;
+
+CSdpBandwidthField::CSdpBandwidthField(px::SdpResourceCallback getRc) : CSdpFieldBase(getRc) {}
+
+CSdpBandwidthField::~CSdpBandwidthField() { Free(m_typeName); }
+
+CSdpBandwidthField* CSdpBandwidthField::Create(px::SdpResourceCallback getRc, char** pos,
+                                               uint32_t* bytesLeft) {
+  return px::CreateField<CSdpBandwidthField>(getRc, pos, bytesLeft);
+}
+
+int32_t CSdpBandwidthField::Parse(char** pos, uint32_t* bytesLeft) {
+  if (CheckCursor(pos, bytesLeft) != px::kSdpOk) return px::kSdpMissingInput;
+  char* p = *pos;
+  uint32_t n = *bytesLeft;
+  px::SkipPastEquals(&p, &n);
+
+  int32_t type = SDP_BW_UNKNOWN;
+  if (px::StartsWithNoCase(p, n, "AS")) {
+    type = SDP_BW_AS;
+  } else if (px::StartsWithNoCase(p, n, "CT")) {
+    type = SDP_BW_CT;
+  } else if (px::StartsWithNoCase(p, n, "X-")) {
+    type = SDP_BW_EXPERIMENTAL;
+  } else if (px::StartsWithNoCase(p, n, "RS")) {
+    type = SDP_BW_RS;
+  } else if (px::StartsWithNoCase(p, n, "RR")) {
+    type = SDP_BW_RR;
+  }
+  if (type == SDP_BW_UNKNOWN) {
+    // An unknown type is kept without name or value (the writers skip it);
+    // the rest of the line is left to the caller, which skips it.
+    m_type = SDP_BW_UNKNOWN;
+    m_parsed = true;
+    *pos = p;
+    *bytesLeft = n;
+    return px::kSdpOk;
+  }
+  const char* typeStart = p;
+  px::Advance(&p, &n, 2);
+
+  char* rest = nullptr;
+  uint32_t restLen = 0;
+  char* afterType = p;
+  const uint32_t leftAfterType = n;
+  px::ReadToken(&p, &n, '\n', &rest, &restLen);
+  int32_t value = 0;
+  char* name = nullptr;
+  if (restLen == 0) {
+    p = afterType;
+    n = leftAfterType;
+  } else {
+    const char* colon = static_cast<const char*>(std::memchr(rest, ':', restLen));
+    size_t nameEnd = 0;
+    if (colon) {
+      nameEnd = static_cast<size_t>(colon - rest);
+      const size_t valueOffset = nameEnd + 1;
+      value = px::ParseDecimal32(rest + valueOffset, restLen - valueOffset);
+    } else {
+      // Without a colon there is no value; the name ends at the first blank
+      // so that it can be written back as a well-formed line.
+      while (nameEnd < restLen && rest[nameEnd] != ' ' && rest[nameEnd] != '\t' &&
+             rest[nameEnd] != '\r')
+        ++nameEnd;
+    }
+    if (type == SDP_BW_EXPERIMENTAL) {
+      name = px::CopyText(*this, typeStart, 2 + nameEnd);
+      if (!name) return px::kSdpOutOfMemory;
+    }
+  }
+  if (name) {
+    Free(m_typeName);
+    m_typeName = name;
+  }
+  m_type = type;
+  m_value = value;
+  m_parsed = true;
+  *pos = p;
+  *bytesLeft = n;
+  return px::kSdpOk;
+}
+
+void CSdpBandwidthField::SetTypeByName(const char* name, int32_t len) {
+  if (!name) {
+    m_type = SDP_BW_UNKNOWN;
+    return;
+  }
+  if (px::EqualsNoCase(name, "AS")) {
+    m_type = SDP_BW_AS;
+  } else if (px::EqualsNoCase(name, "CT")) {
+    m_type = SDP_BW_CT;
+  } else if (px::EqualsNoCase(name, "RS")) {
+    m_type = SDP_BW_RS;
+  } else if (px::EqualsNoCase(name, "RR")) {
+    m_type = SDP_BW_RR;
+  } else if (px::TextStartsWithNoCase(name, "X-", 2)) {
+    m_type = SDP_BW_EXPERIMENTAL;
+    // A negative length copies nothing: the name stays as it was.
+    if (len < 0) return;
+    Free(m_typeName);
+    m_typeName = px::CopyHostText(*this, name, len);
+  } else {
+    m_type = SDP_BW_UNKNOWN;
+  }
+}

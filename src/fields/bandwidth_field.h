@@ -1,0 +1,38 @@
+// CSdpBandwidthField: one bandwidth line, at session or media level.
+//
+//   b=<bwtype>:<bandwidth>
+//
+// Types are recognised by their first two characters (AS, CT, X-, RS, RR); an
+// experimental type keeps its whole name so that it can be written back.
+#pragma once
+
+#include "parse/field_base.h"
+
+#include <cstdint>
+
+class CSdpBandwidthField : public CSdpFieldBase {
+public:
+  explicit CSdpBandwidthField(px::SdpResourceCallback getRc);
+  ~CSdpBandwidthField() override;
+  CSdpBandwidthField(const CSdpBandwidthField&) = delete;
+  CSdpBandwidthField& operator=(const CSdpBandwidthField&) = delete;
+
+  static CSdpBandwidthField* Create(px::SdpResourceCallback getRc, char** pos,
+                                    uint32_t* bytesLeft);
+  // 1 parsed (also for an unknown type); -1 empty cursor; -2 out of memory.
+  // On failure the cursor and the field are unchanged.
+  int32_t Parse(char** pos, uint32_t* bytesLeft);
+
+  int32_t GetType() const { return m_type; }
+  int32_t GetValue() const { return m_value; }
+  const char* GetTypeName() const { return m_typeName; }
+
+  // name is NUL-terminated; len bounds the copy kept for an experimental type.
+  void SetTypeByName(const char* name, int32_t len);
+  void SetValue(int32_t v) { m_value = v; }
+
+private:
+  int32_t m_type = 0; // SDP_BW_UNKNOWN
+  int32_t m_value = 0;
+  char* m_typeName = nullptr;
+};

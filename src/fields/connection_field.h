@@ -1,0 +1,44 @@
+// CSdpConnectionField: a connection line, at session or media level.
+//
+//   c=<nettype> <addrtype> <connection-address>[/<ttl>[/<number of addresses>]]
+//
+// The two numbers are stored in line order whatever the address type (for an
+// IP6 address the single number lands in the TTL) and keep their low 8 bits.
+#pragma once
+
+#include "parse/field_base.h"
+
+#include <cstdint>
+
+class CSdpConnectionField : public CSdpFieldBase {
+public:
+  explicit CSdpConnectionField(px::SdpResourceCallback getRc);
+  ~CSdpConnectionField() override;
+  CSdpConnectionField(const CSdpConnectionField&) = delete;
+  CSdpConnectionField& operator=(const CSdpConnectionField&) = delete;
+
+  static CSdpConnectionField* Create(px::SdpResourceCallback getRc, char** pos,
+                                     uint32_t* bytesLeft);
+  // 1 parsed; 0 malformed; -1 empty cursor; -2 out of memory. On failure the
+  // cursor and the field are unchanged.
+  int32_t Parse(char** pos, uint32_t* bytesLeft);
+
+  const char* GetAddress() const { return m_address; }
+  int32_t GetTtl() const { return m_ttl; }
+  int32_t GetNumAddresses() const { return m_numAddresses; }
+  int32_t GetAddrType() const { return m_addrType; }
+  int32_t GetNetType() const { return m_netType; }
+
+  void SetAddress(const char* text, int32_t len);
+  void SetTtl(uint8_t v) { m_ttl = v; }
+  void SetNumAddresses(uint8_t v) { m_numAddresses = v; }
+  void SetAddrType(int32_t v) { m_addrType = v; }
+  void SetNetType(int32_t v) { m_netType = v; }
+
+private:
+  char* m_address = nullptr;
+  uint8_t m_ttl = 0;
+  int32_t m_addrType = 2; // SDP_ADDR_NONE: not set
+  int32_t m_netType = 1;  // SDP_NET_NONE: not set
+  uint8_t m_numAddresses = 0;
+};

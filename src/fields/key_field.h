@@ -1,0 +1,35 @@
+// CSdpKeyField: an encryption-key line, at media level (or set by the
+// encoder for the session).
+//
+//   k=<method>[:<encryption key>]
+//
+// The method is matched by prefix (base64, clear, uri, prompt); the key data
+// is kept as text, never decoded.
+#pragma once
+
+#include "parse/field_base.h"
+
+#include <cstdint>
+
+class CSdpKeyField : public CSdpFieldBase {
+public:
+  explicit CSdpKeyField(px::SdpResourceCallback getRc);
+  ~CSdpKeyField() override;
+  CSdpKeyField(const CSdpKeyField&) = delete;
+  CSdpKeyField& operator=(const CSdpKeyField&) = delete;
+
+  static CSdpKeyField* Create(px::SdpResourceCallback getRc, char** pos, uint32_t* bytesLeft);
+  // 1 parsed; 0 no value; -1 empty cursor; -2 out of memory. On failure the
+  // cursor and the field are unchanged.
+  int32_t Parse(char** pos, uint32_t* bytesLeft);
+
+  int32_t GetMethod() const { return m_method; }
+  const char* GetKeyData() const { return m_keyData; }
+
+  void SetMethod(int32_t v) { m_method = v; }
+  void SetKeyData(const char* text, int32_t len);
+
+private:
+  int32_t m_method = 0; // SDP_KEY_CLEAR
+  char* m_keyData = nullptr;
+};

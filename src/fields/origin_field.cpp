@@ -1,0 +1,103 @@
+#include "fields/origin_field.h"
+
+#include "parse/sdp_cursor.h"
+#include "parse/text_util.h"
+
+#include <px_parser_sdp/sdp_types.h>
+
+using Plexwood::NetworkStreaming::SDP_ADDR_IP4;
+using Plexwood::NetworkStreaming::SDP_ADDR_IP6;
+using Plexwood::NetworkStreaming::SDP_NET_IN;
+
+namespace {
+// One token of the value: it ends at the first space, TAB or CR, and that one
+// separator is consumed with it.
+struct TokenReader {
+  const char* p;
+  size_t n;
+
+  void Next(const char** token, size_t* len) {
+    size_t i = 0;
+    while (i < n && p[i] != ' ' && p[i] != '\t' && p[i] != '\r' && p[i] != '\n') ++i;
+    *token = p;
+    *len = i;
+    const size_t step = i < n ? i + 1 : i;
+    p += step;
+    n -= step;
+  }
+};
+} // namespace
+
+CSdpOriginField::CSdpOriginField(px::SdpResourceCallback getRc) : CSdpFieldBase(getRc) {}
+
+CSdpOriginField::~CSdpOriginField() {
+  Free(m_address);
+  Free(m_userName);
+}
+
+CSdpOriginField* CSdpOriginField::Create(px::SdpResourceCallback getRc, char** pos,
+                                         uint32_t* bytesLeft) {
+  return px::CreateField<CSdpOriginField>(getRc, pos, bytesLeft);
+}
+
+int32_t CSdpOriginField::Parse(char** pos, uint32_t* bytesLeft) {
+  if (CheckCursor(pos, bytesLeft) != px::kSdpOk) return px::kSdpMissingInput;
+  char* p = *pos;
+  uint32_t n = *bytesLeft;
+  px::SkipPastEquals(&p, &n);
+  char* value = nullptr;
+  uint32_t valueLen = 0;
+  px::ReadToken(&p, &n, '\n', &value, &valueLen);
+  if (valueLen == 0) return px::kSdpMalformed;
+  if (n > 0) px::Advance(&p, &n, 1); // the line feed
+
+  TokenReader tokens{value, valueLen};
+  const char* tok[6];
+  size_t len[6];
+  for (int i = 0; i < 6; ++i) tokens.Next(&tok[i], &len[i]);
+
+  // Every copy is made before anything is replaced, so a failure leaves the
+  // field as it was.
+  char* raw = px::CopyText(*this, value, valueLen);
+  char* user = px::CopyText(*this, tok[0], len[0]);
+  char* address = px::CopyText(*this, tok[5], len[5]);
+  if (!raw || !user || !address) {
+    Free(raw);
+    Free(user);
+    Free(address);
+    return px::kSdpOutOfMemory;
+  }
+  Free(m_rawLine);
+  m_rawLine = raw;
+  m_rawLen = valueLen;
+  Free(m_userName);
+  m_userName = user;
+  Free(m_address);
+  m_address = address;
+  m_sessionId = px::ParseDecimal64(tok[1], len[1]);
+  m_sessionVersion = px::ParseDecimal64(tok[2], len[2]);
+  if (px::StartsWithNoCase(tok[3], len[3], "IN")) m_netType = SDP_NET_IN;
+  if (px::StartsWithNoCase(tok[4], len[4], "IP4")) {
+    m_addrType = SDP_ADDR_IP4;
+  } else if (px::StartsWithNoCase(tok[4], len[4], "IP6")) {
+    m_addrType = SDP_ADDR_IP6;
+  }
+  m_parsed = true;
+  *pos = p;
+  *bytesLeft = n;
+  return px::kSdpOk;
+}
+
+void CSdpOriginField::SetUserName(const char* text, int32_t len) {
+  Free(m_userName);
+  m_userName = px::CopyHostText(*this, text, len);
+  if (!m_userName) return;
+  for (char* c = m_userName; *c; ++c) {
+    if (*c == ' ') *c = '_';
+  }
+}
+
+void CSdpOriginField::SetAddress(const char* text, int32_t len) {
+  Free(m_address);
+  m_address = px::CopyHostText(*this, text, len);
+}

@@ -1,0 +1,49 @@
+// CSdpOriginField: the origin line of a session description.
+//
+//   o=<username> <sess-id> <sess-version> <nettype> <addrtype> <unicast-address>
+//
+// The text after "o=" (CR included) is kept as the raw line. Tokens end at a
+// single space, TAB or CR, so two separators in a row give an empty token and
+// shift the later ones; malformed tokens never fail the line.
+#pragma once
+
+#include "parse/field_base.h"
+
+#include <cstdint>
+
+class CSdpOriginField : public CSdpFieldBase {
+public:
+  explicit CSdpOriginField(px::SdpResourceCallback getRc);
+  ~CSdpOriginField() override;
+  CSdpOriginField(const CSdpOriginField&) = delete;
+  CSdpOriginField& operator=(const CSdpOriginField&) = delete;
+
+  static CSdpOriginField* Create(px::SdpResourceCallback getRc, char** pos, uint32_t* bytesLeft);
+  // 1 parsed; 0 no value; -1 empty cursor; -2 out of memory. On failure the
+  // cursor and the field are unchanged.
+  int32_t Parse(char** pos, uint32_t* bytesLeft);
+
+  const char* GetUserName() const { return m_userName; }
+  const char* GetAddress() const { return m_address; }
+  int64_t GetSessionId() const { return m_sessionId; }
+  int64_t GetSessionVersion() const { return m_sessionVersion; }
+  int32_t GetAddrType() const { return m_addrType; }
+  int32_t GetNetType() const { return m_netType; }
+
+  // A user name may not hold spaces (they separate the tokens), so every space
+  // of the copy becomes '_'.
+  void SetUserName(const char* text, int32_t len);
+  void SetAddress(const char* text, int32_t len);
+  void SetSessionId(int64_t v) { m_sessionId = v; }
+  void SetSessionVersion(int64_t v) { m_sessionVersion = v; }
+  void SetAddrType(int32_t v) { m_addrType = v; }
+  void SetNetType(int32_t v) { m_netType = v; }
+
+private:
+  char* m_userName = nullptr;
+  char* m_address = nullptr;
+  int64_t m_sessionId = 0;
+  int64_t m_sessionVersion = 0;
+  int32_t m_addrType = 0; // SDP_ADDR_IP4
+  int32_t m_netType = 0;  // SDP_NET_IN
+};

@@ -1,0 +1,99 @@
+#include "fields/time_field.h"
+
+#include "parse/sdp_cursor.h"
+#include "parse/text_util.h"
+
+#include <cstring>
+
+namespace {
+template <class T> void DestroyAll(px::SdpList<T*>& list) {
+  for (T* field : list) px::DestroyObject(field);
+  list.clear();
+}
+
+// Which follow-on line starts at p: 'r', 'z' or 0 for none.
+char FollowOnKind(const char* p, uint32_t n) {
+  if (n < 2 || p[1] != '=') return 0;
+  const char c = px::AsciiLower(p[0]);
+  return (c == 'r' || c == 'z') ? c : 0;
+}
+} // namespace
+
+CSdpTimeField::CSdpTimeField(px::SdpResourceCallback getRc)
+    : CSdpFieldBase(getRc), m_repeats(px::SdpAllocator<CSdpRepeatField*>(getRc)),
+      m_zoneAdjusts(px::SdpAllocator<CSdpTimeZoneAdjustField*>(getRc)) {}
+
+CSdpTimeField::~CSdpTimeField() {
+  DestroyAll(m_repeats);
+  DestroyAll(m_zoneAdjusts);
+}
+
+CSdpTimeField* CSdpTimeField::Create(px::SdpResourceCallback getRc, char** pos,
+                                     uint32_t* bytesLeft) {
+  return px::CreateField<CSdpTimeField>(getRc, pos, bytesLeft);
+}
+
+int32_t CSdpTimeField::Parse(char** pos, uint32_t* bytesLeft) {
+  if (CheckCursor(pos, bytesLeft) != px::kSdpOk) return px::kSdpMissingInput;
+  char* p = *pos;
+  uint32_t n = *bytesLeft;
+  px::SkipPastEquals(&p, &n);
+  char* value = nullptr;
+  uint32_t valueLen = 0;
+  px::ReadToken(&p, &n, '\n', &value, &valueLen);
+  if (valueLen == 0) return px::kSdpMalformed;
+  // Only a space separates the two times.
+  const char* space = static_cast<const char*>(std::memchr(value, ' ', valueLen));
+  if (!space) return px::kSdpMalformed;
+  const size_t startLen = static_cast<size_t>(space - value);
+  // Each number is read within its own part of the line, so that white space
+  // skipping never runs into the next line.
+  const int64_t start = px::ParseDecimal64(value, startLen);
+  const int64_t stop = px::ParseDecimal64(space + 1, valueLen - startLen - 1);
+
+  px::SdpList<CSdpRepeatField*> repeats(m_repeats.get_allocator());
+  px::SdpList<CSdpTimeZoneAdjustField*> zones(m_zoneAdjusts.get_allocator());
+  for (;;) {
+    while (n > 0 && (*p == '\t' || *p == '\n' || *p == ' ')) px::Advance(&p, &n, 1);
+    const char kind = FollowOnKind(p, n);
+    if (kind == 0) break;
+    // A line that fails stays at the cursor for the caller's loop; it ends
+    // the follow-on lines but not this field.
+    bool stored;
+    if (kind == 'r') {
+      CSdpRepeatField* repeat = CSdpRepeatField::Create(m_getRc, &p, &n);
+      if (!repeat) break;
+      stored = px::TryAppend(repeats, repeat);
+      if (!stored) px::DestroyObject(repeat);
+    } else {
+      CSdpTimeZoneAdjustField* zone = CSdpTimeZoneAdjustField::Create(m_getRc, &p, &n);
+      if (!zone) break;
+      stored = px::TryAppend(zones, zone);
+      if (!stored) px::DestroyObject(zone);
+    }
+    if (!stored) {
+      DestroyAll(repeats);
+      DestroyAll(zones);
+      return px::kSdpOutOfMemory;
+    }
+  }
+
+  DestroyAll(m_repeats);
+  DestroyAll(m_zoneAdjusts);
+  m_repeats.swap(repeats);
+  m_zoneAdjusts.swap(zones);
+  m_startTime = start;
+  m_stopTime = stop;
+  m_parsed = true;
+  *pos = p;
+  *bytesLeft = n;
+  return px::kSdpOk;
+}
+
+void CSdpTimeField::SetStartTime(const char* text) {
+  m_startTime = text ? px::ParseDecimal64(text) : 0;
+}
+
+void CSdpTimeField::SetStopTime(const char* text) {
+  m_stopTime = text ? px::ParseDecimal64(text) : 0;
+}

@@ -1,0 +1,46 @@
+// CSdpTimeField: one time line with the repeat and zone lines that follow it.
+//
+//   t=<start-time> <stop-time>
+//   r=... / z=...   (any number, in any order, directly after the t= line)
+//
+// The times are kept as written (NTP seconds); the parse takes the r= and z=
+// lines that follow and owns the fields made of them.
+#pragma once
+
+#include "fields/repeat_field.h"
+#include "fields/time_zone_adjust_field.h"
+#include <stdexcept> // before the list header, which catches std::length_error
+
+#include "frame/sdp_allocator.h"
+#include "parse/field_base.h"
+
+#include <cstdint>
+
+class CSdpTimeField : public CSdpFieldBase {
+public:
+  explicit CSdpTimeField(px::SdpResourceCallback getRc);
+  ~CSdpTimeField() override;
+  CSdpTimeField(const CSdpTimeField&) = delete;
+  CSdpTimeField& operator=(const CSdpTimeField&) = delete;
+
+  static CSdpTimeField* Create(px::SdpResourceCallback getRc, char** pos, uint32_t* bytesLeft);
+  // 1 parsed; 0 malformed; -1 empty cursor; -2 out of memory. On failure the
+  // cursor and the field are unchanged.
+  int32_t Parse(char** pos, uint32_t* bytesLeft);
+
+  int64_t GetStartTime() const { return m_startTime; }
+  int64_t GetStopTime() const { return m_stopTime; }
+  const px::SdpList<CSdpRepeatField*>& GetRepeats() const { return m_repeats; }
+  const px::SdpList<CSdpTimeZoneAdjustField*>& GetZoneAdjusts() const { return m_zoneAdjusts; }
+
+  // The leading decimal integer of a NUL-terminated text (saturating); a null
+  // text counts as one without digits.
+  void SetStartTime(const char* text);
+  void SetStopTime(const char* text);
+
+private:
+  px::SdpList<CSdpRepeatField*> m_repeats;
+  px::SdpList<CSdpTimeZoneAdjustField*> m_zoneAdjusts;
+  int64_t m_startTime = -1;
+  int64_t m_stopTime = -1;
+};

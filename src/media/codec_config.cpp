@@ -1,0 +1,237 @@
+// CSdpMediaDescriptor: extraction of the codec configuration while the
+// section is parsed.
+//
+//   rtpmap text contains                          parameters            decoding
+//   MP4V-ES, VC1, MPEG4-GENERIC, MP4A-LATM         config                hexadecimal
+//   H265                                           sprop-vps/-sps/-pps   base64 sets
+//   H264 (so also H264-SVC, H264-MVC)              sprop-scalability-info,
+//                                                  sprop-parameter-sets  base64 sets
+//
+// Parameter sets come out as one H.264/H.265 Annex B byte stream: each set
+// behind the start code 00 00 00 01, unless its own first two bytes show
+// that it carries one already (or begins with a zero byte), in which case it
+// is copied as decoded.
+//
+// The extraction is tried after every a= line until it leaves bytes, so the
+// rtpmap and fmtp lines may come in either order. To keep that linear in the
+// number of lines, the parameters are remembered as the fields are appended
+// (the first field in line order that answers each name), the codec family is
+// worked out once from the first rtpmap text, and an attempt is repeated only
+// when a remembered parameter has appeared since the last one: the same
+// parameters that gave no bytes would give none again.
+#include "media/media_descriptor.h"
+
+#include "media/media_attribute_field.h"
+#include "nettools/px_net_tools.h"
+#include "parse/sdp_results.h"
+#include "parse/text_util.h"
+
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr uint8_t kStartCode[4] = {0, 0, 0, 1};
+constexpr size_t kFirstSetSlack = 2048;
+constexpr size_t kInt32Max = static_cast<size_t>(std::numeric_limits<int32_t>::max());
+constexpr size_t kUint32Max = static_cast<size_t>(std::numeric_limits<uint32_t>::max());
+
+inline bool IsSetSeparator(char c) { return c == ',' || c == '='; }
+
+// A set gets a start code in front unless it begins with a zero byte (it
+// carries a start code of its own, or is no NAL unit at all).
+inline bool NeedsStartCode(const uint8_t* bytes, size_t count) {
+  return count >= 2 && bytes[0] != 0 && bytes[1] != 0;
+}
+
+// The decoder's count, held to the room it was offered.
+inline size_t DecodedCount(int32_t written, size_t room) {
+  if (written < 0) return 0;
+  return static_cast<size_t>(written) < room ? static_cast<size_t>(written) : room;
+}
+
+} // namespace
+
+void CSdpMediaDescriptor::NoteConfigParams(const CSdpMediaAttributeField* field) {
+  static const char* const kNames[kParamCount] = {
+      "rtpmap",    "config",    "sprop-vps", "sprop-sps", "sprop-pps", "sprop-scalability-info",
+      "sprop-parameter-sets"};
+  for (int i = 0; i < kParamCount; ++i) {
+    if (m_configParams[i]) continue; // an earlier field answered first
+    const char* value = field->FindValue(kNames[i]);
+    if (!value) continue;
+    m_configParams[i] = value;
+    ++m_configInputs;
+  }
+}
+
+int32_t CSdpMediaDescriptor::ExtractCodecConfig() {
+  const char* rtpmap = m_configParams[kParamRtpmap];
+  if (!rtpmap || m_codecConfigLen > 0) return px::kSdpOk;
+
+  if (m_configFamily == kFamilyUnknown) {
+    // The family names are looked for at every position of the text, so an
+    // encoding such as "XVC1" counts as VC1.
+    static const char* const kHexNames[] = {"MP4V-ES", "VC1", "MPEG4-GENERIC", "MP4A-LATM"};
+    static const char* const kSetNames[] = {"H265", "H264", "H264-SVC", "H264-MVC"};
+    m_configFamily = kFamilyNone;
+    for (const char* p = rtpmap; *p && m_configFamily == kFamilyNone; ++p) {
+      for (const char* name : kHexNames) {
+        if (px::TextStartsWithNoCase(p, name, std::strlen(name))) {
+          m_configFamily = kFamilyHex;
+          break;
+        }
+      }
+      if (m_configFamily != kFamilyNone) break;
+      for (const char* name : kSetNames) {
+        if (px::TextStartsWithNoCase(p, name, std::strlen(name))) {
+          m_configFamily = px::TextStartsWithNoCase(p, "H265", 4) ? kFamilyH265 : kFamilyH264;
+          break;
+        }
+      }
+    }
+  }
+  if (m_configFamily == kFamilyNone || m_configInputs == m_configTried) return px::kSdpOk;
+
+  m_configStarved = false;
+  int32_t result = px::kSdpOk;
+  switch (m_configFamily) {
+  case kFamilyHex:
+    result = ExtractHexConfig();
+    break;
+  case kFamilyH265:
+    ExtractParameterSets(m_configParams[kParamVps]);
+    ExtractParameterSets(m_configParams[kParamSps]);
+    ExtractParameterSets(m_configParams[kParamPps]);
+    break;
+  default:
+    ExtractParameterSets(m_configParams[kParamScalabilityInfo]);
+    ExtractParameterSets(m_configParams[kParamParameterSets]);
+    break;
+  }
+  // An attempt cut short by an exhausted hook is not final: the next a= line
+  // tries again, as it would if nothing had been remembered.
+  if (!m_configStarved) m_configTried = m_configInputs;
+  return result;
+}
+
+int32_t CSdpMediaDescriptor::ExtractHexConfig() {
+  const char* value = m_configParams[kParamConfig];
+  if (!value) return px::kSdpOk; // the next a= line tries again
+  const size_t textLen = std::strcspn(value, ";");
+  if (textLen > kInt32Max) return px::kSdpMissingInput; // beyond what the decoder takes
+  const size_t byteCount = textLen / 2;                 // an odd last digit is ignored
+
+  // A configuration that decoded to no bytes is tried again later: the
+  // earlier block goes first so that nothing leaks.
+  Free(m_codecConfig);
+  m_codecConfigCap = 0;
+  m_codecConfig = static_cast<uint8_t*>(AllocZero(byteCount + 1));
+  if (!m_codecConfig) return px::kSdpMissingInput;
+  m_codecConfigCap = byteCount + 1;
+  if (px_net_tools::DecodeHex(value, static_cast<int32_t>(textLen), &m_codecConfig,
+                              static_cast<int32_t>(byteCount)) <= 0) {
+    return px::kSdpMissingInput; // not hexadecimal: the section fails
+  }
+  m_codecConfigLen = static_cast<uint32_t>(byteCount);
+  return px::kSdpOk;
+}
+
+bool CSdpMediaDescriptor::ExtractParameterSets(const char* value) {
+  if (!value) return false;
+  // Sets are separated by runs of ',' and '=', so the base64 padding never
+  // reaches the decoder ("A,B" and "A==,B=" give the same two sets) and a
+  // leading separator gives an empty first set. The text ends at ';', a line
+  // end or its terminator.
+  size_t i = 0;
+  size_t setStart = 0;
+  for (;;) {
+    const char c = value[i];
+    if (c == '\0' || c == ';' || c == '\r' || c == '\n') break;
+    if (!IsSetSeparator(c)) {
+      ++i;
+      continue;
+    }
+    const size_t setEnd = i;
+    while (IsSetSeparator(value[i])) ++i;
+    AppendParameterSet(value + setStart, setEnd - setStart);
+    setStart = i;
+  }
+  if (i > setStart) AppendParameterSet(value + setStart, i - setStart);
+  return true;
+}
+
+bool CSdpMediaDescriptor::AppendParameterSet(const char* text, size_t length) {
+  // Base64 gives at most 3 bytes per 4 characters; twice the text length is
+  // the room the decoder is offered, and it must fit its int32 count.
+  if (length > kInt32Max / 2) return false;
+  const size_t room = 2 * length;
+
+  if (!m_codecConfig && m_codecConfigLen == 0) {
+    // First set: decoded 4 bytes into a fresh block, so that the start code
+    // can go in front of it without a copy.
+    const size_t capacity = room + kFirstSetSlack;
+    m_codecConfig = static_cast<uint8_t*>(AllocZero(capacity));
+    if (!m_codecConfig) {
+      m_configStarved = true;
+      return false;
+    }
+    m_codecConfigCap = capacity;
+    int32_t written = static_cast<int32_t>(room);
+    if (!px_net_tools::DecodeBase64(text, length, m_codecConfig + 4, &written)) return false;
+    const size_t count = DecodedCount(written, room);
+    if (NeedsStartCode(m_codecConfig + 4, count)) {
+      std::memcpy(m_codecConfig, kStartCode, sizeof kStartCode);
+      m_codecConfigLen = static_cast<uint32_t>(count + 4);
+    } else {
+      // Without a start code the set itself begins the configuration.
+      std::memmove(m_codecConfig, m_codecConfig + 4, count);
+      std::memset(m_codecConfig + count, 0, 4);
+      m_codecConfigLen = static_cast<uint32_t>(count);
+    }
+    return true;
+  }
+
+  if (length < 2) return false; // no byte in it
+  uint8_t* scratch = static_cast<uint8_t*>(Alloc(room));
+  if (!scratch) {
+    m_configStarved = true;
+    return false;
+  }
+  int32_t written = static_cast<int32_t>(room);
+  bool appended = false;
+  if (px_net_tools::DecodeBase64(text, length, scratch, &written)) {
+    const size_t count = DecodedCount(written, room);
+    appended = AppendConfigBytes(scratch, count, NeedsStartCode(scratch, count));
+  }
+  Free(scratch);
+  return appended;
+}
+
+bool CSdpMediaDescriptor::AppendConfigBytes(const uint8_t* bytes, size_t count, bool startCode) {
+  const size_t piece = count + (startCode ? sizeof kStartCode : 0);
+  const size_t needed = static_cast<size_t>(m_codecConfigLen) + piece;
+  if (needed > kUint32Max) return false; // the length is a uint32
+  if (needed > m_codecConfigCap) {
+    // A later set larger than the room left by the first grows the block.
+    size_t capacity = m_codecConfigCap > kUint32Max / 2 ? kUint32Max : 2 * m_codecConfigCap;
+    if (capacity < needed) capacity = needed;
+    uint8_t* grown = static_cast<uint8_t*>(Alloc(capacity));
+    if (!grown) {
+      m_configStarved = true;
+      return false; // the set is dropped; what is there stays
+    }
+    if (m_codecConfigLen) std::memcpy(grown, m_codecConfig, m_codecConfigLen);
+    Free(m_codecConfig);
+    m_codecConfig = grown;
+    m_codecConfigCap = capacity;
+  }
+  uint8_t* out = m_codecConfig + m_codecConfigLen;
+  if (startCode) {
+    std::memcpy(out, kStartCode, sizeof kStartCode);
+    out += sizeof kStartCode;
+  }
+  if (count) std::memcpy(out, bytes, count);
+  m_codecConfigLen = static_cast<uint32_t>(needed);
+  return true;
+}

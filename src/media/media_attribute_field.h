@@ -1,0 +1,65 @@
+// CSdpMediaAttributeField: one a= line of a media section as a list of name
+// and value pairs.
+//
+//   a=<name>[:<value>]                     one pair, the value runs to the line end
+//   a=fmtp:<format> <param>=<value>;...    (fmtp, format) and one pair per parameter
+//
+// Names and values keep their letter case and every character between their
+// delimiters; a quoted value (a=label:"text") keeps its quotes. The field
+// keeps no raw line, so GetRawLine reports that there is no copy.
+#pragma once
+
+#include <stdexcept> // std::length_error, caught by px::TryAppend
+
+#include "frame/sdp_allocator.h"
+#include "parse/field_base.h"
+
+#include <px_parser_sdp/sdp_types.h>
+
+#include <cstdint>
+
+class CSdpMediaAttributeField : public CSdpFieldBase {
+public:
+  using Pair = Plexwood::NetworkStreaming::SdpAttributePair;
+
+  explicit CSdpMediaAttributeField(px::SdpResourceCallback getRc);
+  ~CSdpMediaAttributeField() override;
+
+  // The field of the a= line at the cursor (which stands on its 'a'); null
+  // when the cursor is empty or storage runs out.
+  static CSdpMediaAttributeField* Create(px::SdpResourceCallback getRc, char** pos,
+                                         uint32_t* bytesLeft);
+
+  // 1 parsed (also for a line without pairs), -1 empty cursor, -2 a copy or
+  // the list could not be allocated. On success the cursor rests on the CR or
+  // LF that ended the line, or at the end of the text; otherwise it is
+  // unchanged.
+  int32_t Parse(char** pos, uint32_t* bytesLeft);
+
+  // The value of the first pair whose name is a prefix of query (case
+  // ignored, over the name's length): a pair named "profile-level-id" answers
+  // "profile-level-id-x", and a pair with an empty name answers every query.
+  // Null when query is null or nothing matches - or when the pair found has no
+  // value.
+  const char* FindValue(const char* query) const;
+  // Position of the first pair whose whole name equals name (case ignored);
+  // -1 when name is null or no pair matches.
+  int32_t FindPair(const char* name) const;
+  // 0 and the pair's pointers (still owned by the field); -1 and nothing
+  // written when index is out of range.
+  int32_t GetPair(uint32_t index, const char** name, const char** value) const;
+  int32_t GetPairCount() const;
+
+  // Sets a pair from the first nameLen / valueLen bytes of the texts (value
+  // may be null; valueLen below 1 gives a pair without value). The pair
+  // replaced is the one whose NAME equals the VALUE text: the media encoder
+  // relies on this to add one rtpmap or fmtp pair per payload type, so a call
+  // normally appends. Nothing changes for nameLen below 1 or when a copy
+  // cannot be allocated.
+  virtual void SetPair(const char* name, const char* value, int32_t nameLen, int32_t valueLen);
+  // Removes the first pair whose whole name equals name (case ignored).
+  virtual void RemovePair(const char* name);
+
+protected:
+  px::SdpList<Pair> m_pairs;
+};

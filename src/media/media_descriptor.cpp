@@ -1,0 +1,346 @@
+// CSdpMediaDescriptor: construction, destruction and the section parser.
+#include "media/media_descriptor.h"
+
+#include "fields/bandwidth_field.h"
+#include "fields/connection_field.h"
+#include "fields/key_field.h"
+#include "media/media_attribute_field.h"
+#include "media/rtpmap_descriptor.h"
+#include "parse/field_base.h"
+#include "parse/sdp_cursor.h"
+#include "parse/sdp_results.h"
+#include "parse/text_util.h"
+
+#include <cstring>
+
+namespace {
+
+inline bool IsFieldSeparator(char c) { return c == ' ' || c == '\t'; }
+inline bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// One field of the m= line, read from the cursor. It ends at a separator
+// (for the port also at '/'), which is consumed; at a CR or LF, which is
+// consumed and ends the whole line; or at the end of the text.
+struct MediaLineField {
+  const char* text = nullptr;
+  size_t len = 0;
+  char stop = '\0'; // the separator consumed, '\n' for a line end, '\0' at the end
+};
+
+MediaLineField ReadMediaLineField(char** pos, uint32_t* bytesLeft, bool slashEnds,
+                                  bool* lineEnded) {
+  MediaLineField field;
+  field.text = *pos;
+  if (*lineEnded) return field; // every field after the line end is empty
+  const char* p = *pos;
+  const uint32_t left = *bytesLeft;
+  uint32_t n = 0;
+  while (n < left) {
+    const char c = p[n];
+    if (IsFieldSeparator(c) || (slashEnds && c == '/')) {
+      field.stop = c;
+      break;
+    }
+    if (IsLineEnd(c)) {
+      field.stop = '\n';
+      *lineEnded = true;
+      break;
+    }
+    ++n;
+  }
+  field.len = n;
+  px::Advance(pos, bytesLeft, field.stop != '\0' ? n + 1 : n);
+  return field;
+}
+
+// Case-insensitive substring search over the first n bytes of text, which
+// end early at a NUL (the protocol token is searched as the C string it is
+// copied into).
+bool ContainsNoCase(const char* text, size_t n, const char* word) {
+  const size_t wordLen = std::strlen(word);
+  const void* nul = std::memchr(text, '\0', n);
+  if (nul) n = static_cast<size_t>(static_cast<const char*>(nul) - text);
+  for (size_t i = 0; i + wordLen <= n; ++i) {
+    if (px::StartsWithNoCase(text + i, n - i, word, wordLen)) return true;
+  }
+  return false;
+}
+
+// Replaces *member by a copy of the n bytes at text; false (member kept) when
+// the copy cannot be allocated.
+bool ReplaceCopy(const px::SdpAllocHooks& hooks, char** member, const char* text, size_t n) {
+  char* copy = px::CopyText(hooks, text, n);
+  if (!copy) return false;
+  hooks.Free(*member);
+  *member = copy;
+  return true;
+}
+
+} // namespace
+
+CSdpMediaDescriptor::CSdpMediaDescriptor(px::SdpResourceCallback getRc)
+    : px::SdpAllocHooks(getRc), m_formats(px::SdpAllocator<int32_t>(getRc)),
+      m_bandwidths(px::SdpAllocator<CSdpBandwidthField*>(getRc)),
+      m_rtpMaps(px::SdpAllocator<CRtpMapDescriptor*>(getRc)),
+      m_attributes(px::SdpAllocator<CSdpMediaAttributeField*>(getRc)) {}
+
+CSdpMediaDescriptor::~CSdpMediaDescriptor() {
+  px::DestroyObject(m_connection);
+  m_connection = nullptr;
+  px::DestroyObject(m_key);
+  m_key = nullptr;
+  Free(m_protocolText);
+  Free(m_mediaName);
+  Free(m_information);
+  Free(m_codecConfig);
+  m_protocolText = m_mediaName = m_information = nullptr;
+  m_codecConfig = nullptr;
+  for (CSdpBandwidthField* field : m_bandwidths) px::DestroyObject(field);
+  for (CSdpMediaAttributeField* field : m_attributes) px::DestroyObject(field);
+  for (CRtpMapDescriptor* entry : m_rtpMaps) px::DestroyObject(entry);
+  m_bandwidths.clear();
+  m_attributes.clear();
+  m_rtpMaps.clear();
+  m_formats.clear();
+}
+
+CSdpMediaDescriptor* CSdpMediaDescriptor::Create(px::SdpResourceCallback getRc, char** pos,
+                                                 uint32_t* bytesLeft, const char** nulHint) {
+  CSdpMediaDescriptor* section = px::CreateObject<CSdpMediaDescriptor>(getRc);
+  if (!section) return nullptr;
+  if (section->ParseSection(pos, bytesLeft, nulHint) != px::kSdpOk) {
+    px::DestroyObject(section);
+    return nullptr;
+  }
+  return section;
+}
+
+void CSdpMediaDescriptor::SetTrackIndex(int32_t index) { m_trackIndex = index; }
+
+int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const char** nulHint) {
+  if (!pos || !*pos || !bytesLeft || *bytesLeft == 0) return px::kSdpMissingInput;
+
+  int32_t result = ParseMediaLine(pos, bytesLeft);
+
+  // Line loop: up to the next m= or v= line or the end of the text.
+  while (result == px::kSdpOk) {
+    while (*bytesLeft && (**pos == '\t' || **pos == '\n' || **pos == ' ')) {
+      px::Advance(pos, bytesLeft, 1);
+    }
+    if (*bytesLeft == 0) break;
+    const char* line = *pos;
+    const char type = *bytesLeft >= 2 && line[1] == '=' ? px::AsciiLower(line[0]) : '\0';
+    if (type == 'v' || type == 'm') break; // the next section or description
+    int32_t handled = 0;                   // 0: not a line of the section
+    switch (type) {
+    case 'i':
+      handled = ParseInformation(pos, bytesLeft);
+      break;
+    case 'c':
+      handled = ParseConnectionLine(pos, bytesLeft);
+      break;
+    case 'b':
+      handled = ParseBandwidthLine(pos, bytesLeft);
+      break;
+    case 'k':
+      handled = ParseKeyLine(pos, bytesLeft);
+      break;
+    case 'a':
+      handled = ParseAttributeLine(pos, bytesLeft);
+      break;
+    default:
+      break;
+    }
+    if (handled == px::kSdpMissingInput) {
+      result = px::kSdpMissingInput;
+      break;
+    }
+    // Other lines (session-level types, unknown types, a line that begins
+    // with CR) are skipped to their line feed. So is the rest of a handled
+    // line whose parser did not move: the loop must always make progress.
+    if (handled == 0 || *pos == line) {
+      while (*bytesLeft && **pos != '\n') px::Advance(pos, bytesLeft, 1);
+    }
+  }
+
+  // The remaining text counts up to its first NUL: what follows an embedded
+  // NUL is not part of the description. A caller's hint holds a point up to
+  // which the text is known to have no NUL, found by an earlier section.
+  // The hint is usable when it lies ahead of the cursor and is either a NUL
+  // or at (or past) the counted end.
+  const char* cursor = *pos;
+  const char* end = cursor + *bytesLeft;
+  const char* clearTo = nulHint ? *nulHint : nullptr;
+  if (!clearTo || clearTo < cursor || (clearTo < end && *clearTo != '\0')) {
+    const void* nul = std::memchr(cursor, '\0', *bytesLeft);
+    clearTo = nul ? static_cast<const char*>(nul) : end;
+    if (nulHint) *nulHint = clearTo;
+  }
+  if (static_cast<size_t>(clearTo - cursor) < *bytesLeft) {
+    *bytesLeft = static_cast<uint32_t>(clearTo - cursor);
+  }
+
+  if (result == px::kSdpOk && !BuildRtpMaps()) result = px::kSdpMissingInput;
+  m_parsed = result == px::kSdpOk;
+  return result;
+}
+
+int32_t CSdpMediaDescriptor::ParseMediaLine(char** pos, uint32_t* bytesLeft) {
+  px::SkipPastEquals(pos, bytesLeft);
+  bool lineEnded = false;
+
+  // Media: the names match by prefix over their own length ("videos" is
+  // video); an unknown token keeps SDP_MEDIA_CONTROL.
+  const MediaLineField media = ReadMediaLineField(pos, bytesLeft, false, &lineEnded);
+  if (!ReplaceCopy(*this, &m_mediaName, media.text, media.len)) return px::kSdpMissingInput;
+  static const struct {
+    const char* name;
+    int32_t code;
+  } kMediaNames[] = {{"video", 1}, {"audio", 0}, {"application", 2},
+                     {"data", 3},  {"control", 4}, {"image", 5}};
+  for (const auto& entry : kMediaNames) {
+    if (px::StartsWithNoCase(media.text, media.len, entry.name, std::strlen(entry.name))) {
+      m_mediaType = entry.code;
+      break;
+    }
+  }
+
+  const MediaLineField port = ReadMediaLineField(pos, bytesLeft, true, &lineEnded);
+  m_port = px::ParseDecimal32(port.text, port.len);
+  if (port.stop == '/') {
+    const MediaLineField numPorts = ReadMediaLineField(pos, bytesLeft, false, &lineEnded);
+    m_numPorts = px::ParseDecimal32(numPorts.text, numPorts.len);
+  }
+
+  const MediaLineField proto = ReadMediaLineField(pos, bytesLeft, false, &lineEnded);
+  if (!ReplaceCopy(*this, &m_protocolText, proto.text, proto.len)) return px::kSdpMissingInput;
+  SetProtocolCodes(proto.text, proto.len);
+
+  // Formats: the rest of the line, one number per field. An empty field (two
+  // separators in a row, or one before the line end) adds nothing: a phantom
+  // format 0 would read as PCMU.
+  while (!lineEnded && *bytesLeft) {
+    const MediaLineField format = ReadMediaLineField(pos, bytesLeft, false, &lineEnded);
+    if (format.len == 0) continue;
+    if (!px::TryAppend(m_formats, px::ParseDecimal32(format.text, format.len))) {
+      return px::kSdpMissingInput;
+    }
+  }
+  return px::kSdpOk;
+}
+
+void CSdpMediaDescriptor::SetProtocolCodes(const char* text, size_t len) {
+  // The lower transport is the network transport under the protocol (TCP in
+  // RTP/AVP/TCP); a protocol that names none is taken to run over UDP.
+  if (ContainsNoCase(text, len, "TCP")) {
+    m_lowerTransport = 1;
+  } else if (ContainsNoCase(text, len, "UDP")) {
+    m_lowerTransport = 0;
+  } else if (ContainsNoCase(text, len, "AAL5-PVC")) {
+    m_lowerTransport = 2;
+  } else if (ContainsNoCase(text, len, "AAL5-SVC")) {
+    m_lowerTransport = 3;
+  } else if (ContainsNoCase(text, len, "ASI")) {
+    m_lowerTransport = 4;
+  } else if (ContainsNoCase(text, len, "QAM")) {
+    m_lowerTransport = 5;
+  } else {
+    m_lowerTransport = 0;
+  }
+
+  if (ContainsNoCase(text, len, "RTP")) {
+    m_transport = 0;
+  } else if (ContainsNoCase(text, len, "RTCP")) {
+    m_transport = 3;
+  } else if (ContainsNoCase(text, len, "MP2T")) {
+    m_transport = 4;
+  } else if (ContainsNoCase(text, len, "RAW")) {
+    m_transport = 5;
+  } else if (m_lowerTransport == 1) {
+    m_transport = 2; // bare TCP
+  } else if (m_lowerTransport == 0) {
+    m_transport = 1; // bare UDP
+  } else {
+    m_transport = 65535;
+  }
+
+  if (ContainsNoCase(text, len, "AVP")) {
+    m_profile = 0;
+  } else if (ContainsNoCase(text, len, "H2221")) {
+    m_profile = 1;
+  } else if (ContainsNoCase(text, len, "RAW")) {
+    m_profile = 2;
+  } else if (ContainsNoCase(text, len, "DVBC")) {
+    m_profile = 3;
+  } else {
+    m_profile = 65535;
+  }
+}
+
+int32_t CSdpMediaDescriptor::ParseInformation(char** pos, uint32_t* bytesLeft) {
+  if (CSdpFieldBase::CheckCursor(pos, bytesLeft) != px::kSdpOk) return px::kSdpMissingInput;
+  px::SkipPastEquals(pos, bytesLeft);
+  const char* value = *pos;
+  uint32_t n = 0;
+  while (n < *bytesLeft && !IsLineEnd(value[n])) ++n;
+  if (!ReplaceCopy(*this, &m_information, value, n)) return px::kSdpMissingInput;
+  px::Advance(pos, bytesLeft, n < *bytesLeft ? n + 1 : n); // the CR or LF too
+  return px::kSdpOk;
+}
+
+int32_t CSdpMediaDescriptor::ParseConnectionLine(char** pos, uint32_t* bytesLeft) {
+  CSdpConnectionField* field = CSdpConnectionField::Create(m_getRc, pos, bytesLeft);
+  if (!field) return px::kSdpMissingInput;
+  px::DestroyObject(m_connection); // a later c= line wins
+  m_connection = field;
+  return px::kSdpOk;
+}
+
+int32_t CSdpMediaDescriptor::ParseBandwidthLine(char** pos, uint32_t* bytesLeft) {
+  CSdpBandwidthField* field = CSdpBandwidthField::Create(m_getRc, pos, bytesLeft);
+  if (!field) return px::kSdpMissingInput;
+  if (!px::TryAppend(m_bandwidths, field)) {
+    px::DestroyObject(field);
+    return px::kSdpMissingInput;
+  }
+  return px::kSdpOk;
+}
+
+int32_t CSdpMediaDescriptor::ParseKeyLine(char** pos, uint32_t* bytesLeft) {
+  CSdpKeyField* field = CSdpKeyField::Create(m_getRc, pos, bytesLeft);
+  if (!field) return px::kSdpMissingInput;
+  px::DestroyObject(m_key); // a later k= line wins
+  m_key = field;
+  return px::kSdpOk;
+}
+
+int32_t CSdpMediaDescriptor::ParseAttributeLine(char** pos, uint32_t* bytesLeft) {
+  CSdpMediaAttributeField* field = CSdpMediaAttributeField::Create(m_getRc, pos, bytesLeft);
+  if (!field) return px::kSdpMissingInput;
+  if (!px::TryAppend(m_attributes, field)) {
+    px::DestroyObject(field);
+    return px::kSdpMissingInput;
+  }
+  NoteConfigParams(field);
+  return ExtractCodecConfig();
+}
+
+bool CSdpMediaDescriptor::BuildRtpMaps() {
+  for (const CSdpMediaAttributeField* field : m_attributes) {
+    const char* value = field->FindValue("rtpmap");
+    if (!value) continue;
+    // Made in two steps so that running out of storage (the section fails
+    // whole) is told apart from a value that is no rtpmap (no entry).
+    CRtpMapDescriptor* entry = px::CreateObject<CRtpMapDescriptor>(m_getRc);
+    if (!entry) return false;
+    if (entry->Parse(value, static_cast<uint32_t>(std::strlen(value))) != px::kSdpOk) {
+      px::DestroyObject(entry); // the pair stays, no entry
+      continue;
+    }
+    if (!px::TryAppend(m_rtpMaps, entry)) {
+      px::DestroyObject(entry);
+      return false;
+    }
+  }
+  return true;
+}

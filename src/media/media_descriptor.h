@@ -1,0 +1,171 @@
+// CSdpMediaDescriptor: one media section of a session description and its
+// parser, read by the host through ISdpMediaInfo.
+//
+//   m=<media> <port>[/<number of ports>] <proto> <fmt> ...
+//   i=<information>          kept as text
+//   c=, b=, k=               CSdpConnectionField, CSdpBandwidthField, CSdpKeyField
+//   a=<attribute>            CSdpMediaAttributeField, one per line, in line order
+//
+// The section runs from its m= line up to the next m= or v= line (any letter
+// case) or the end of the text; session-level and unknown lines inside it are
+// skipped. After every a= line the codec configuration (H.264/H.265 parameter
+// sets from base64 sprop parameters, or the hexadecimal MPEG-4/VC-1 config
+// bytes) is extracted once; after the last line one rtpmap entry is built per
+// attribute field that holds an rtpmap pair.
+//
+// The media encoder (CSdpMediaEncoder) derives from this class and fills the
+// protected members directly; the queries answer from them either way. Every
+// query takes the section's m_lock (recursive) for its whole duration.
+#pragma once
+
+#include <stdexcept> // before sdp_allocator.h, whose TryAppend names std::length_error
+
+#include "frame/alloc_hooks.h"
+#include "frame/sdp_allocator.h"
+#include "frame/sdp_lock.h"
+
+#include <px_parser_sdp/sdp_interfaces.h>
+
+#include <cstddef>
+#include <cstdint>
+
+class CSdpBandwidthField;
+class CSdpConnectionField;
+class CSdpKeyField;
+class CSdpMediaAttributeField;
+class CRtpMapDescriptor;
+
+class CSdpMediaDescriptor : public Plexwood::NetworkStreaming::ISdpMediaInfo,
+                            public px::SdpAllocHooks {
+public:
+  explicit CSdpMediaDescriptor(px::SdpResourceCallback getRc);
+  ~CSdpMediaDescriptor() override;
+  CSdpMediaDescriptor(const CSdpMediaDescriptor&) = delete;
+  CSdpMediaDescriptor& operator=(const CSdpMediaDescriptor&) = delete;
+
+  // The section whose m= line the cursor stands on (on its 'm'); null when
+  // the section fails or storage runs out. The cursor is left on the first
+  // line that no longer belongs to the section, and *bytesLeft then counts
+  // the text from there up to its first NUL.
+  //
+  // nulHint (optional) makes that last count cheap for a caller that parses
+  // many sections of one text: hand the same const char* (null before the
+  // first section) to every section of one parse. It then remembers a point
+  // ahead of the cursor up to which the text holds no NUL, so the rest of the
+  // text is looked through once per parse instead of once per section.
+  // Parsers write NULs only into lines they have already consumed, which is
+  // what keeps a remembered point valid while the cursor moves forward.
+  static CSdpMediaDescriptor* Create(px::SdpResourceCallback getRc, char** pos,
+                                     uint32_t* bytesLeft, const char** nulHint = nullptr);
+
+  // 1 parsed, -1 failed: empty cursor, a c=, b=, k= or a= line without
+  // object, a copy or list append that could not be made, or a hexadecimal
+  // configuration that cannot be decoded.
+  int32_t ParseSection(char** pos, uint32_t* bytesLeft, const char** nulHint = nullptr);
+
+  // The section's 0-based position in its document (the track id when no
+  // control attribute gives one).
+  void SetTrackIndex(int32_t index);
+
+  px::SdpLock& GetLock() { return m_lock; }
+
+  // ISdpMediaInfo.
+  int32_t GetMediaType() override;
+  int32_t GetTransport() override;
+  int32_t GetProfile() override;
+  int32_t GetLowerTransport() override;
+  int32_t GetPort() override;
+  int32_t GetNumPorts() override;
+  int32_t GetFirstPayloadType() override;
+  const char* GetProtocolText() override;
+  Plexwood::NetworkStreaming::ISdpMediaRtpMap* GetRtpMap(uint32_t index) override;
+  int32_t GetFormat(uint32_t index) override;
+  int32_t GetTrackId() override;
+  const char* GetInformation() override;
+  int32_t GetKey(const char** keyData, int32_t* method) override;
+  int32_t GetFirstBandwidth(int32_t* value, int32_t* type, const char** typeName) override;
+  int32_t GetBandwidth(uint32_t index, int32_t* value, int32_t* type,
+                       const char** typeName) override;
+  int32_t GetConnectionNumAddresses() override;
+  int32_t GetConnectionTtl() override;
+  const char* GetConnectionAddress() override;
+  int32_t GetConnectionAddrType() override;
+  int32_t GetConnectionNetType() override;
+  int32_t GetAttributePair(uint32_t fieldIndex, uint32_t pairIndex, const char** name,
+                           const char** value) override;
+  int32_t GetAttributePairCount(uint32_t fieldIndex) override;
+  const char* FindAttribute(const char* name) override;
+  int32_t GetEncodingId() override;
+  const char* GetRtpMapText() override;
+  const uint8_t* GetCodecConfig(uint32_t* length) override;
+
+protected: // the media encoder (CSdpMediaEncoder, derived) sets these directly
+  px::SdpLock m_lock;
+  bool m_parsed = false;
+  char* m_mediaName = nullptr;
+  char* m_protocolText = nullptr;
+  char* m_information = nullptr;
+  int32_t m_trackIndex = 0;
+  int32_t m_numPorts = 0;
+  int32_t m_port = 0;
+  px::SdpList<int32_t> m_formats;
+  uint8_t* m_codecConfig = nullptr;
+  uint32_t m_codecConfigLen = 0;
+  int32_t m_mediaType = 4;          // SDP_MEDIA_CONTROL
+  int32_t m_transport = 0;          // SDP_TRANSPORT_RTP
+  int32_t m_profile = 0;            // SDP_PROFILE_AVP
+  int32_t m_lowerTransport = 65535; // SDP_LOWER_UNKNOWN
+  CSdpKeyField* m_key = nullptr;
+  CSdpConnectionField* m_connection = nullptr;
+  px::SdpList<CSdpBandwidthField*> m_bandwidths;
+  px::SdpList<CRtpMapDescriptor*> m_rtpMaps;
+  px::SdpList<CSdpMediaAttributeField*> m_attributes;
+
+private:
+  // The parameters that the codec configuration reads, each remembered as
+  // the value of the first attribute field (in line order) that answers it -
+  // exactly what a lookup over all fields would find, since fields are only
+  // appended while the section is parsed.
+  enum ConfigParam {
+    kParamRtpmap,
+    kParamConfig,
+    kParamVps,
+    kParamSps,
+    kParamPps,
+    kParamScalabilityInfo,
+    kParamParameterSets,
+    kParamCount
+  };
+  // Codec family of the first rtpmap text.
+  enum ConfigFamily { kFamilyUnknown, kFamilyNone, kFamilyHex, kFamilyH265, kFamilyH264 };
+
+  // The m= line (steps over "m=" and reads its fields).
+  int32_t ParseMediaLine(char** pos, uint32_t* bytesLeft);
+  void SetProtocolCodes(const char* text, size_t len);
+  // Line handlers; the cursor stands on the line's type letter. 1 or -1.
+  int32_t ParseInformation(char** pos, uint32_t* bytesLeft);
+  int32_t ParseConnectionLine(char** pos, uint32_t* bytesLeft);
+  int32_t ParseBandwidthLine(char** pos, uint32_t* bytesLeft);
+  int32_t ParseKeyLine(char** pos, uint32_t* bytesLeft);
+  int32_t ParseAttributeLine(char** pos, uint32_t* bytesLeft);
+  // The rtpmap entries of the parsed section; false when one cannot be stored.
+  bool BuildRtpMaps();
+
+  // Codec configuration (codec_config.cpp).
+  void NoteConfigParams(const CSdpMediaAttributeField* field);
+  int32_t ExtractCodecConfig();
+  int32_t ExtractHexConfig();
+  bool ExtractParameterSets(const char* value);
+  bool AppendParameterSet(const char* text, size_t length);
+  bool AppendConfigBytes(const uint8_t* bytes, size_t count, bool startCode);
+
+  size_t m_codecConfigCap = 0; // bytes allocated at m_codecConfig
+  const char* m_configParams[kParamCount] = {};
+  int32_t m_configFamily = kFamilyUnknown;
+  // Bumped whenever a remembered parameter appears; an extraction that ran
+  // on the same parameters and left no bytes would leave none again.
+  uint32_t m_configInputs = 0;
+  uint32_t m_configTried = 0;
+  // An allocation failed during the last extraction: it is tried again.
+  bool m_configStarved = false;
+};

@@ -1,0 +1,195 @@
+// CSdpMediaDescriptor: the ISdpMediaInfo queries.
+//
+// Every query holds the section's m_lock (recursive) for its whole duration,
+// including GetTrackId, GetEncodingId and GetRtpMapText, which look an
+// attribute up through FindAttribute and then read the lists: a media
+// encoder changing the section on another thread cannot change the lists
+// between the two. Queries never fail; a missing item gives a fixed default.
+#include "media/media_descriptor.h"
+
+#include "fields/bandwidth_field.h"
+#include "fields/connection_field.h"
+#include "fields/key_field.h"
+#include "media/encoding_names.h"
+#include "media/media_attribute_field.h"
+#include "media/rtpmap_descriptor.h"
+#include "parse/sdp_results.h"
+#include "parse/text_util.h"
+
+#include <cstring>
+
+namespace {
+constexpr int32_t kNoPayloadType = 255; // also "no format" and "no encoding"
+constexpr int32_t kNoConnection = -1;
+constexpr int32_t kNoAddrType = 2; // SDP_ADDR_NONE
+constexpr int32_t kNoNetType = 1;  // SDP_NET_NONE
+} // namespace
+
+int32_t CSdpMediaDescriptor::GetMediaType() {
+  px::SdpLockGuard guard(m_lock);
+  return m_mediaType;
+}
+
+int32_t CSdpMediaDescriptor::GetTransport() {
+  px::SdpLockGuard guard(m_lock);
+  return m_transport;
+}
+
+int32_t CSdpMediaDescriptor::GetProfile() {
+  px::SdpLockGuard guard(m_lock);
+  return m_profile;
+}
+
+int32_t CSdpMediaDescriptor::GetLowerTransport() {
+  px::SdpLockGuard guard(m_lock);
+  return m_lowerTransport;
+}
+
+int32_t CSdpMediaDescriptor::GetPort() {
+  px::SdpLockGuard guard(m_lock);
+  return m_port;
+}
+
+int32_t CSdpMediaDescriptor::GetNumPorts() {
+  px::SdpLockGuard guard(m_lock);
+  return m_numPorts;
+}
+
+int32_t CSdpMediaDescriptor::GetFirstPayloadType() {
+  px::SdpLockGuard guard(m_lock);
+  return m_rtpMaps.empty() ? kNoPayloadType : m_rtpMaps.front()->GetPayloadType();
+}
+
+const char* CSdpMediaDescriptor::GetProtocolText() {
+  px::SdpLockGuard guard(m_lock);
+  return m_protocolText;
+}
+
+Plexwood::NetworkStreaming::ISdpMediaRtpMap* CSdpMediaDescriptor::GetRtpMap(uint32_t index) {
+  px::SdpLockGuard guard(m_lock);
+  return index < m_rtpMaps.size() ? m_rtpMaps[index] : nullptr;
+}
+
+int32_t CSdpMediaDescriptor::GetFormat(uint32_t index) {
+  px::SdpLockGuard guard(m_lock);
+  return index < m_formats.size() ? m_formats[index] : kNoPayloadType;
+}
+
+int32_t CSdpMediaDescriptor::GetTrackId() {
+  px::SdpLockGuard guard(m_lock);
+  // a=control:trackID=2 gives 2. Without a control attribute, a '=' in it,
+  // or a digit after the '=', the answer is the section's position, so that
+  // sections without usable control attributes stay distinct.
+  const char* control = FindAttribute("control");
+  if (!control) return m_trackIndex;
+  const char* p = std::strchr(control, '=');
+  if (!p) return m_trackIndex;
+  // Everything before the first digit is stepped over, a '-' included: a
+  // track id is never negative.
+  while (*p && !px::IsAsciiDigit(*p)) ++p;
+  if (!*p) return m_trackIndex;
+  return px::ParseDecimal32(p, std::strlen(p));
+}
+
+const char* CSdpMediaDescriptor::GetInformation() {
+  px::SdpLockGuard guard(m_lock);
+  return m_information;
+}
+
+int32_t CSdpMediaDescriptor::GetKey(const char** keyData, int32_t* method) {
+  px::SdpLockGuard guard(m_lock);
+  if (!m_key) return px::kSdpQueryMissing;
+  *keyData = m_key->GetKeyData();
+  *method = m_key->GetMethod();
+  return px::kSdpQueryOk;
+}
+
+int32_t CSdpMediaDescriptor::GetFirstBandwidth(int32_t* value, int32_t* type,
+                                               const char** typeName) {
+  px::SdpLockGuard guard(m_lock);
+  return GetBandwidth(0, value, type, typeName);
+}
+
+int32_t CSdpMediaDescriptor::GetBandwidth(uint32_t index, int32_t* value, int32_t* type,
+                                          const char** typeName) {
+  px::SdpLockGuard guard(m_lock);
+  if (index >= m_bandwidths.size()) return px::kSdpQueryMissing;
+  const CSdpBandwidthField* field = m_bandwidths[index];
+  *value = field->GetValue();
+  *type = field->GetType();
+  *typeName = field->GetTypeName();
+  return px::kSdpQueryOk;
+}
+
+int32_t CSdpMediaDescriptor::GetConnectionNumAddresses() {
+  px::SdpLockGuard guard(m_lock);
+  return m_connection ? m_connection->GetNumAddresses() : kNoConnection;
+}
+
+int32_t CSdpMediaDescriptor::GetConnectionTtl() {
+  px::SdpLockGuard guard(m_lock);
+  return m_connection ? m_connection->GetTtl() : kNoConnection;
+}
+
+const char* CSdpMediaDescriptor::GetConnectionAddress() {
+  px::SdpLockGuard guard(m_lock);
+  return m_connection ? m_connection->GetAddress() : nullptr;
+}
+
+int32_t CSdpMediaDescriptor::GetConnectionAddrType() {
+  px::SdpLockGuard guard(m_lock);
+  return m_connection ? m_connection->GetAddrType() : kNoAddrType;
+}
+
+int32_t CSdpMediaDescriptor::GetConnectionNetType() {
+  px::SdpLockGuard guard(m_lock);
+  return m_connection ? m_connection->GetNetType() : kNoNetType;
+}
+
+int32_t CSdpMediaDescriptor::GetAttributePair(uint32_t fieldIndex, uint32_t pairIndex,
+                                              const char** name, const char** value) {
+  px::SdpLockGuard guard(m_lock);
+  if (fieldIndex >= m_attributes.size()) return px::kSdpQueryMissing;
+  return m_attributes[fieldIndex]->GetPair(pairIndex, name, value) == 0 ? px::kSdpQueryOk
+                                                                        : px::kSdpQueryMissing;
+}
+
+int32_t CSdpMediaDescriptor::GetAttributePairCount(uint32_t fieldIndex) {
+  px::SdpLockGuard guard(m_lock);
+  if (fieldIndex >= m_attributes.size()) return px::kSdpQueryMissing;
+  return m_attributes[fieldIndex]->GetPairCount();
+}
+
+const char* CSdpMediaDescriptor::FindAttribute(const char* name) {
+  px::SdpLockGuard guard(m_lock);
+  if (!name) return nullptr;
+  // A field whose matching pair has no value answers null, and the search
+  // goes on with the next field.
+  for (const CSdpMediaAttributeField* field : m_attributes) {
+    const char* value = field->FindValue(name);
+    if (value) return value;
+  }
+  return nullptr;
+}
+
+int32_t CSdpMediaDescriptor::GetEncodingId() {
+  px::SdpLockGuard guard(m_lock);
+  // Without an rtpmap attribute the first format is a static payload type,
+  // whose number is its encoding identifier.
+  const char* rtpmap = FindAttribute("rtpmap");
+  if (!rtpmap) return m_formats.empty() ? kNoPayloadType : m_formats.front();
+  const int32_t id = px::LookupEncodingId(rtpmap);
+  if (id != kNoPayloadType) return id;
+  return m_rtpMaps.empty() ? kNoPayloadType : m_rtpMaps.front()->GetPayloadType();
+}
+
+const char* CSdpMediaDescriptor::GetRtpMapText() {
+  px::SdpLockGuard guard(m_lock);
+  return FindAttribute("rtpmap");
+}
+
+const uint8_t* CSdpMediaDescriptor::GetCodecConfig(uint32_t* length) {
+  px::SdpLockGuard guard(m_lock);
+  *length = m_codecConfigLen;
+  return m_codecConfig;
+}

@@ -1,0 +1,42 @@
+// CRtpMapDescriptor: the parsed value of one rtpmap attribute,
+//   <payload type> <encoding name>/<clock rate>[/<channels>]   (RFC 4566 6.)
+// read by the host through ISdpMediaRtpMap. Entries are created parsed by the
+// media section (one per rtpmap pair) and by the media encoder, owned by the
+// section and never changed afterwards.
+#pragma once
+
+#include "frame/alloc_hooks.h"
+
+#include <px_parser_sdp/sdp_interfaces.h>
+
+#include <cstdint>
+
+class CRtpMapDescriptor : public Plexwood::NetworkStreaming::ISdpMediaRtpMap,
+                          public px::SdpAllocHooks {
+public:
+  explicit CRtpMapDescriptor(px::SdpResourceCallback getRc);
+  ~CRtpMapDescriptor() override;
+  CRtpMapDescriptor(const CRtpMapDescriptor&) = delete;
+  CRtpMapDescriptor& operator=(const CRtpMapDescriptor&) = delete;
+
+  // An entry parsed from the length bytes at text (such as "96 H264/90000");
+  // null when the value is no rtpmap value or storage cannot be obtained.
+  static CRtpMapDescriptor* Create(px::SdpResourceCallback getRc, const char* text,
+                                   uint32_t length);
+
+  // 1 parsed; -1 for a null or empty value, one that does not begin with a
+  // digit, or one without a clock rate (the entry is then unchanged). Nothing
+  // is read past length bytes or past a NUL within them.
+  int32_t Parse(const char* text, uint32_t length);
+
+  int32_t GetEncodingId() override;
+  int32_t GetPayloadType() override;
+  int32_t GetClockRate() override;
+  int32_t GetChannels() override;
+
+private:
+  int32_t m_encodingId = 255; // the name's code, or the payload type for an unknown name
+  int32_t m_payloadType = 255;
+  int32_t m_clockRate = 90000;
+  uint8_t m_channels = 0; // 0 when the value gives none
+};

@@ -1,0 +1,157 @@
+// CSdpDecoder: object frame, Parse, and the queries on single-valued lines.
+#include "parse/sdp_decoder.h"
+
+#include "fields/connection_field.h"
+#include "fields/key_field.h"
+#include "fields/origin_field.h"
+#include "parse/sdp_decoder_access.h"
+#include "parse/sdp_document.h"
+
+#include <cstring>
+
+using px::ReadDocument;
+using px::ReadField;
+
+namespace {
+// The decoder's private copy of the host's text, freed however Parse leaves.
+struct ParseCopy {
+  const px::SdpAllocHooks& hooks;
+  char* text;
+  ~ParseCopy() { hooks.Free(text); }
+};
+
+CSdpOriginField* Origin(CSdpDocument& d) { return d.GetOrigin(); }
+CSdpConnectionField* Connection(CSdpDocument& d) { return d.GetConnection(); }
+CSdpKeyField* Key(CSdpDocument& d) { return d.GetKey(); }
+} // namespace
+
+CSdpDecoder::CSdpDecoder(px::SdpResourceCallback getRc) : px::SdpAllocHooks(getRc) {}
+
+CSdpDecoder::~CSdpDecoder() {
+  px::DestroyObject(m_document);
+  m_document = nullptr;
+}
+
+uint32_t CSdpDecoder::AddRef() { return AddRefImpl(); }
+
+uint32_t CSdpDecoder::Release() { return ReleaseImpl(); }
+
+void CSdpDecoder::DeleteThis() { px::DestroyObject(this); }
+
+bool CSdpDecoder::Parse(const char* text, uint32_t length) {
+  // The previous document is gone whatever this call finds.
+  px::DestroyObject(m_document);
+  m_document = nullptr;
+  m_parsed = false;
+  if (!text || length == 0) return false;
+
+  // The parsers write NULs into the text, so they get a private, writable,
+  // NUL-terminated copy; its size is computed in size_t so that the largest
+  // length cannot wrap to a tiny block.
+  ParseCopy copy{*this, static_cast<char*>(Alloc(static_cast<size_t>(length) + 1))};
+  if (!copy.text) return false;
+  std::memcpy(copy.text, text, length);
+  copy.text[length] = '\0';
+
+  uint32_t bytesLeft = length;
+  m_document = CSdpDocument::Create(m_getRc, copy.text, &bytesLeft);
+  m_parsed = m_document != nullptr;
+  // Nothing of the document points into the copy; what it keeps of the text
+  // is its own copy of the caller's bytes (texts of 5 bytes or fewer are not
+  // kept, and a failed copy only leaves GetSdpText without a text).
+  if (m_parsed) m_document->StoreSdpText(text, length);
+  return m_parsed;
+}
+
+int32_t CSdpDecoder::GetVersion() {
+  return ReadDocument(m_document, int32_t{-1}, [](CSdpDocument& d) { return d.GetVersion(); });
+}
+
+const char* CSdpDecoder::GetOriginUserName() {
+  return ReadField(m_document, static_cast<const char*>(nullptr), Origin,
+                   [](const CSdpOriginField& o) { return o.GetUserName(); });
+}
+
+int64_t CSdpDecoder::GetOriginSessionId() {
+  return ReadField(m_document, int64_t{-1}, Origin,
+                   [](const CSdpOriginField& o) { return o.GetSessionId(); });
+}
+
+int64_t CSdpDecoder::GetOriginSessionVersion() {
+  return ReadField(m_document, int64_t{-1}, Origin,
+                   [](const CSdpOriginField& o) { return o.GetSessionVersion(); });
+}
+
+const char* CSdpDecoder::GetOriginAddress() {
+  return ReadField(m_document, static_cast<const char*>(nullptr), Origin,
+                   [](const CSdpOriginField& o) { return o.GetAddress(); });
+}
+
+int32_t CSdpDecoder::GetOriginAddrType() {
+  return ReadField(m_document, int32_t{0}, Origin,
+                   [](const CSdpOriginField& o) { return o.GetAddrType(); });
+}
+
+int32_t CSdpDecoder::GetOriginNetType() {
+  return ReadField(m_document, int32_t{0}, Origin,
+                   [](const CSdpOriginField& o) { return o.GetNetType(); });
+}
+
+const char* CSdpDecoder::GetSessionName() {
+  return ReadDocument(m_document, static_cast<const char*>(nullptr),
+                      [](CSdpDocument& d) { return d.GetSessionName(); });
+}
+
+const char* CSdpDecoder::GetUri() {
+  return ReadDocument(m_document, static_cast<const char*>(nullptr),
+                      [](CSdpDocument& d) { return d.GetUri(); });
+}
+
+const char* CSdpDecoder::GetInformation() {
+  return ReadDocument(m_document, static_cast<const char*>(nullptr),
+                      [](CSdpDocument& d) { return d.GetInformation(); });
+}
+
+const char* CSdpDecoder::GetConnectionAddress() {
+  return ReadField(m_document, static_cast<const char*>(nullptr), Connection,
+                   [](const CSdpConnectionField& c) { return c.GetAddress(); });
+}
+
+int32_t CSdpDecoder::GetConnectionAddrType() {
+  // 2 and 1 are the "not set" address and network types.
+  return ReadField(m_document, int32_t{Plexwood::NetworkStreaming::SDP_ADDR_NONE}, Connection,
+                   [](const CSdpConnectionField& c) { return c.GetAddrType(); });
+}
+
+int32_t CSdpDecoder::GetConnectionNetType() {
+  return ReadField(m_document, int32_t{Plexwood::NetworkStreaming::SDP_NET_NONE}, Connection,
+                   [](const CSdpConnectionField& c) { return c.GetNetType(); });
+}
+
+int32_t CSdpDecoder::GetConnectionNumAddresses() {
+  return ReadField(m_document, int32_t{0}, Connection,
+                   [](const CSdpConnectionField& c) { return c.GetNumAddresses(); });
+}
+
+int32_t CSdpDecoder::GetConnectionTtl() {
+  return ReadField(m_document, int32_t{0}, Connection,
+                   [](const CSdpConnectionField& c) { return c.GetTtl(); });
+}
+
+const char* CSdpDecoder::GetKeyData() {
+  return ReadField(m_document, static_cast<const char*>(nullptr), Key,
+                   [](const CSdpKeyField& k) { return k.GetKeyData(); });
+}
+
+int32_t CSdpDecoder::GetKeyMethod() {
+  return ReadField(m_document, int32_t{0}, Key,
+                   [](const CSdpKeyField& k) { return k.GetMethod(); });
+}
+
+bool CSdpDecoder::IsParsed() { return m_parsed; }
+
+const char* CSdpDecoder::GetSdpText(uint32_t* length) {
+  if (!length) return nullptr;
+  return ReadDocument(m_document, static_cast<const char*>(nullptr),
+                      [length](CSdpDocument& d) { return d.GetSdpText(length); });
+}

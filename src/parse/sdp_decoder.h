@@ -1,0 +1,87 @@
+// CSdpDecoder: the ISdpDecoder behind GetSdpDecoderInterface.
+//
+// It holds at most one parsed document and answers every query from it; a
+// query never fails but returns its fixed default when there is no document
+// or the asked-for item does not exist. The encoder derives from this class,
+// so the same queries read the document an encoder builds. The decoder has no
+// lock of its own: each query holds the document's lock while it reads, and
+// the host keeps Parse and Release apart from other calls on the object.
+#pragma once
+
+#include "frame/alloc_hooks.h"
+#include "frame/ref_counted.h"
+
+#include <px_parser_sdp/sdp_interfaces.h>
+
+#include <cstdint>
+
+class CSdpDocument;
+class CSdpTimeField;
+
+class CSdpDecoder : public Plexwood::NetworkStreaming::ISdpDecoder,
+                    public CNetRefCounted,
+                    public px::SdpAllocHooks {
+public:
+  using ISdpMediaInfo = Plexwood::NetworkStreaming::ISdpMediaInfo;
+
+  explicit CSdpDecoder(px::SdpResourceCallback getRc);
+  ~CSdpDecoder() override;
+  CSdpDecoder(const CSdpDecoder&) = delete;
+  CSdpDecoder& operator=(const CSdpDecoder&) = delete;
+
+  uint32_t AddRef() override;
+  uint32_t Release() override;
+
+  bool Parse(const char* text, uint32_t length) override;
+  int32_t GetVersion() override;
+  const char* GetOriginUserName() override;
+  int64_t GetOriginSessionId() override;
+  int64_t GetOriginSessionVersion() override;
+  const char* GetOriginAddress() override;
+  int32_t GetOriginAddrType() override;
+  int32_t GetOriginNetType() override;
+  const char* GetSessionName() override;
+  const char* GetUri() override;
+  const char* GetInformation() override;
+  const char* GetBandwidthTypeName() override;
+  int32_t GetBandwidthValue() override;
+  int32_t GetBandwidthType() override;
+  int32_t GetBandwidthAt(uint32_t index, int32_t* value, int32_t* type,
+                         const char** typeName) override;
+  int64_t GetStartTime() override;
+  int64_t GetStopTime() override;
+  int32_t GetZoneAdjustment(uint32_t timeIndex, uint32_t zoneIndex, uint32_t adjustmentIndex,
+                            int64_t* time, int64_t* offset, int64_t* adjustedTime) override;
+  int32_t GetRepeat(uint32_t timeIndex, uint32_t repeatIndex, uint32_t* offsetCount,
+                    int64_t* activeDuration, int64_t* repeatInterval, int64_t** offsets) override;
+  const char* GetConnectionAddress() override;
+  int32_t GetConnectionAddrType() override;
+  int32_t GetConnectionNetType() override;
+  int32_t GetConnectionNumAddresses() override;
+  int32_t GetConnectionTtl() override;
+  uint32_t GetMediaCount() override;
+  ISdpMediaInfo* FindMediaByTrackId(int32_t id) override;
+  ISdpMediaInfo* GetMediaAt(uint32_t index) override;
+  const char* GetEmail(uint32_t index) override;
+  const char* GetPhone(uint32_t index) override;
+  int32_t GetAttributePair(uint32_t fieldIndex, uint32_t pairIndex, const char** name,
+                           const char** value) override;
+  int32_t GetAttributePairCount(uint32_t fieldIndex) override;
+  const char* FindAttributeValue(const char* name) override;
+  const char* GetKeyData() override;
+  int32_t GetKeyMethod() override;
+  bool IsParsed() override;
+  const char* GetSdpText(uint32_t* length) override;
+
+protected:
+  // Destroys the complete object (which may be an encoder) and hands its
+  // storage to its own free hook.
+  void DeleteThis() override;
+
+  CSdpDocument* m_document = nullptr;
+  bool m_parsed = false;
+
+private:
+  // The time description at timeIndex, or null (the document lock is held).
+  CSdpTimeField* TimeAt(uint32_t timeIndex);
+};

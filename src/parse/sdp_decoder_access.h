@@ -1,0 +1,33 @@
+// How the decoder's queries read the document: with the document's lock held
+// for the whole read, and the query's default when there is no document or
+// no such field. Private to the decoder's sources.
+#pragma once
+
+#include "frame/sdp_lock.h"
+#include "parse/sdp_document.h"
+
+namespace px {
+
+// f(document) under the document's lock; fallback without a document.
+template <class R, class F> R ReadDocument(CSdpDocument* doc, R fallback, F&& f) {
+  if (!doc) return fallback;
+  SdpLockGuard lock(doc->GetLock());
+  return f(*doc);
+}
+
+// f(field) for the field that get(document) yields, under the document's
+// lock; fallback when there is no document or no such field.
+template <class R, class Get, class F>
+R ReadField(CSdpDocument* doc, R fallback, Get&& get, F&& f) {
+  return ReadDocument(doc, fallback, [&](CSdpDocument& d) {
+    const auto* field = get(d);
+    return field ? f(*field) : fallback;
+  });
+}
+
+// The entry at index of a list, or null.
+template <class List> typename List::value_type EntryAt(const List& list, uint32_t index) {
+  return index < list.size() ? list[index] : nullptr;
+}
+
+} // namespace px

@@ -1,0 +1,179 @@
+#include "parse/sdp_document.h"
+
+#include "fields/attribute_field.h"
+#include "fields/bandwidth_field.h"
+#include "fields/connection_field.h"
+#include "fields/key_field.h"
+#include "fields/origin_field.h"
+#include "fields/time_field.h"
+#include "media/media_descriptor.h"
+#include "parse/sdp_results.h"
+#include "parse/text_util.h"
+
+namespace {
+// Deletes every object of an owned list and leaves the list empty.
+template <class T> void DestroyAll(px::SdpList<T*>& list) {
+  for (T* obj : list) px::DestroyObject(obj);
+  list.clear();
+}
+
+void FreeAll(const px::SdpAllocHooks& hooks, px::SdpList<char*>& list) {
+  for (char* text : list) hooks.Free(text);
+  list.clear();
+}
+
+// Frees the document if the parse leaves by an exception (the lock's
+// thread_resource_error from a media section), so nothing leaks.
+struct DocumentGuard {
+  CSdpDocument* doc;
+  ~DocumentGuard() {
+    if (doc) px::DestroyObject(doc);
+  }
+};
+} // namespace
+
+CSdpDocument::CSdpDocument(px::SdpResourceCallback getRc)
+    : px::SdpAllocHooks(getRc), m_emails(px::SdpAllocator<char*>(getRc)),
+      m_phones(px::SdpAllocator<char*>(getRc)),
+      m_attributes(px::SdpAllocator<CSdpAttributeField*>(getRc)),
+      m_media(px::SdpAllocator<CSdpMediaDescriptor*>(getRc)),
+      m_times(px::SdpAllocator<CSdpTimeField*>(getRc)),
+      m_bandwidths(px::SdpAllocator<CSdpBandwidthField*>(getRc)) {}
+
+CSdpDocument::~CSdpDocument() {
+  DestroyAll(m_media);
+  DestroyAll(m_bandwidths);
+  FreeAll(*this, m_emails);
+  FreeAll(*this, m_phones);
+  DestroyAll(m_times);
+  DestroyAll(m_attributes);
+  px::DestroyObject(m_origin);
+  px::DestroyObject(m_connection);
+  px::DestroyObject(m_key);
+  m_origin = nullptr;
+  m_connection = nullptr;
+  m_key = nullptr;
+  Free(m_uri);
+  Free(m_information);
+  Free(m_sessionName);
+  Free(m_sdpText);
+  m_uri = m_information = m_sessionName = m_sdpText = nullptr;
+  // The lists release their storage through their own allocators as members.
+}
+
+CSdpDocument* CSdpDocument::Create(px::SdpResourceCallback getRc, char* text,
+                                   uint32_t* bytesLeft) {
+  DocumentGuard guard{px::CreateObject<CSdpDocument>(getRc)};
+  if (!guard.doc) return nullptr;
+  if (guard.doc->ParseText(text, bytesLeft) != px::kSdpOk) return nullptr;
+  CSdpDocument* doc = guard.doc;
+  guard.doc = nullptr;
+  return doc;
+}
+
+const px::SdpList<CSdpAttributeField*>& CSdpDocument::GetAttributes() {
+  px::SdpLockGuard lock(m_lock);
+  return m_attributes;
+}
+
+CSdpBandwidthField* CSdpDocument::GetBandwidth(uint32_t index) {
+  px::SdpLockGuard lock(m_lock);
+  return index < m_bandwidths.size() ? m_bandwidths[index] : nullptr;
+}
+
+uint32_t CSdpDocument::GetBandwidthCount() {
+  px::SdpLockGuard lock(m_lock);
+  return static_cast<uint32_t>(m_bandwidths.size());
+}
+
+CSdpConnectionField* CSdpDocument::GetConnection() {
+  px::SdpLockGuard lock(m_lock);
+  return m_connection;
+}
+
+const px::SdpList<char*>& CSdpDocument::GetEmails() {
+  px::SdpLockGuard lock(m_lock);
+  return m_emails;
+}
+
+const px::SdpList<char*>& CSdpDocument::GetPhones() {
+  px::SdpLockGuard lock(m_lock);
+  return m_phones;
+}
+
+const char* CSdpDocument::GetSdpText(uint32_t* length) {
+  px::SdpLockGuard lock(m_lock);
+  if (m_sdpText && length) *length = m_sdpTextLen;
+  return m_sdpText;
+}
+
+const char* CSdpDocument::GetInformation() {
+  px::SdpLockGuard lock(m_lock);
+  return m_information;
+}
+
+const char* CSdpDocument::GetUri() {
+  px::SdpLockGuard lock(m_lock);
+  return m_uri;
+}
+
+const char* CSdpDocument::GetSessionName() {
+  px::SdpLockGuard lock(m_lock);
+  return m_sessionName;
+}
+
+CSdpKeyField* CSdpDocument::GetKey() {
+  px::SdpLockGuard lock(m_lock);
+  return m_key;
+}
+
+CSdpOriginField* CSdpDocument::GetOrigin() {
+  px::SdpLockGuard lock(m_lock);
+  return m_origin;
+}
+
+int32_t CSdpDocument::GetVersion() {
+  px::SdpLockGuard lock(m_lock);
+  return m_version;
+}
+
+const px::SdpList<CSdpMediaDescriptor*>& CSdpDocument::GetMedia() {
+  px::SdpLockGuard lock(m_lock);
+  return m_media;
+}
+
+const px::SdpList<CSdpTimeField*>& CSdpDocument::GetTimes() {
+  px::SdpLockGuard lock(m_lock);
+  return m_times;
+}
+
+bool CSdpDocument::AddBandwidth(CSdpBandwidthField* field) {
+  if (!field) return false;
+  px::SdpLockGuard lock(m_lock);
+  if (px::TryAppend(m_bandwidths, field)) return true;
+  px::DestroyObject(field);
+  return false;
+}
+
+void CSdpDocument::RemoveBandwidth(CSdpBandwidthField* field) {
+  px::SdpLockGuard lock(m_lock);
+  for (auto it = m_bandwidths.begin(); it != m_bandwidths.end(); ++it) {
+    if (*it == field) {
+      px::DestroyObject(*it);
+      m_bandwidths.erase(it);
+      return;
+    }
+  }
+}
+
+int32_t CSdpDocument::StoreSdpText(const char* text, uint32_t length) {
+  px::SdpLockGuard lock(m_lock);
+  if (!text || length <= 5) return px::kSdpMissingInput;
+  // Copy first: a failed copy keeps the previous text and its length together.
+  char* copy = px::CopyText(*this, text, length);
+  if (!copy) return px::kSdpOutOfMemory;
+  Free(m_sdpText);
+  m_sdpText = copy;
+  m_sdpTextLen = length;
+  return px::kSdpOk;
+}

@@ -1,0 +1,175 @@
+// CSdpDocument: the model of one session description and its parse loop.
+//
+// The document keeps the session-level values (v=, o=, s=, i=, u=, e=, p=,
+// c=, b=, t= with its r=/z= lines, a=), the media sections (one per m= line)
+// and a copy of the whole text it was parsed from. It is made either by
+// parsing (Create, from the decoder's private copy of the host's text) or
+// empty by the encoder, which then fills it through the setters below.
+//
+// Parse loop (ParseText), one line at a time:
+//   skip TAB, LF and blank (never CR)
+//   compare the two characters at the position, case ignored, in this order:
+//     v= s= i= u= e= p=   text lines, kept by the document
+//     o= c= b= t= m= a=   field lines, handed to the field's factory
+//   anything else (r=, z=, k= at session level, a line that begins with CR)
+//   is skipped to its line feed.
+// A field line that fails ends the parse with -1 and the factory drops the
+// whole document; an empty text-line value ends the parse with success.
+//
+// Locking: every getter, the bandwidth list operations, StoreSdpText and the
+// setters take m_lock (recursive) for their own duration. Queries that read
+// a list hold GetLock() across their reads so that a setter cannot change the
+// list under them. ParseText takes no lock: nobody else can reach a document
+// that is being parsed.
+#pragma once
+
+#include <stdexcept> // TryAppend catches std::length_error
+
+#include "frame/alloc_hooks.h"
+#include "frame/sdp_allocator.h"
+#include "frame/sdp_lock.h"
+
+#include <px_parser_sdp/sdp_interfaces.h>
+
+#include <cstdint>
+
+class CSdpAttributeField;
+class CSdpBandwidthField;
+class CSdpConnectionField;
+class CSdpKeyField;
+class CSdpMediaDescriptor;
+class CSdpOriginField;
+class CSdpTimeField;
+
+class CSdpDocument : public px::SdpAllocHooks {
+public:
+  explicit CSdpDocument(px::SdpResourceCallback getRc);
+  virtual ~CSdpDocument();
+  CSdpDocument(const CSdpDocument&) = delete;
+  CSdpDocument& operator=(const CSdpDocument&) = delete;
+
+  // Allocates, constructs and parses a document from the writable,
+  // NUL-terminated text (*bytesLeft counted bytes); null unless the parse
+  // returned 1 (a text yields a whole document or none).
+  static CSdpDocument* Create(px::SdpResourceCallback getRc, char* text, uint32_t* bytesLeft);
+
+  // The parse loop: 1 success, -1 a field line failed, -2 the last line was a
+  // text line whose copy could not be made, -3 nothing parsed.
+  int32_t ParseText(char* text, uint32_t* bytesLeft);
+
+  px::SdpLock& GetLock() { return m_lock; }
+
+  // Locked getters. Lists are handed out by reference; a caller that walks
+  // one holds GetLock() while it does.
+  const px::SdpList<CSdpAttributeField*>& GetAttributes();
+  CSdpBandwidthField* GetBandwidth(uint32_t index);
+  uint32_t GetBandwidthCount();
+  CSdpConnectionField* GetConnection();
+  const px::SdpList<char*>& GetEmails();
+  const px::SdpList<char*>& GetPhones();
+  // m_sdpText; *length is set only when a text is stored.
+  const char* GetSdpText(uint32_t* length);
+  const char* GetInformation();
+  const char* GetUri();
+  const char* GetSessionName();
+  CSdpKeyField* GetKey();
+  CSdpOriginField* GetOrigin();
+  int32_t GetVersion();
+  const px::SdpList<CSdpMediaDescriptor*>& GetMedia();
+  const px::SdpList<CSdpTimeField*>& GetTimes();
+
+  // Takes ownership. False when field is null or the list cannot grow; the
+  // field has then been deleted (when non-null).
+  bool AddBandwidth(CSdpBandwidthField* field);
+  // Deletes and erases the first entry with this address; nothing when absent.
+  void RemoveBandwidth(CSdpBandwidthField* field);
+  // Keeps a copy of more than 5 bytes of text: 1 stored, -1 null or too short,
+  // -2 no memory (the previous text is kept).
+  int32_t StoreSdpText(const char* text, uint32_t length);
+
+  // The encoder's setters. Text copies hold at most len bytes and stop at a
+  // NUL; a failed allocation (or a negative length) changes nothing. Missing
+  // field objects are created with the document's hooks.
+  void SetVersion(int32_t v);
+  void SetSessionName(const char* t, int32_t len);
+  void SetInformation(const char* t, int32_t len);
+  void SetUri(const char* t, int32_t len);
+  void SetOriginUserName(const char* t, int32_t len);
+  void SetOriginAddress(const char* t, int32_t len);
+  void SetOriginSessionId(int64_t v);
+  void SetOriginSessionVersion(int64_t v);
+  void SetOriginNetType(int32_t v);
+  void SetOriginAddrType(int32_t v);
+  void SetConnectionAddress(const char* t, int32_t len);
+  void SetConnectionAddrType(int32_t v);
+  void SetConnectionNetType(int32_t v);
+  void SetConnectionTtl(uint8_t v);
+  void SetConnectionNumAddresses(uint8_t v);
+  void SetKeyMethod(int32_t v);
+  void SetKeyData(const char* t, int32_t len);
+  // Appends a copy; an entry equal to t without regard to case is replaced,
+  // so the new entry always comes last.
+  void AddEmail(const char* t, int32_t len);
+  void AddPhone(const char* t, int32_t len);
+  // The first entry equal to t without regard to case is freed and erased.
+  void RemoveEmail(const char* t);
+  void RemovePhone(const char* t);
+  // All pairs set here live in the first attribute field (created if none).
+  void SetAttribute(const char* name, const char* value, int32_t nameLen, int32_t valueLen);
+  // Removes the first pair called name from each field in turn, until a field
+  // is left without pairs: that field is destroyed and the walk stops.
+  void RemoveAttribute(const char* name);
+  // On the first bandwidth field (created if none).
+  void SetBandwidthType(const char* name, int32_t len);
+  void SetBandwidthValue(int32_t v);
+  void RemoveFirstBandwidth();
+  // On the first time field (created if none); t is read as NUL-terminated.
+  void SetStartTime(const char* t, int32_t len);
+  void SetStopTime(const char* t, int32_t len);
+  void DeleteKey();
+  void ClearInformation();
+  void ClearUri();
+  void ClearSessionName();
+  // Appends unless already present (true then too). False when media is null
+  // or the list cannot grow: the caller still owns media.
+  bool AddMedia(CSdpMediaDescriptor* media);
+  // Destroys and erases the section whose ISdpMediaInfo is media.
+  void RemoveMedia(Plexwood::NetworkStreaming::ISdpMediaInfo* media);
+
+private:
+  int32_t DispatchLine(char** pos, uint32_t* bytesLeft, const char** nulHint);
+  int32_t ParseTextLine(char type, char** pos, uint32_t* bytesLeft);
+  int32_t ParseOriginLine(char** pos, uint32_t* bytesLeft);
+  int32_t ParseConnectionLine(char** pos, uint32_t* bytesLeft);
+  int32_t ParseBandwidthLine(char** pos, uint32_t* bytesLeft);
+  int32_t ParseTimeLine(char** pos, uint32_t* bytesLeft);
+  int32_t ParseMediaLine(char** pos, uint32_t* bytesLeft, const char** nulHint);
+  int32_t ParseAttributeLine(char** pos, uint32_t* bytesLeft);
+
+  CSdpOriginField* EnsureOrigin();
+  CSdpConnectionField* EnsureConnection();
+  CSdpKeyField* EnsureKey();
+  CSdpBandwidthField* EnsureFirstBandwidth();
+  CSdpTimeField* EnsureFirstTime();
+  void ReplaceText(char** member, const char* t, int32_t len);
+  void AddListText(px::SdpList<char*>& list, const char* t, int32_t len);
+  static void RemoveListText(const px::SdpAllocHooks& hooks, px::SdpList<char*>& list,
+                             const char* t);
+
+  uint32_t m_sdpTextLen = 0;
+  char* m_sdpText = nullptr;
+  char* m_uri = nullptr;
+  char* m_information = nullptr;
+  char* m_sessionName = nullptr;
+  int32_t m_version = 0;
+  CSdpKeyField* m_key = nullptr;
+  CSdpOriginField* m_origin = nullptr;
+  CSdpConnectionField* m_connection = nullptr;
+  px::SdpList<char*> m_emails;
+  px::SdpList<char*> m_phones;
+  px::SdpList<CSdpAttributeField*> m_attributes;
+  px::SdpList<CSdpMediaDescriptor*> m_media;
+  px::SdpList<CSdpTimeField*> m_times;
+  px::SdpList<CSdpBandwidthField*> m_bandwidths;
+  px::SdpLock m_lock;
+};

@@ -1,0 +1,178 @@
+// The document's parse loop and its line parsers.
+#include "parse/sdp_document.h"
+
+#include "fields/attribute_field.h"
+#include "fields/bandwidth_field.h"
+#include "fields/connection_field.h"
+#include "fields/origin_field.h"
+#include "fields/time_field.h"
+#include "media/media_descriptor.h"
+#include "parse/sdp_cursor.h"
+#include "parse/sdp_results.h"
+#include "parse/text_util.h"
+
+#include <cstring>
+
+namespace {
+// DispatchLine's answer for a line of no known type (left to the skip step).
+constexpr int32_t kUnknownLine = 2;
+
+// Steps to the line feed that ends the line (left for the blank skip) or to
+// the end of the text.
+void SkipLine(char** pos, uint32_t* bytesLeft) {
+  const void* lf = std::memchr(*pos, '\n', *bytesLeft);
+  const uint32_t n =
+      lf ? static_cast<uint32_t>(static_cast<const char*>(lf) - *pos) : *bytesLeft;
+  px::Advance(pos, bytesLeft, n);
+}
+
+// Stores a freshly made field at the end of an owned list. A field that the
+// list cannot take is deleted, and the line counts as failed.
+template <class T> int32_t AppendField(px::SdpList<T*>& list, T* field) {
+  if (!field) return px::kSdpMissingInput;
+  if (px::TryAppend(list, field)) return px::kSdpOk;
+  px::DestroyObject(field);
+  return px::kSdpMissingInput;
+}
+
+// Replaces a single-valued field (a second o= or c= line wins).
+template <class T> int32_t ReplaceField(T*& member, T* field) {
+  if (!field) return px::kSdpMissingInput;
+  px::DestroyObject(member);
+  member = field;
+  return px::kSdpOk;
+}
+} // namespace
+
+int32_t CSdpDocument::ParseText(char* text, uint32_t* bytesLeft) {
+  if (!text || !bytesLeft || *bytesLeft == 0) return px::kSdpNothingParsed;
+  char* pos = text;
+  int32_t result = px::kSdpNothingParsed;
+  // Shared by all media sections of this text, so that each can find where
+  // the text's first NUL ahead lies without looking through the rest again.
+  const char* nulHint = nullptr;
+  for (;;) {
+    // A CR is not blank here: a line that begins with one is skipped whole.
+    while (*bytesLeft != 0 && (*pos == '\t' || *pos == '\n' || *pos == ' ')) {
+      px::Advance(&pos, bytesLeft, 1);
+    }
+    // An empty text-line value ends the description (what follows is dropped).
+    if (result == px::kSdpMalformed) return px::kSdpOk;
+    if (*bytesLeft == 0) return result;
+
+    char* const lineStart = pos;
+    const int32_t lineResult = DispatchLine(&pos, bytesLeft, &nulHint);
+    if (lineResult == kUnknownLine) {
+      SkipLine(&pos, bytesLeft);
+      continue;
+    }
+    result = lineResult;
+    if (result == px::kSdpMissingInput) return result;
+    // A parser that took nothing would meet the same line again forever.
+    if (pos == lineStart) SkipLine(&pos, bytesLeft);
+  }
+}
+
+int32_t CSdpDocument::DispatchLine(char** pos, uint32_t* bytesLeft, const char** nulHint) {
+  // The type letter and its '=' must both lie inside the text.
+  if (*bytesLeft < 2 || (*pos)[1] != '=') return kUnknownLine;
+  const char type = px::AsciiLower((*pos)[0]);
+  switch (type) {
+  case 'v':
+  case 's':
+  case 'i':
+  case 'u':
+  case 'e':
+  case 'p':
+    return ParseTextLine(type, pos, bytesLeft);
+  case 'o':
+    return ParseOriginLine(pos, bytesLeft);
+  case 'c':
+    return ParseConnectionLine(pos, bytesLeft);
+  case 'b':
+    return ParseBandwidthLine(pos, bytesLeft);
+  case 't':
+    return ParseTimeLine(pos, bytesLeft);
+  case 'm':
+    return ParseMediaLine(pos, bytesLeft, nulHint);
+  case 'a':
+    return ParseAttributeLine(pos, bytesLeft);
+  default:
+    return kUnknownLine;
+  }
+}
+
+int32_t CSdpDocument::ParseTextLine(char type, char** pos, uint32_t* bytesLeft) {
+  px::Advance(pos, bytesLeft, 2);
+  char* value = nullptr;
+  uint32_t len = 0;
+  px::ReadToken(pos, bytesLeft, '\n', &value, &len);
+  if (len == 0) return px::kSdpMalformed;
+  if (*bytesLeft != 0) {
+    **pos = '\0';
+    px::Advance(pos, bytesLeft, 1);
+  }
+
+  // Every value is measured by its counted length: a NUL inside it is text
+  // like any other byte here, so a trailing CR is found even behind one.
+  const char last = value[len - 1];
+  switch (type) {
+  case 'v':
+    m_version = px::ParseDecimal32(value, len);
+    return px::kSdpOk;
+  case 's': {
+    const size_t n = (last == '\r' || last == '\n') ? len - 1 : len;
+    Free(m_sessionName);
+    m_sessionName = px::CopyText(*this, value, n);
+    return m_sessionName ? px::kSdpOk : px::kSdpOutOfMemory;
+  }
+  case 'i':
+  case 'u': {
+    // Both keep only the text before the first CR (a stray CR cuts the line).
+    const void* cr = std::memchr(value, '\r', len);
+    const size_t n = cr ? static_cast<size_t>(static_cast<const char*>(cr) - value) : len;
+    char*& member = type == 'i' ? m_information : m_uri;
+    Free(member);
+    member = px::CopyText(*this, value, n);
+    return member ? px::kSdpOk : px::kSdpOutOfMemory;
+  }
+  default: { // 'e', 'p'
+    const size_t n = last == '\r' ? len - 1 : len;
+    char* copy = px::CopyText(*this, value, n);
+    if (!copy) return px::kSdpOutOfMemory;
+    if (!px::TryAppend(type == 'e' ? m_emails : m_phones, copy)) {
+      Free(copy);
+      return px::kSdpOutOfMemory;
+    }
+    return px::kSdpOk;
+  }
+  }
+}
+
+int32_t CSdpDocument::ParseOriginLine(char** pos, uint32_t* bytesLeft) {
+  return ReplaceField(m_origin, CSdpOriginField::Create(m_getRc, pos, bytesLeft));
+}
+
+int32_t CSdpDocument::ParseConnectionLine(char** pos, uint32_t* bytesLeft) {
+  return ReplaceField(m_connection, CSdpConnectionField::Create(m_getRc, pos, bytesLeft));
+}
+
+int32_t CSdpDocument::ParseBandwidthLine(char** pos, uint32_t* bytesLeft) {
+  return AppendField(m_bandwidths, CSdpBandwidthField::Create(m_getRc, pos, bytesLeft));
+}
+
+int32_t CSdpDocument::ParseTimeLine(char** pos, uint32_t* bytesLeft) {
+  // The time field also takes the r= and z= lines that follow its t= line.
+  return AppendField(m_times, CSdpTimeField::Create(m_getRc, pos, bytesLeft));
+}
+
+int32_t CSdpDocument::ParseMediaLine(char** pos, uint32_t* bytesLeft, const char** nulHint) {
+  // The section takes every line up to the next m= or v= line.
+  CSdpMediaDescriptor* media = CSdpMediaDescriptor::Create(m_getRc, pos, bytesLeft, nulHint);
+  if (media) media->SetTrackIndex(static_cast<int32_t>(m_media.size()));
+  return AppendField(m_media, media);
+}
+
+int32_t CSdpDocument::ParseAttributeLine(char** pos, uint32_t* bytesLeft) {
+  return AppendField(m_attributes, CSdpAttributeField::Create(m_getRc, pos, bytesLeft));
+}

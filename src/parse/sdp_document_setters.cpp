@@ -1,0 +1,287 @@
+// The encoder's document setters. Each takes the document's lock, so that a
+// query reading a list or a string on another thread never sees it half
+// changed (the encoder holds its own lock first). Every copy is made before
+// the value it replaces is freed, so a failed allocation changes nothing.
+#include "parse/sdp_document.h"
+
+#include "fields/attribute_field.h"
+#include "fields/bandwidth_field.h"
+#include "fields/connection_field.h"
+#include "fields/key_field.h"
+#include "fields/origin_field.h"
+#include "fields/time_field.h"
+#include "media/media_descriptor.h"
+#include "parse/text_util.h"
+
+void CSdpDocument::ReplaceText(char** member, const char* t, int32_t len) {
+  char* copy = px::CopyHostText(*this, t, len);
+  if (!copy) return;
+  Free(*member);
+  *member = copy;
+}
+
+void CSdpDocument::RemoveListText(const px::SdpAllocHooks& hooks, px::SdpList<char*>& list,
+                                  const char* t) {
+  if (!t) return;
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (px::EqualsNoCase(*it, t)) {
+      hooks.Free(*it);
+      list.erase(it);
+      return;
+    }
+  }
+}
+
+void CSdpDocument::AddListText(px::SdpList<char*>& list, const char* t, int32_t len) {
+  char* copy = px::CopyHostText(*this, t, len);
+  if (!copy) return;
+  // An entry equal to t gives up its place: the list shrinks by one before
+  // the copy is appended, so that append needs no new storage.
+  RemoveListText(*this, list, t);
+  if (!px::TryAppend(list, copy)) Free(copy);
+}
+
+CSdpOriginField* CSdpDocument::EnsureOrigin() {
+  if (!m_origin) m_origin = px::CreateObjectWith<CSdpOriginField>(*this);
+  return m_origin;
+}
+
+CSdpConnectionField* CSdpDocument::EnsureConnection() {
+  if (!m_connection) m_connection = px::CreateObjectWith<CSdpConnectionField>(*this);
+  return m_connection;
+}
+
+CSdpKeyField* CSdpDocument::EnsureKey() {
+  if (!m_key) m_key = px::CreateObjectWith<CSdpKeyField>(*this);
+  return m_key;
+}
+
+CSdpBandwidthField* CSdpDocument::EnsureFirstBandwidth() {
+  if (!m_bandwidths.empty()) return m_bandwidths.front();
+  CSdpBandwidthField* field = px::CreateObjectWith<CSdpBandwidthField>(*this);
+  if (field && !px::TryAppend(m_bandwidths, field)) {
+    px::DestroyObject(field);
+    field = nullptr;
+  }
+  return field;
+}
+
+CSdpTimeField* CSdpDocument::EnsureFirstTime() {
+  if (!m_times.empty()) return m_times.front();
+  CSdpTimeField* field = px::CreateObjectWith<CSdpTimeField>(*this);
+  if (field && !px::TryAppend(m_times, field)) {
+    px::DestroyObject(field);
+    field = nullptr;
+  }
+  return field;
+}
+
+void CSdpDocument::SetVersion(int32_t v) {
+  px::SdpLockGuard lock(m_lock);
+  m_version = v;
+}
+
+void CSdpDocument::SetSessionName(const char* t, int32_t len) {
+  px::SdpLockGuard lock(m_lock);
+  ReplaceText(&m_sessionName, t, len);
+}
+
+void CSdpDocument::SetInformation(const char* t, int32_t len) {
+  px::SdpLockGuard lock(m_lock);
+  ReplaceText(&m_information, t, len);
+}
+
+void CSdpDocument::SetUri(const char* t, int32_t len) {
+  px::SdpLockGuard lock(m_lock);
+  ReplaceText(&m_uri, t, len);
+}
+
+void CSdpDocument::SetOriginUserName(const char* t, int32_t len) {
+  px::SdpLockGuard lock(m_lock);
+  if (CSdpOriginField* origin = EnsureOrigin()) origin->SetUserName(t, len);
+}
+
+void CSdpDocument::SetOriginAddress(const char* t, int32_t len) {
+  px::SdpLockGuard lock(m_lock);
+  if (CSdpOriginField* origin = EnsureOrigin()) origin->SetAddress(t, len);
+}
+
+void CSdpDocument::SetOriginSessionId(int64_t v) {
+  px::SdpLockGuard lock(m_lock);
+  if (CSdpOriginField* origin = EnsureOrigin()) origin->SetSessionId(v);
+}
+
+void CSdpDocument::SetOriginSessionVersion(int64_t v) {
+  px::SdpLockGuard lock(m_lock);
+  if (CSdpOriginField* origin = EnsureOrigin()) origin->SetSessionVersion(v);
+}
+
+void CSdpDocument::SetOriginNetType(int32_t v) {
+  px::SdpLockGuard lock(m_lock);
+  if (CSdpOriginField* origin = EnsureOrigin()) origin->SetNetType(v);
+}
+
+void CSdpDocument::SetOriginAddrType(int32_t v) {
+  px::SdpLockGuard lock(m_lock);
+  if (CSdpOriginField* origin = EnsureOrigin()) origin->SetAddrType(v);
+}
+
+void CSdpDocument::SetConnectionAddress(const char* t, int32_t len) {
+  px::SdpLockGuard lock(m_lock);
+  if (CSdpConnectionField* conn = EnsureConnection()) conn->SetAddress(t, len);
+}
+
+void CSdpDocument::SetConnectionAddrType(int32_t v) {
+  px::SdpLockGuard lock(m_lock);
+  if (CSdpConnectionField* conn = EnsureConnection()) conn->SetAddrType(v);
+}
+
+void CSdpDocument::SetConnectionNetType(int32_t v) {
+  px::SdpLockGuard lock(m_lock);
+  if (CSdpConnectionField* conn = EnsureConnection()) conn->SetNetType(v);
+}
+
+void CSdpDocument::SetConnectionTtl(uint8_t v) {
+  px::SdpLockGuard lock(m_lock);
+  if (CSdpConnectionField* conn = EnsureConnection()) conn->SetTtl(v);
+}
+
+void CSdpDocument::SetConnectionNumAddresses(uint8_t v) {
+  px::SdpLockGuard lock(m_lock);
+  if (CSdpConnectionField* conn = EnsureConnection()) conn->SetNumAddresses(v);
+}
+
+void CSdpDocument::SetKeyMethod(int32_t v) {
+  px::SdpLockGuard lock(m_lock);
+  if (CSdpKeyField* key = EnsureKey()) key->SetMethod(v);
+}
+
+void CSdpDocument::SetKeyData(const char* t, int32_t len) {
+  px::SdpLockGuard lock(m_lock);
+  if (CSdpKeyField* key = EnsureKey()) key->SetKeyData(t, len);
+}
+
+void CSdpDocument::AddEmail(const char* t, int32_t len) {
+  px::SdpLockGuard lock(m_lock);
+  AddListText(m_emails, t, len);
+}
+
+void CSdpDocument::AddPhone(const char* t, int32_t len) {
+  px::SdpLockGuard lock(m_lock);
+  AddListText(m_phones, t, len);
+}
+
+void CSdpDocument::RemoveEmail(const char* t) {
+  px::SdpLockGuard lock(m_lock);
+  RemoveListText(*this, m_emails, t);
+}
+
+void CSdpDocument::RemovePhone(const char* t) {
+  px::SdpLockGuard lock(m_lock);
+  RemoveListText(*this, m_phones, t);
+}
+
+void CSdpDocument::SetAttribute(const char* name, const char* value, int32_t nameLen,
+                                int32_t valueLen) {
+  px::SdpLockGuard lock(m_lock);
+  if (!m_attributes.empty()) {
+    m_attributes.front()->SetPair(name, value, nameLen, valueLen);
+    return;
+  }
+  CSdpAttributeField* field = px::CreateObjectWith<CSdpAttributeField>(*this);
+  if (!field) return;
+  field->SetPair(name, value, nameLen, valueLen);
+  // A field left without its pair (no memory, or a pair the field refused)
+  // would end the written a= lines early: keep none rather than an empty one.
+  if (field->GetPairCount() == 0 || !px::TryAppend(m_attributes, field)) {
+    px::DestroyObject(field);
+  }
+}
+
+void CSdpDocument::RemoveAttribute(const char* name) {
+  if (!name) return;
+  px::SdpLockGuard lock(m_lock);
+  for (auto it = m_attributes.begin(); it != m_attributes.end(); ++it) {
+    (*it)->RemovePair(name);
+    if ((*it)->GetPairCount() == 0) {
+      px::DestroyObject(*it);
+      m_attributes.erase(it);
+      return;
+    }
+  }
+}
+
+void CSdpDocument::SetBandwidthType(const char* name, int32_t len) {
+  px::SdpLockGuard lock(m_lock);
+  if (CSdpBandwidthField* bw = EnsureFirstBandwidth()) bw->SetTypeByName(name, len);
+}
+
+void CSdpDocument::SetBandwidthValue(int32_t v) {
+  px::SdpLockGuard lock(m_lock);
+  if (CSdpBandwidthField* bw = EnsureFirstBandwidth()) bw->SetValue(v);
+}
+
+void CSdpDocument::RemoveFirstBandwidth() {
+  px::SdpLockGuard lock(m_lock);
+  if (m_bandwidths.empty()) return;
+  px::DestroyObject(m_bandwidths.front());
+  m_bandwidths.erase(m_bandwidths.begin());
+}
+
+void CSdpDocument::SetStartTime(const char* t, int32_t /*len: the text is read to its NUL*/) {
+  if (!t) return;
+  px::SdpLockGuard lock(m_lock);
+  if (CSdpTimeField* time = EnsureFirstTime()) time->SetStartTime(t);
+}
+
+void CSdpDocument::SetStopTime(const char* t, int32_t /*len: the text is read to its NUL*/) {
+  if (!t) return;
+  px::SdpLockGuard lock(m_lock);
+  if (CSdpTimeField* time = EnsureFirstTime()) time->SetStopTime(t);
+}
+
+void CSdpDocument::DeleteKey() {
+  px::SdpLockGuard lock(m_lock);
+  px::DestroyObject(m_key);
+  m_key = nullptr;
+}
+
+void CSdpDocument::ClearInformation() {
+  px::SdpLockGuard lock(m_lock);
+  Free(m_information);
+  m_information = nullptr;
+}
+
+void CSdpDocument::ClearUri() {
+  px::SdpLockGuard lock(m_lock);
+  Free(m_uri);
+  m_uri = nullptr;
+}
+
+void CSdpDocument::ClearSessionName() {
+  px::SdpLockGuard lock(m_lock);
+  Free(m_sessionName);
+  m_sessionName = nullptr;
+}
+
+bool CSdpDocument::AddMedia(CSdpMediaDescriptor* media) {
+  if (!media) return false;
+  px::SdpLockGuard lock(m_lock);
+  for (CSdpMediaDescriptor* entry : m_media) {
+    if (entry == media) return true;
+  }
+  return px::TryAppend(m_media, media);
+}
+
+void CSdpDocument::RemoveMedia(Plexwood::NetworkStreaming::ISdpMediaInfo* media) {
+  if (!media) return;
+  px::SdpLockGuard lock(m_lock);
+  for (auto it = m_media.begin(); it != m_media.end(); ++it) {
+    // Compared as ISdpMediaInfo addresses: that is what the host holds.
+    if (static_cast<Plexwood::NetworkStreaming::ISdpMediaInfo*>(*it) == media) {
+      px::DestroyObject(*it);
+      m_media.erase(it);
+      return;
+    }
+  }
+}

@@ -1,0 +1,153 @@
+// Allocation failure, swept: for every description of the fixture corpus, a
+// host whose allocation hook refuses the N-th request, for every N up to the
+// number of requests the whole operation makes (and once more refusing every
+// request from the N-th on). Each run must end cleanly: no crash (the
+// sanitizer builds run this too), the host's blocks balance after Release,
+// and a refused allocation shows as a failed operation - Parse false with no
+// document left, a null factory - never as a document that silently lost a
+// line.
+#include "../../fuzz/sdp_walk.h"
+#include "support/alloc_host.h"
+
+#include <px_parser_sdp.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Plexwood::NetworkStreaming::ISdpDecoder;
+using Plexwood::NetworkStreaming::SdpFreeFn;
+
+struct Fixture {
+  std::string name;
+  std::string text;
+};
+
+std::vector<Fixture> CorpusFixtures() {
+  std::vector<Fixture> out;
+  const std::filesystem::path root = std::filesystem::path(PX_FIXTURE_DIR) / "corpus";
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".sdp") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    out.push_back({std::filesystem::relative(entry.path(), root).string(),
+                   std::string(std::istreambuf_iterator<char>(in), {})});
+  }
+  std::sort(out.begin(), out.end(),
+            [](const Fixture& a, const Fixture& b) { return a.name < b.name; });
+  return out;
+}
+
+SdpFreeFn HostFree() { return reinterpret_cast<SdpFreeFn>(pxtest::CountingGetRc("free")); }
+
+// The walk's dump without the lines of the stored text, which a parse may
+// legitimately drop when its copy cannot be allocated.
+std::string WithoutStoredText(const std::string& dump) {
+  std::string out;
+  size_t start = 0;
+  while (start < dump.size()) {
+    size_t end = dump.find('\n', start);
+    end = end == std::string::npos ? dump.size() : end + 1;
+    if (dump.compare(start, 8, "sdptext=") != 0) out.append(dump, start, end - start);
+    start = end;
+  }
+  return out;
+}
+
+// The first line of the clean dump that the other dump lacks or changes;
+// empty when they are equal.
+std::string FirstDifference(const std::string& clean, const std::string& other) {
+  if (clean == other) return "";
+  size_t i = 0;
+  while (i < clean.size() && i < other.size() && clean[i] == other[i]) ++i;
+  const size_t lineStart = i == 0 ? 0 : clean.rfind('\n', i - 1) + 1;
+  const size_t lineEnd = clean.find('\n', lineStart);
+  return clean.substr(lineStart, lineEnd == std::string::npos ? std::string::npos
+                                                              : lineEnd - lineStart);
+}
+
+// Parse and every query, with the counting host; returns the dump when the
+// description parsed. Records in *refusedInParse whether the host refused a
+// request during Parse (factory and queries excluded).
+struct ParseRun {
+  bool created = false;
+  bool parsed = false;
+  bool refusedInParse = false;
+  bool refusedInQueries = false;
+  std::string dump;
+};
+
+ParseRun ParseAndQuery(const std::string& text) {
+  ParseRun run;
+  ISdpDecoder* d = GetSdpDecoderInterface(&pxtest::CountingGetRc);
+  if (!d) {
+    EXPECT_GT(pxtest::FailedAllocations(), 0u) << "decoder factory failed without cause";
+    return run;
+  }
+  run.created = true;
+  const uint64_t beforeParse = pxtest::FailedAllocations();
+  run.parsed = d->Parse(text.data(), static_cast<uint32_t>(text.size()));
+  const uint64_t afterParse = pxtest::FailedAllocations();
+  run.refusedInParse = afterParse > beforeParse;
+  pxfuzz::Walk walk(&run.dump, text.size() + 2, HostFree());
+  if (run.parsed) {
+    walk.Decoder(d);
+  } else {
+    walk.EmptyDecoder(d);
+  }
+  run.refusedInQueries = pxtest::FailedAllocations() > afterParse;
+  EXPECT_TRUE(walk.Ok()) << walk.Violation();
+  EXPECT_EQ(2u, d->AddRef());
+  EXPECT_EQ(1u, d->Release());
+  EXPECT_EQ(0u, d->Release());
+  return run;
+}
+
+TEST(AllocationSweep, ParseAndQueryEveryFixture) {
+  const std::vector<Fixture> fixtures = CorpusFixtures();
+  ASSERT_GT(fixtures.size(), 200u);
+  uint64_t allocations = 0, runs = 0, degraded = 0;
+  for (const Fixture& f : fixtures) {
+    SCOPED_TRACE(f.name);
+    pxtest::ResetAllocHost();
+    const ParseRun clean = ParseAndQuery(f.text);
+    ASSERT_TRUE(clean.created);
+    ASSERT_FALSE(clean.refusedInParse || clean.refusedInQueries);
+    const std::string cleanDump = WithoutStoredText(clean.dump);
+
+    const uint64_t total = pxtest::SweepAllocationFailures([&] {
+      const ParseRun r = ParseAndQuery(f.text);
+      if (!r.created) return;
+      if (r.parsed) {
+        // A refusal can never turn a rejected text into a document, and a
+        // document that Parse reports must hold everything the text has.
+        ASSERT_TRUE(clean.parsed) << "parsed only under allocation failure";
+        if (r.refusedInParse && !r.refusedInQueries) {
+          ++degraded;
+          const std::string lost = FirstDifference(cleanDump, WithoutStoredText(r.dump));
+          EXPECT_EQ("", lost) << "Parse reported success after a refused allocation lost "
+                                 "or changed this answer";
+        }
+      } else if (clean.parsed) {
+        EXPECT_TRUE(r.refusedInParse) << "Parse failed without a refused allocation";
+      }
+      ++runs;
+    });
+    allocations += total;
+    if (::testing::Test::HasFailure()) return;
+  }
+  std::printf("[   info   ] %zu fixtures, %llu allocation points, %llu runs, %llu parses "
+              "that succeeded despite a refusal\n",
+              fixtures.size(), static_cast<unsigned long long>(allocations),
+              static_cast<unsigned long long>(runs), static_cast<unsigned long long>(degraded));
+}
+
+} // namespace

@@ -1,0 +1,321 @@
+#include "support/rebuild.h"
+
+#include <cstring>
+#include <string>
+
+namespace pxtest {
+
+using Plexwood::NetworkStreaming::ISdpDecoder;
+using Plexwood::NetworkStreaming::ISdpEncoder;
+using Plexwood::NetworkStreaming::ISdpMediaInfo;
+using Plexwood::NetworkStreaming::ISdpMediaInfoEncoder;
+using Plexwood::NetworkStreaming::ISdpMediaRtpMap;
+
+namespace {
+
+int32_t Len(const char* text) { return static_cast<int32_t>(std::strlen(text)); }
+bool NonEmpty(const char* text) { return text && *text; }
+
+// The name a bandwidth line is written with: the registered types by their
+// own, the others by the name they carry (none: no line).
+const char* BandwidthName(int32_t type, const char* typeName) {
+  static const char* const kNames[] = {nullptr, "CT", "AS", "RS", "RR"};
+  if (type >= 1 && type <= 4) return kNames[type];
+  if (type == 0 || type == 5) return typeName;
+  return nullptr;
+}
+
+const char* KeyMethodName(int32_t method) {
+  switch (method) {
+  case 1:
+    return "base64";
+  case 2:
+    return "uri";
+  case 3:
+    return "prompt";
+  default:
+    return "clear";
+  }
+}
+
+bool ConnectionUnwritable(int32_t netType, int32_t addrType, const char* address) {
+  if (netType == 1) return false;
+  return netType != 0 || (addrType != 0 && addrType != 1) || !address;
+}
+
+// The a= pairs of a description or section, in the order the writer visits
+// them: fields in order up to the first missing or empty one.
+template <class Source, class Visit> void ForEachPair(Source& source, Visit visit) {
+  for (uint32_t field = 0;; ++field) {
+    const int32_t count = source.GetAttributePairCount(field);
+    if (count <= 0) return;
+    for (int32_t pair = 0; pair < count; ++pair) {
+      const char* name = nullptr;
+      const char* value = nullptr;
+      if (source.GetAttributePair(field, static_cast<uint32_t>(pair), &name, &value) != 0) break;
+      if (NonEmpty(name)) visit(name, value);
+    }
+  }
+}
+
+std::string AttributeLine(const char* name, const char* value) {
+  std::string line = std::string("a=") + name;
+  if (NonEmpty(value)) line += std::string(":") + value;
+  return line;
+}
+
+std::string ConnectionLine(int32_t addrType, const char* address, int32_t ttl, int32_t num) {
+  std::string line = std::string(addrType == 1 ? "c=IP6 " : "c=IP4 ") + address;
+  if (ttl > 0) {
+    line += "/" + std::to_string(ttl);
+    if (num > 0) line += "/" + std::to_string(num);
+  }
+  return line;
+}
+
+void RebuildSection(ISdpMediaInfo& from, ISdpMediaInfoEncoder& to) {
+  to.SetMediaType(from.GetMediaType());
+  to.SetPort(from.GetPort());
+  to.SetNumPorts(from.GetNumPorts());
+  const int32_t transport = from.GetTransport();
+  if (transport >= 0 && transport <= 5) {
+    to.SetTransport(transport);
+    to.SetProfile(from.GetProfile());
+    to.SetLowerTransport(from.GetLowerTransport());
+  } else if (const char* protocol = from.GetProtocolText()) {
+    to.SetProtocolText(protocol, Len(protocol));
+  }
+  if (const char* info = from.GetInformation()) to.SetInformation(info, Len(info));
+  for (uint32_t i = 0;; ++i) {
+    int32_t value = 0;
+    int32_t type = 0;
+    const char* typeName = nullptr;
+    if (from.GetBandwidth(i, &value, &type, &typeName) != 0) break;
+    if (const char* name = BandwidthName(type, typeName)) {
+      const std::string valueText = std::to_string(value);
+      to.AddBandwidth(name, valueText.c_str(), Len(name), Len(valueText.c_str()));
+    }
+  }
+  if (from.GetConnectionNetType() != 1) {
+    to.SetConnectionNetType(from.GetConnectionNetType());
+    to.SetConnectionAddrType(from.GetConnectionAddrType());
+    if (const char* address = from.GetConnectionAddress()) {
+      to.SetConnectionAddress(address, Len(address));
+    }
+    to.SetConnectionTtl(static_cast<uint8_t>(from.GetConnectionTtl()));
+    to.SetConnectionNumAddresses(static_cast<uint8_t>(from.GetConnectionNumAddresses()));
+  }
+  const char* keyData = nullptr;
+  int32_t method = 0;
+  if (from.GetKey(&keyData, &method) == 0 && keyData) {
+    to.SetKeyMethod(method);
+    to.SetKeyData(keyData, Len(keyData));
+  }
+  // The rtpmap pairs among these give the section its rtpmap entries, and
+  // with them the formats of its m= line.
+  ForEachPair(from, [&](const char* name, const char* value) {
+    to.AddAttribute(name, value, Len(name), value ? Len(value) : 0);
+  });
+}
+
+void AddSectionValues(ISdpMediaInfo& m, const std::string& tag, FormatSource formats,
+                      std::vector<std::string>& out) {
+  int32_t type = m.GetMediaType();
+  if (type < 0 || type > 5) type = 3; // written as data
+  std::string line = tag + "=" + std::to_string(type) + " " + std::to_string(m.GetPort());
+  if (m.GetNumPorts() != 0) line += "/" + std::to_string(m.GetNumPorts());
+  const int32_t transport = m.GetTransport();
+  if (transport >= 0 && transport <= 5) {
+    line += " transport=" + std::to_string(transport);
+    if (transport != 1 && transport != 2) line += " profile=" + std::to_string(m.GetProfile());
+  } else {
+    const char* protocol = m.GetProtocolText();
+    line += std::string(" proto=") + (protocol ? protocol : "");
+  }
+  out.push_back(line);
+
+  std::string fmt = tag + ".fmt=";
+  for (uint32_t i = 0;; ++i) {
+    int32_t pt = 255;
+    if (formats == FormatSource::kRtpMaps) {
+      ISdpMediaRtpMap* map = m.GetRtpMap(i);
+      if (map) pt = map->GetPayloadType();
+    } else {
+      pt = m.GetFormat(i);
+    }
+    if (pt == 255) break;
+    fmt += " " + std::to_string(pt);
+  }
+  out.push_back(fmt);
+  for (uint32_t i = 0;; ++i) {
+    ISdpMediaRtpMap* map = m.GetRtpMap(i);
+    if (!map) break;
+    out.push_back(tag + ".rtpmap=" + std::to_string(map->GetPayloadType()) + " " +
+                  std::to_string(map->GetClockRate()) + "/" + std::to_string(map->GetChannels()) +
+                  " enc " + std::to_string(map->GetEncodingId()));
+  }
+
+  if (const char* info = m.GetInformation()) out.push_back(tag + ".i=" + info);
+  for (uint32_t i = 0;; ++i) {
+    int32_t value = 0;
+    int32_t bwType = 0;
+    const char* typeName = nullptr;
+    if (m.GetBandwidth(i, &value, &bwType, &typeName) != 0) break;
+    if (const char* name = BandwidthName(bwType, typeName)) {
+      out.push_back(tag + ".b=" + name + ":" + std::to_string(value));
+    }
+  }
+  if (m.GetConnectionNetType() == 0 && m.GetConnectionAddress()) {
+    out.push_back(tag + "." +
+                  ConnectionLine(m.GetConnectionAddrType(), m.GetConnectionAddress(),
+                                 m.GetConnectionTtl(), m.GetConnectionNumAddresses()));
+  }
+  const char* keyData = nullptr;
+  int32_t method = 0;
+  if (m.GetKey(&keyData, &method) == 0 && keyData) {
+    out.push_back(tag + ".k=" + KeyMethodName(method) + ":" + keyData);
+  }
+  ForEachPair(m, [&](const char* name, const char* value) {
+    out.push_back(tag + "." + AttributeLine(name, value));
+  });
+}
+
+} // namespace
+
+void RebuildDescription(ISdpDecoder& source, ISdpEncoder& target) {
+  target.SetVersion(source.GetVersion());
+  // The encoder takes no empty texts; they stay unset (see CarriedValues).
+  if (const char* user = source.GetOriginUserName()) target.SetOriginUserName(user, Len(user));
+  target.SetOriginSessionId(source.GetOriginSessionId());
+  target.SetOriginNetType(source.GetOriginNetType());
+  target.SetOriginAddrType(source.GetOriginAddrType());
+  if (const char* address = source.GetOriginAddress()) {
+    target.SetOriginAddress(address, Len(address));
+  }
+  if (const char* name = source.GetSessionName()) target.SetSessionName(name, Len(name));
+  if (const char* info = source.GetInformation()) target.SetSessionInformation(info, Len(info));
+  if (const char* uri = source.GetUri()) target.SetUri(uri, Len(uri));
+  for (uint32_t i = 0; const char* email = source.GetEmail(i); ++i) {
+    target.AddEmail(email, Len(email));
+  }
+  for (uint32_t i = 0; const char* phone = source.GetPhone(i); ++i) {
+    target.AddPhone(phone, Len(phone));
+  }
+  if (source.GetConnectionNetType() != 1) {
+    target.SetConnectionNetType(source.GetConnectionNetType());
+    target.SetConnectionAddrType(source.GetConnectionAddrType());
+    if (const char* address = source.GetConnectionAddress()) {
+      target.SetConnectionAddress(address, Len(address));
+    }
+    target.SetConnectionTtl(static_cast<uint8_t>(source.GetConnectionTtl()));
+    target.SetConnectionNumAddresses(static_cast<uint8_t>(source.GetConnectionNumAddresses()));
+  }
+  for (uint32_t i = 0;; ++i) {
+    int32_t value = 0;
+    int32_t type = 0;
+    const char* typeName = nullptr;
+    if (source.GetBandwidthAt(i, &value, &type, &typeName) != 0) break;
+    if (const char* name = BandwidthName(type, typeName)) {
+      const std::string valueText = std::to_string(value);
+      target.AddBandwidth(name, valueText.c_str(), Len(name), Len(valueText.c_str()));
+    }
+  }
+  if (source.GetStartTime() >= 0) {
+    const std::string start = std::to_string(source.GetStartTime());
+    target.SetStartTime(start.c_str(), Len(start.c_str()));
+    if (source.GetStopTime() >= 0) {
+      const std::string stop = std::to_string(source.GetStopTime());
+      target.SetStopTime(stop.c_str(), Len(stop.c_str()));
+    }
+  }
+  if (const char* keyData = source.GetKeyData()) {
+    target.SetKeyMethod(source.GetKeyMethod());
+    target.SetKeyData(keyData, Len(keyData));
+  }
+  ForEachPair(source, [&](const char* name, const char* value) {
+    target.AddAttribute(name, value, Len(name), value ? Len(value) : 0);
+  });
+  const uint32_t count = source.GetMediaCount();
+  for (uint32_t i = 0; i < count; ++i) {
+    ISdpMediaInfo* from = source.GetMediaAt(i);
+    ISdpMediaInfoEncoder* to = target.AddMedia();
+    if (from && to) RebuildSection(*from, *to);
+  }
+  target.SetOriginSessionVersion(source.GetOriginSessionVersion());
+}
+
+std::string PredictEncodeFailure(ISdpDecoder& source) {
+  if (!source.GetOriginAddress()) return "the origin has no address";
+  if (ConnectionUnwritable(source.GetConnectionNetType(), source.GetConnectionAddrType(),
+                           source.GetConnectionAddress())) {
+    return "the session connection cannot be written";
+  }
+  const uint32_t count = source.GetMediaCount();
+  for (uint32_t i = 0; i < count; ++i) {
+    ISdpMediaInfo* m = source.GetMediaAt(i);
+    const std::string which = "section " + std::to_string(i);
+    if (!m) return which + " is missing";
+    ISdpMediaRtpMap* first = m->GetRtpMap(0);
+    if (!first || first->GetPayloadType() == 255) return which + " has no rtpmap entry";
+    if (ConnectionUnwritable(m->GetConnectionNetType(), m->GetConnectionAddrType(),
+                             m->GetConnectionAddress())) {
+      return which + ": its connection cannot be written";
+    }
+  }
+  return std::string();
+}
+
+std::vector<std::string> CarriedValues(ISdpDecoder& d, FormatSource formats) {
+  std::vector<std::string> out;
+  out.push_back("v=" + std::to_string(d.GetVersion()));
+  // The encoder cannot set an empty text, so an empty user name, session
+  // name, information, URI, e-mail or phone travels as none.
+  const char* user = d.GetOriginUserName();
+  out.push_back(std::string("o.user=") + (NonEmpty(user) ? user : "-"));
+  out.push_back("o.id=" + std::to_string(d.GetOriginSessionId()));
+  out.push_back("o.version=" + std::to_string(d.GetOriginSessionVersion()));
+  out.push_back(std::string("o.addrtype=") + (d.GetOriginAddrType() == 1 ? "IP6" : "IP4"));
+  if (const char* address = d.GetOriginAddress()) out.push_back(std::string("o.address=") + address);
+  if (NonEmpty(d.GetSessionName())) out.push_back(std::string("s=") + d.GetSessionName());
+  if (NonEmpty(d.GetInformation())) out.push_back(std::string("i=") + d.GetInformation());
+  if (NonEmpty(d.GetUri())) out.push_back(std::string("u=") + d.GetUri());
+  for (uint32_t i = 0; const char* email = d.GetEmail(i); ++i) {
+    if (*email) out.push_back(std::string("e=") + email);
+  }
+  for (uint32_t i = 0; const char* phone = d.GetPhone(i); ++i) {
+    if (*phone) out.push_back(std::string("p=") + phone);
+  }
+  if (d.GetConnectionNetType() == 0 && d.GetConnectionAddress()) {
+    out.push_back(ConnectionLine(d.GetConnectionAddrType(), d.GetConnectionAddress(),
+                                 d.GetConnectionTtl(), d.GetConnectionNumAddresses()));
+  }
+  for (uint32_t i = 0;; ++i) {
+    int32_t value = 0;
+    int32_t type = 0;
+    const char* typeName = nullptr;
+    if (d.GetBandwidthAt(i, &value, &type, &typeName) != 0) break;
+    if (const char* name = BandwidthName(type, typeName)) {
+      out.push_back(std::string("b=") + name + ":" + std::to_string(value));
+    }
+  }
+  if (d.GetStartTime() >= 0) {
+    std::string t = "t=" + std::to_string(d.GetStartTime());
+    if (d.GetStopTime() >= 0) t += " " + std::to_string(d.GetStopTime());
+    out.push_back(t);
+  }
+  if (NonEmpty(d.GetKeyData())) {
+    out.push_back(std::string("k=") + KeyMethodName(d.GetKeyMethod()) + ":" + d.GetKeyData());
+  }
+  ForEachPair(d, [&](const char* name, const char* value) {
+    out.push_back(AttributeLine(name, value));
+  });
+  const uint32_t count = d.GetMediaCount();
+  for (uint32_t i = 0; i < count; ++i) {
+    if (ISdpMediaInfo* m = d.GetMediaAt(i)) {
+      AddSectionValues(*m, "m" + std::to_string(i), formats, out);
+    }
+  }
+  return out;
+}
+
+} // namespace pxtest

@@ -1,0 +1,143 @@
+#include "fields/attribute_field.h"
+
+#include "unit/fields/field_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+using fieldtest::Str;
+using fieldtest::Text;
+
+// Every pair as name=value (value "null" when absent), separated by '|'.
+std::string Summary(const CSdpAttributeField& f) {
+  std::string s;
+  for (int32_t i = 0; i < f.GetPairCount(); ++i) {
+    const char* name = nullptr;
+    const char* value = nullptr;
+    f.GetPair(static_cast<uint32_t>(i), &name, &value);
+    s += (i ? "|" : "") + Str(name) + "=" + Str(value);
+  }
+  return s;
+}
+
+TEST(AttributeField, ParsesLine) {
+  const struct {
+    const char* line;
+    const char* pairs;
+    uint32_t consumed;
+  } cases[] = {
+      {"a=recvonly\r\n", R"("recvonly"=null)", 10}, // cursor left on the CR
+      {"a=control:*\r\n", R"("control"="*")", 11},
+      {"a=range:npt=0-7.741", R"("range"="npt=0-7.741")", 19}, // only the first separator
+      {"a=fmtp:96 profile-level-id=42e01f;packetization-mode=1\r\n",
+       R"("fmtp"="96 profile-level-id=42e01f"|"packetization-mode"="1")", 54},
+      {"a=fmtp:96 a=1; ;b=2", R"("fmtp"="96 a=1"|"b"="2")", 19},
+      {"a=FMTP:1 x=1;y=2\n", R"("FMTP"="1 x=1"|"y"="2")", 16},
+      {"a=tool:x; y", R"("tool"="x; y")", 11}, // ';' splits only fmtp lines
+      {"a=title:\"my show\"\r\n", R"("title"=""my show"")", 17},
+      {"a=title: \"my show\"\r\n", R"("title"=" "my show"")", 18},
+      // A quoted value continues to the quote that closes a line.
+      {"a=t:\"one\r\ntwo\"\r\na=x", "\"t\"=\"\"one\r\ntwo\"\"", 14},
+      {"a=t:\"open\r\nmore", "\"t\"=\"\"open\r\nmore\"", 15}, // unclosed: to the text's end
+      {"a=t:\"", R"("t"=""")", 5},
+      {"a=recvonly  \r\n", R"("recvonly  "=null)", 12},
+      {"a=x:\r\n", R"("x"=null)", 4}, // an empty value is no value
+      {"a=:v", R"(""="v")", 4},
+      {"a=\r\n", "", 2},
+      {"a=\nb=1", "", 2},
+      {"a=", "", 2},
+      {"a=  \r\nb=1", R"(""=null)", 4}, // the next line is not touched
+      {"a= \t", R"(""=null)", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Text t(c.line);
+    CSdpAttributeField f(nullptr);
+    ASSERT_EQ(1, f.Parse(&t.pos, &t.left));
+    EXPECT_EQ(c.consumed, t.Consumed());
+    EXPECT_TRUE(t.EndKept(static_cast<uint32_t>(std::string(c.line).size())));
+    EXPECT_EQ(c.pairs, Summary(f));
+  }
+}
+
+TEST(AttributeField, EveryPrefixIsDefined) {
+  fieldtest::SweepPrefixes<CSdpAttributeField>("a=fmtp:96 a=1; b=2\r\n", Summary);
+  fieldtest::SweepPrefixes<CSdpAttributeField>("a=title: \"x y\"\r\n", Summary);
+}
+
+TEST(AttributeField, FactoryAllocationFailures) {
+  fieldtest::SweepFactory<CSdpAttributeField>("a=fmtp:96 a=1;b=2;c=3;d=4;e=5;f;g=7\r\n");
+  CSdpAttributeField f(nullptr);
+  char* null = nullptr;
+  uint32_t left = 3;
+  EXPECT_EQ(-1, f.Parse(&null, &left));
+}
+
+TEST(AttributeField, FindValueMatchesStoredNamesAsPrefixes) {
+  CSdpAttributeField f(nullptr);
+  f.SetPair("recvonly", nullptr, 8, 0);
+  f.SetPair("frame", "25", 5, 2);
+  f.SetPair("framerate", "30", 9, 2);
+  EXPECT_STREQ("25", f.FindValue("framerate")); // "frame" comes first
+  EXPECT_STREQ("25", f.FindValue("FRAMEsize"));
+  EXPECT_EQ(nullptr, f.FindValue("recvonly")); // no value, like no pair
+  EXPECT_EQ(nullptr, f.FindValue("fram"));     // the query is shorter than every name
+  EXPECT_EQ(nullptr, f.FindValue(nullptr));
+  Text t("a=:any");
+  CSdpAttributeField empty(nullptr);
+  ASSERT_EQ(1, empty.Parse(&t.pos, &t.left));
+  EXPECT_STREQ("any", empty.FindValue("whatever")); // an empty name matches all
+}
+
+TEST(AttributeField, SetPairLooksUpTheValueText) {
+  CSdpAttributeField f(nullptr);
+  f.SetPair("tool", "x", 4, 1);
+  f.SetPair("tool", "y", 4, 1);
+  f.SetPair("other", "z", 5, 1);
+  EXPECT_EQ(R"("tool"="x"|"tool"="y"|"other"="z")", Summary(f));
+  f.SetPair("mode", "tool", 4, 4); // takes the place of the first pair named tool
+  EXPECT_EQ(R"("mode"="tool"|"tool"="y"|"other"="z")", Summary(f));
+  f.SetPair("m2", "TOOL", 2, 4); // case counts: appended
+  f.SetPair("", "v", 0, 1);      // no name: nothing changes
+  f.SetPair("n", "v", -1, 1);
+  f.SetPair("novalue", "abc", 7, 0);
+  f.SetPair("ab", "cdef", 1, 2); // the lengths bound the copies
+  EXPECT_EQ(R"("mode"="tool"|"tool"="y"|"other"="z"|"m2"="TOOL"|"novalue"=null|"a"="cd")",
+            Summary(f));
+  const char* name = "kept";
+  EXPECT_EQ(-1, f.GetPair(6, &name, &name));
+  EXPECT_STREQ("kept", name);
+}
+
+TEST(AttributeField, RemovePairByExactName) {
+  CSdpAttributeField f(nullptr);
+  f.SetPair("a", "1", 1, 1);
+  f.SetPair("b", "2", 1, 1);
+  f.SetPair("a", "3", 1, 1);
+  f.RemovePair("A");
+  f.RemovePair(nullptr);
+  EXPECT_EQ(3, f.GetPairCount());
+  f.RemovePair("a");
+  EXPECT_EQ(R"("b"="2"|"a"="3")", Summary(f));
+}
+
+TEST(AttributeField, SetPairAllocationFailureChangesNothing) {
+  pxtest::SweepAllocationFailures([] {
+    CSdpAttributeField f(pxtest::CountingGetRc);
+    f.SetPair("x", "y", 1, 1);
+    f.SetPair("tool", "x", 4, 1);
+    // A pair is stored whole or not at all.
+    for (int32_t i = 0; i < f.GetPairCount(); ++i) {
+      const char* name = nullptr;
+      const char* value = nullptr;
+      f.GetPair(static_cast<uint32_t>(i), &name, &value);
+      EXPECT_NE(nullptr, value) << name;
+    }
+  });
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+#include "fields/bandwidth_field.h"
+
+#include "unit/fields/field_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+using fieldtest::Str;
+using fieldtest::Text;
+
+std::string Summary(const CSdpBandwidthField& f) {
+  return std::to_string(f.GetType()) + " " + std::to_string(f.GetValue()) + " " +
+         Str(f.GetTypeName());
+}
+
+TEST(BandwidthField, ParsesLine) {
+  const struct {
+    const char* line;
+    int32_t type, value;
+    const char* name;
+    uint32_t consumed;
+  } cases[] = {
+      {"b=AS:128\r\nX", 2, 128, nullptr, 9}, // cursor on the LF
+      {"b=ct:64", 1, 64, nullptr, 7},
+      {"b=RS:1\n", 3, 1, nullptr, 6},
+      {"b=rr:2", 4, 2, nullptr, 6},
+      {"b=X-YZ:256\r\n", 5, 256, "X-YZ", 11},
+      // Unknown types: nothing read beyond the '='.
+      {"b=TIAS:64000\r\n", 0, 0, nullptr, 2},
+      {"b=A", 0, 0, nullptr, 2},
+      {"b=", 0, 0, nullptr, 2},
+      {"b=AS\nb=CT:5", 2, 0, nullptr, 4}, // no value: cursor stays before the LF
+      {"b=AS:abc", 2, 0, nullptr, 8},
+      {"b=AS:99999999999", 2, 2147483647, nullptr, 16},
+      {"b=AS:-99999999999", 2, -2147483647 - 1, nullptr, 17},
+      // No colon on the line: value 0; the name ends at the first blank.
+      {"b=AS 128\r\n", 2, 0, nullptr, 9},
+      {"b=X-YZ 128\r\n", 5, 0, "X-YZ", 11},
+      {"b=X-Y\nb=AS:5", 5, 0, "X-Y", 5},
+      {"b=X-\n", 5, 0, nullptr, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Text t(c.line);
+    CSdpBandwidthField f(nullptr);
+    ASSERT_EQ(1, f.Parse(&t.pos, &t.left));
+    EXPECT_EQ(c.consumed, t.Consumed());
+    EXPECT_TRUE(t.EndKept(static_cast<uint32_t>(std::string(c.line).size())));
+    EXPECT_EQ(c.type, f.GetType());
+    EXPECT_EQ(c.value, f.GetValue());
+    EXPECT_EQ(Str(c.name), Str(f.GetTypeName()));
+  }
+}
+
+TEST(BandwidthField, EveryPrefixIsDefined) {
+  fieldtest::SweepPrefixes<CSdpBandwidthField>("b=X-YZ:256\r\n", Summary);
+  fieldtest::SweepPrefixes<CSdpBandwidthField>("b=AS:128\r\n", Summary);
+}
+
+TEST(BandwidthField, FactoryAllocationFailures) {
+  fieldtest::SweepFactory<CSdpBandwidthField>("b=X-YZ:256\r\n");
+}
+
+TEST(BandwidthField, SetTypeByName) {
+  const struct {
+    const char* name;
+    int32_t len;
+    int32_t type;
+    const char* typeName; // after the call, starting from the name "X-OLD"
+  } cases[] = {
+      {"as", 2, 2, "X-OLD"},     {"CT", 2, 1, "X-OLD"},     {"rs", 2, 3, "X-OLD"},
+      {"RR", 2, 4, "X-OLD"},     {"ASX", 3, 0, "X-OLD"},    // the whole name counts
+      {"TIAS", 4, 0, "X-OLD"},   {"X-YZ", 4, 5, "X-YZ"},    {"x-abcdef", 4, 5, "x-ab"},
+      {"X-A", 10, 5, "X-A"},     // stops at the host text's end
+      {"X-NEG", -1, 5, "X-OLD"}, // a negative length copies nothing
+      {nullptr, 3, 0, "X-OLD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Str(c.name) + " " + std::to_string(c.len));
+    CSdpBandwidthField f(nullptr);
+    f.SetTypeByName("X-OLD", 5);
+    f.SetTypeByName(c.name, c.len);
+    EXPECT_EQ(c.type, f.GetType());
+    EXPECT_EQ(Str(c.typeName), Str(f.GetTypeName()));
+  }
+}
+
+TEST(BandwidthField, SetterAllocationFailureLeavesNull) {
+  CSdpBandwidthField f(pxtest::CountingGetRc);
+  f.SetTypeByName("X-OLD", 5);
+  pxtest::ResetAllocHost(1);
+  f.SetTypeByName("X-NEW", 5);
+  EXPECT_EQ(5, f.GetType());
+  EXPECT_EQ(nullptr, f.GetTypeName());
+  EXPECT_EQ(1u, pxtest::Frees());
+  pxtest::ResetAllocHost();
+  f.SetValue(-7);
+  EXPECT_EQ(-7, f.GetValue());
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+#include "fields/connection_field.h"
+
+#include "unit/fields/field_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+using fieldtest::Str;
+using fieldtest::Text;
+
+std::string Summary(const CSdpConnectionField& f) {
+  return std::to_string(f.GetNetType()) + " " + std::to_string(f.GetAddrType()) + " " +
+         Str(f.GetAddress()) + " " + std::to_string(f.GetTtl()) + " " +
+         std::to_string(f.GetNumAddresses());
+}
+
+TEST(ConnectionField, ParsesLine) {
+  const struct {
+    const char* line;
+    int32_t rc;
+    int32_t netType, addrType;
+    const char* address;
+    int32_t ttl, num;
+    uint32_t consumed;
+  } cases[] = {
+      {"c=IN IP4 224.2.1.1/127/3\r\nX", 1, 0, 0, "224.2.1.1", 127, 3, 26},
+      {"c=IN IP4 10.0.0.1\r\nX", 1, 0, 0, "10.0.0.1", 0, 0, 19}, // CR cut off
+      {"c=IN IP6 FF15::101/3", 1, 0, 1, "FF15::101", 3, 0, 20},  // one number: TTL
+      {"c=IN IP4 1.2.3.4/300\r\n", 1, 0, 0, "1.2.3.4", 44, 0, 22},  // low 8 bits
+      // An all-digit number part at the text's end or before a bare LF.
+      {"c=IN IP4 1.2.3.4/127", 1, 0, 0, "1.2.3.4", 127, 0, 20},
+      {"c=IN IP4 1.2.3.4/127\nX", 1, 0, 0, "1.2.3.4", 127, 0, 21},
+      {"c=IN IP4 1.2.3.4/1x9", 1, 0, 0, "1.2.3.4", 1, 9, 20}, // any character separates
+      {"c=IN IP4 1.2.3.4/1/abc", 1, 0, 0, "1.2.3.4", 1, 0, 22},
+      {"c=IN IP4 1.2.3.4/1/99999999999", 1, 0, 0, "1.2.3.4", 1, 255, 30}, // saturates
+      // Not a digit after the '/': the rest is left to the caller.
+      {"c=IN IP4 224.2.1.1/x\r\n", 1, 0, 0, "224.2.1.1", 0, 0, 19},
+      {"c=in ip4 1.2.3.4\r\n", 1, 0, 0, "1.2.3.4", 0, 0, 18},
+      {"c=XX IP4 1.2.3.4", 1, 1, 0, "1.2.3.4", 0, 0, 16}, // net type never fails
+      {"c=IN IP4 a\tb c", 1, 0, 0, "a\tb", 0, 0, 14},     // TAB belongs to the address
+      {"c=ATM NSAP 47.0005\r\n", 0, 1, 2, nullptr, 0, 0, 0},
+      {"c= IP4 1.2.3.4", 0, 1, 2, nullptr, 0, 0, 0},
+      {"c=IN  1.2.3.4", 0, 1, 2, nullptr, 0, 0, 0},
+      {"c=IN IP4 /1", 0, 1, 2, nullptr, 0, 0, 0},
+      {"c=IN IP4 ", 0, 1, 2, nullptr, 0, 0, 0},
+      // A line that ends early never takes its tokens from the next line.
+      {"c=IN IP4\na=b/1\n", 0, 1, 2, nullptr, 0, 0, 0},
+      {"c=IN\nIP4 1.2.3.4\n", 0, 1, 2, nullptr, 0, 0, 0},
+      {"c=IN IP4 1.2.3.4\n5/6\n", 1, 0, 0, "1.2.3.4", 0, 0, 17},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Text t(c.line);
+    CSdpConnectionField f(nullptr);
+    ASSERT_EQ(c.rc, f.Parse(&t.pos, &t.left));
+    EXPECT_EQ(c.consumed, t.Consumed());
+    EXPECT_TRUE(t.EndKept(static_cast<uint32_t>(std::string(c.line).size())));
+    EXPECT_EQ(c.netType, f.GetNetType());
+    EXPECT_EQ(c.addrType, f.GetAddrType());
+    EXPECT_EQ(Str(c.address), Str(f.GetAddress()));
+    EXPECT_EQ(c.ttl, f.GetTtl());
+    EXPECT_EQ(c.num, f.GetNumAddresses());
+  }
+}
+
+TEST(ConnectionField, EmptyFieldReportsNotSet) {
+  CSdpConnectionField f(nullptr);
+  EXPECT_EQ("1 2 null 0 0", Summary(f));
+}
+
+TEST(ConnectionField, AllDigitNumberPartKeepsNumberOfAddresses) {
+  CSdpConnectionField f(nullptr);
+  Text a("c=IN IP4 a/1/7\n");
+  ASSERT_EQ(1, f.Parse(&a.pos, &a.left));
+  Text b("c=IN IP4 b/2");
+  ASSERT_EQ(1, f.Parse(&b.pos, &b.left));
+  EXPECT_EQ("0 0 \"b\" 2 7", Summary(f));
+}
+
+TEST(ConnectionField, EveryPrefixIsDefined) {
+  fieldtest::SweepPrefixes<CSdpConnectionField>("c=IN IP4 224.2.1.1/127/3\r\n", Summary);
+  fieldtest::SweepPrefixes<CSdpConnectionField>("c=IN IP6 FF15::101\r\n", Summary);
+}
+
+TEST(ConnectionField, FactoryAllocationFailures) {
+  fieldtest::SweepFactory<CSdpConnectionField>("c=IN IP4 224.2.1.1/127/3\r\n");
+}
+
+TEST(ConnectionField, Setters) {
+  CSdpConnectionField f(pxtest::CountingGetRc);
+  f.SetAddress("1.2.3.4 junk", 7);
+  EXPECT_STREQ("1.2.3.4", f.GetAddress());
+  f.SetAddress("5.6", 40); // stops at the host text's end
+  EXPECT_STREQ("5.6", f.GetAddress());
+  f.SetTtl(200);
+  f.SetNumAddresses(255);
+  f.SetAddrType(1);
+  f.SetNetType(0);
+  EXPECT_EQ("0 1 \"5.6\" 200 255", Summary(f));
+  pxtest::ResetAllocHost(1);
+  f.SetAddress("7.8", 3);
+  EXPECT_EQ(nullptr, f.GetAddress()); // allocation failed
+  f.SetAddress("7.8", -1);
+  EXPECT_EQ(nullptr, f.GetAddress());
+  pxtest::ResetAllocHost();
+}
+
+} // namespace

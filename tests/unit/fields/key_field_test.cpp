@@ -1,0 +1,89 @@
+#include "fields/key_field.h"
+
+#include "unit/fields/field_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+using fieldtest::Str;
+using fieldtest::Text;
+
+std::string Summary(const CSdpKeyField& f) {
+  return std::to_string(f.GetMethod()) + " " + Str(f.GetKeyData());
+}
+
+TEST(KeyField, ParsesLine) {
+  const struct {
+    const char* line;
+    int32_t rc;
+    int32_t method;
+    const char* data;
+    uint32_t consumed;
+  } cases[] = {
+      {"k=clear:secret\r\nX", 1, 0, "secret", 15}, // past the CR, onto the LF
+      {"k=Base64:AbC=\r\n", 1, 1, "AbC=", 14},          // kept as text
+      {"k=uri:http://a:b/c\r\n", 1, 2, "http://a:b/c", 19},
+      {"k=foo:bar", 1, 0, "bar", 9},
+      {"k=uriX:y\n", 1, 2, "y", 9}, // methods match by prefix
+      {"k=clear:", 1, 0, "", 8},
+      {"k=clear:ab\rcd\n", 1, 0, "ab", 11},
+      // Without a colon the data is empty and the cursor stays on the line.
+      {"k=prompt", 1, 3, "", 8},
+      {"k=prompt\nm=audio 0 RTP/AVP 0", 1, 3, "", 9},
+      {"k=prompt\r\nm=audio", 1, 3, "", 9},
+      {"k=clear\r\n", 1, 0, "", 8},
+      // Shorter than every method word: nothing matches.
+      {"k=ur", 1, 0, "", 4},
+      {"k=\nk=uri:x", 0, 0, nullptr, 0},
+      {"k=", 0, 0, nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Text t(c.line);
+    CSdpKeyField f(nullptr);
+    ASSERT_EQ(c.rc, f.Parse(&t.pos, &t.left));
+    EXPECT_EQ(c.consumed, t.Consumed());
+    EXPECT_TRUE(t.EndKept(static_cast<uint32_t>(std::string(c.line).size())));
+    EXPECT_EQ(c.method, f.GetMethod());
+    EXPECT_EQ(Str(c.data), Str(f.GetKeyData()));
+  }
+}
+
+TEST(KeyField, UnknownMethodKeepsTheMethodHeld) {
+  CSdpKeyField f(nullptr);
+  f.SetMethod(3);
+  Text t("k=foo:x");
+  ASSERT_EQ(1, f.Parse(&t.pos, &t.left));
+  EXPECT_EQ("3 \"x\"", Summary(f));
+}
+
+TEST(KeyField, EveryPrefixIsDefined) {
+  fieldtest::SweepPrefixes<CSdpKeyField>("k=base64:QUJD\r\n", Summary);
+  fieldtest::SweepPrefixes<CSdpKeyField>("k=prompt\r\n", Summary);
+}
+
+TEST(KeyField, FactoryAllocationFailures) {
+  fieldtest::SweepFactory<CSdpKeyField>("k=clear:secret\r\n");
+}
+
+TEST(KeyField, Setters) {
+  CSdpKeyField f(pxtest::CountingGetRc);
+  f.SetKeyData("abcdef", 3);
+  EXPECT_STREQ("abc", f.GetKeyData());
+  f.SetKeyData("xy", 9); // stops at the host text's end
+  EXPECT_STREQ("xy", f.GetKeyData());
+  f.SetKeyData("xy", -2);
+  EXPECT_EQ(nullptr, f.GetKeyData());
+  f.SetKeyData("xy", 2);
+  pxtest::ResetAllocHost(1);
+  f.SetKeyData("new", 3);
+  EXPECT_EQ(nullptr, f.GetKeyData()); // allocation failed
+  EXPECT_EQ(1u, pxtest::Frees());
+  pxtest::ResetAllocHost();
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+#include "fields/origin_field.h"
+
+#include "unit/fields/field_test_util.h"
+
+#include <px_parser_sdp/sdp_types.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace {
+
+using fieldtest::Str;
+using fieldtest::Text;
+
+std::string Summary(const CSdpOriginField& f) {
+  return Str(f.GetUserName()) + " " + std::to_string(f.GetSessionId()) + " " +
+         std::to_string(f.GetSessionVersion()) + " " + std::to_string(f.GetNetType()) + " " +
+         std::to_string(f.GetAddrType()) + " " + Str(f.GetAddress());
+}
+
+TEST(OriginField, ParsesTokens) {
+  const int64_t kMax = std::numeric_limits<int64_t>::max();
+  const struct {
+    const char* line;
+    int32_t rc;
+    const char* user;
+    int64_t id, version;
+    int32_t addrType;
+    const char* address;
+    uint32_t consumed;
+  } cases[] = {
+      // The CR ends the address; the cursor passes the LF.
+      {"o=- 3724 3725 IN IP4 10.47.16.5\r\nv=0", 1, "-", 3724, 3725, 0, "10.47.16.5", 33},
+      // Two spaces give an empty id token and shift every later token.
+      {"o=-  3724 3725 IN IP4 h\n", 1, "-", 0, 3724, 0, "IP4", 24},
+      {"o=a 1 2 IN ip6 ::1\n", 1, "a", 1, 2, 1, "::1", 19},
+      {"o=a 1 2 IN IPX h\n", 1, "a", 1, 2, 0, "h", 17},
+      {"o=a 99999999999999999999 -5 IN IP4 h", 1, "a", kMax, -5, 0, "h", 36},
+      {"o=a abc 7x IN IP4 h", 1, "a", 0, 7, 0, "h", 19},
+      // Last line without LF: missing tokens are empty.
+      {"o=user", 1, "user", 0, 0, 0, "", 6},
+      {"o=\r\nv=0", 1, "", 0, 0, 0, "", 4},
+      // TABs separate too; text after the sixth token is ignored.
+      {"o=u\t1\t2\tIN\tIP6\taddr extra\n", 1, "u", 1, 2, 1, "addr", 26},
+      {"o=\nv=0", 0, nullptr, 0, 0, 0, nullptr, 0},
+      {"o=", 0, nullptr, 0, 0, 0, nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Text t(c.line);
+    CSdpOriginField f(nullptr);
+    ASSERT_EQ(c.rc, f.Parse(&t.pos, &t.left));
+    EXPECT_EQ(c.consumed, t.Consumed());
+    EXPECT_TRUE(t.EndKept(static_cast<uint32_t>(std::string(c.line).size())));
+    EXPECT_EQ(Str(c.user), Str(f.GetUserName()));
+    EXPECT_EQ(c.id, f.GetSessionId());
+    EXPECT_EQ(c.version, f.GetSessionVersion());
+    EXPECT_EQ(0, f.GetNetType());
+    EXPECT_EQ(c.addrType, f.GetAddrType());
+    EXPECT_EQ(Str(c.address), Str(f.GetAddress()));
+  }
+}
+
+TEST(OriginField, KeepsRawLineWithItsCr) {
+  Text t("o=- 1 2 IN IP4 h\r\n");
+  CSdpOriginField* f = CSdpOriginField::Create(nullptr, &t.pos, &t.left);
+  ASSERT_NE(nullptr, f);
+  char buf[64];
+  uint32_t size = 0;
+  EXPECT_EQ(0, f->GetRawLine(nullptr, &size));
+  EXPECT_EQ(15u, size);
+  size = sizeof buf;
+  ASSERT_EQ(1, f->GetRawLine(buf, &size));
+  EXPECT_EQ("- 1 2 IN IP4 h\r", std::string(buf, size));
+  px::DestroyObject(f);
+}
+
+TEST(OriginField, EmptyCursorAndFactoryFailures) {
+  CSdpOriginField f(nullptr);
+  char* null = nullptr;
+  uint32_t left = 5;
+  EXPECT_EQ(-1, f.Parse(&null, &left));
+  Text t("o=\n");
+  EXPECT_EQ(nullptr, CSdpOriginField::Create(nullptr, &t.pos, &t.left));
+  EXPECT_EQ(0u, t.Consumed());
+  EXPECT_EQ(3u, t.left);
+}
+
+TEST(OriginField, EveryPrefixIsDefined) {
+  fieldtest::SweepPrefixes<CSdpOriginField>("o=jdoe 2890844526 2890842807 IN IP4 10.47.16.5\r\n",
+                                            Summary);
+}
+
+TEST(OriginField, FactoryAllocationFailures) {
+  fieldtest::SweepFactory<CSdpOriginField>("o=jdoe 1 2 IN IP4 10.47.16.5\r\n");
+}
+
+TEST(OriginField, Setters) {
+  CSdpOriginField f(nullptr);
+  f.SetUserName("ab cd", 5);
+  EXPECT_STREQ("ab_cd", f.GetUserName());
+  f.SetUserName("a b cdef", 4); // the length bounds the copy and the replacement
+  EXPECT_STREQ("a_b_", f.GetUserName());
+  f.SetUserName("x y", 20); // a shorter host text stops the copy
+  EXPECT_STREQ("x_y", f.GetUserName());
+  f.SetAddress("10.0.0.1 junk", 8);
+  EXPECT_STREQ("10.0.0.1", f.GetAddress());
+  f.SetAddress("h", -1);
+  EXPECT_EQ(nullptr, f.GetAddress());
+  f.SetUserName(nullptr, 3);
+  EXPECT_EQ(nullptr, f.GetUserName());
+}
+
+TEST(OriginField, SetterAllocationFailureLeavesNull) {
+  CSdpOriginField f(pxtest::CountingGetRc);
+  f.SetUserName("old", 3);
+  f.SetAddress("old", 3);
+  pxtest::ResetAllocHost(1, true);
+  f.SetUserName("new", 3);
+  f.SetAddress("new", 3);
+  EXPECT_EQ(nullptr, f.GetUserName());
+  EXPECT_EQ(nullptr, f.GetAddress());
+  EXPECT_EQ(2u, pxtest::Frees()); // the old strings
+  pxtest::ResetAllocHost();
+}
+
+} // namespace

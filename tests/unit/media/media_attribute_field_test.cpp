@@ -1,0 +1,239 @@
+#include "media/media_attribute_field.h"
+
+#include "support/alloc_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Pairs as "name:value|name:value", a pair without value as "name!".
+std::string Dump(const CSdpMediaAttributeField& field) {
+  std::string out;
+  for (int32_t i = 0; i < field.GetPairCount(); ++i) {
+    const char* name = nullptr;
+    const char* value = nullptr;
+    EXPECT_EQ(0, field.GetPair(static_cast<uint32_t>(i), &name, &value));
+    if (i) out += '|';
+    out += name;
+    out += value ? std::string(":") + value : std::string("!");
+  }
+  return out;
+}
+
+struct Parsed {
+  CSdpMediaAttributeField* field = nullptr;
+  std::string buf;
+  size_t consumed = 0;
+  uint32_t left = 0;
+};
+
+// Parses the a= line at the start of text with bytesLeft (default: all of it).
+Parsed ParseLine(const std::string& text, uint32_t bytesLeft = UINT32_MAX,
+                 px::SdpResourceCallback getRc = nullptr) {
+  Parsed r;
+  r.buf = text;
+  char* pos = &r.buf[0];
+  r.left = bytesLeft == UINT32_MAX ? static_cast<uint32_t>(text.size()) : bytesLeft;
+  r.field = CSdpMediaAttributeField::Create(getRc, &pos, &r.left);
+  r.consumed = static_cast<size_t>(pos - &r.buf[0]);
+  return r;
+}
+
+struct LineCase {
+  const char* note;
+  std::string text;
+  const char* pairs;
+  std::string rest; // the text from the cursor on
+};
+
+TEST(CSdpMediaAttributeField, ParseTable) {
+  const LineCase cases[] = {
+      {"fmtp split", "a=fmtp:96 packetization-mode=1;profile-level-id=42e01f\r\n",
+       "fmtp:96|packetization-mode:1|profile-level-id:42e01f", "\r\n"},
+      {"blank after ;", "a=fmtp:97 mode=20; ptime=30\r\n", "fmtp:97|mode:20|ptime:30", "\r\n"},
+      {"double ;", "a=fmtp:96 x=1;;y=2\r\n", "fmtp:96|x:1|y:2", "\r\n"},
+      {"tab and trailing ;", "a=fmtp:96\tx=1; \r\n", "fmtp:96|x:1", "\r\n"},
+      {"bare parameter", "a=fmtp:101 0-15\r\n", "fmtp:101|0-15!", "\r\n"},
+      {"names end at : or = only", "a=fmtp:96 a;b=1\r\n", "fmtp:96|a;b:1", "\r\n"},
+      {"empty value skips nothing", "a=fmtp:96 x=;y=2\r\n", "fmtp:96|x!|;y:2", "\r\n"},
+      {"fmtp case and prefix", "a=FMTPX:1 A=1;B=2\n", "FMTPX:1|A:1|B:2", "\n"},
+      {"rtpmap keeps blanks", "a=rtpmap:96 H264/90000\r\n", "rtpmap:96 H264/90000", "\r\n"},
+      {"first separator only", "a=control:trackID=1\r\n", "control:trackID=1", "\r\n"},
+      {"= separator", "a=foo=bar baz\r\n", "foo:bar baz", "\r\n"},
+      {"flag", "a=recvonly\r\n", "recvonly!", "\r\n"},
+      {"leading blanks", "a= \t\v\fsendonly\r\n", "sendonly!", "\r\n"},
+      {"empty value", "a=x:\r\n", "x!", "\r\n"},
+      {"empty name", "a=:v\r\n", ":v", "\r\n"},
+      {"quoted", "a=label:\"a b\"\r\n", "label:\"a b\"", "\r\n"},
+      {"quoted after blank", "a=label: \"a b\"\n", "label: \"a b\"", "\n"},
+      {"quote not at line end", "a=label:\"a\"b\r\n", "label!|\"a\"b!", "\r\n"},
+      {"quote never closed", "a=label:\"ab\r\n", "label!|\"ab!", "\r\n"},
+      {"quoted over two lines", "a=label:\"x\r\na=y:\"\r\nm=", "label:\"x\r\na=y:\"", "\r\nm="},
+      {"quoted needs a colon", "a=label=\"a\"\r\n", "label:\"a\"", "\r\n"},
+      {"LF ends the pairs", "a=fmtp:96 a=1\nb=2", "fmtp:96|a:1", "\nb=2"},
+      {"end of text", "a=fmtp:96 a=1", "fmtp:96|a:1", ""},
+      {"no pairs LF", "a=\nb", "", "\nb"},
+      {"no pairs CR", "a=\r\n", "", "\r\n"},
+      {"no pairs at end", "a=", "", ""},
+      {"NUL ends the text", std::string("a=ab\0cd\r\n", 9), "ab!", std::string("\0cd\r\n", 5)},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.note);
+    Parsed r = ParseLine(c.text);
+    ASSERT_NE(nullptr, r.field);
+    EXPECT_EQ(c.pairs, Dump(*r.field));
+    EXPECT_EQ(c.rest, c.text.substr(r.consumed));
+    EXPECT_EQ(c.text.size() - r.consumed, r.left);
+    px::DestroyObject(r.field);
+  }
+}
+
+TEST(CSdpMediaAttributeField, StaysWithinTheCountAndRejectsAnEmptyCursor) {
+  const struct {
+    const char* text;
+    uint32_t left;
+    const char* pairs;
+  } cases[] = {
+      {"a=fmtp:96 abc=1\r\n", 11, "fmtp:96|a!"},
+      {"a=recvonly\r\n", 6, "recv!"},
+      {"a=label:\"ab\"\r\n", 12, "label!|\"ab\"!"}, // the closing quote's CR is beyond
+      {"a=x:\"ab\"\r\n", 9, "x:\"ab\""},
+      {"a=fmtp:96 x=1", 2, ""},
+      {"a=xyz", 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Parsed r = ParseLine(c.text, c.left);
+    ASSERT_NE(nullptr, r.field);
+    EXPECT_EQ(c.pairs, Dump(*r.field));
+    EXPECT_EQ(c.left, r.consumed + r.left);
+    px::DestroyObject(r.field);
+  }
+
+  char text[] = "a=x";
+  char* pos = text;
+  uint32_t left = 0;
+  EXPECT_EQ(nullptr, CSdpMediaAttributeField::Create(nullptr, &pos, &left));
+  char* none = nullptr;
+  left = 3;
+  EXPECT_EQ(nullptr, CSdpMediaAttributeField::Create(nullptr, &none, &left));
+  EXPECT_EQ(nullptr, CSdpMediaAttributeField::Create(nullptr, nullptr, &left));
+  EXPECT_EQ(text, pos);
+}
+
+TEST(CSdpMediaAttributeField, FindValueFindPairGetPair) {
+  Parsed r = ParseLine("a=fmtp:96 profile-level-id=42e01f;x=1;packetization-mode\r\n");
+  ASSERT_NE(nullptr, r.field);
+  const CSdpMediaAttributeField& f = *r.field;
+  EXPECT_STREQ("42e01f", f.FindValue("profile-level-id-x")); // the name is a prefix of the query
+  EXPECT_STREQ("42e01f", f.FindValue("PROFILE-LEVEL-ID"));
+  EXPECT_STREQ("96", f.FindValue("fmtp"));
+  EXPECT_EQ(nullptr, f.FindValue("profile"));
+  EXPECT_EQ(nullptr, f.FindValue("packetization-mode")); // found, but without value
+  EXPECT_EQ(nullptr, f.FindValue(nullptr));
+
+  EXPECT_EQ(0, f.FindPair("FMTP"));
+  EXPECT_EQ(2, f.FindPair("X"));
+  EXPECT_EQ(-1, f.FindPair("profile-level-id-x")); // whole names only
+  EXPECT_EQ(-1, f.FindPair("profile"));
+  EXPECT_EQ(-1, f.FindPair(nullptr));
+
+  EXPECT_EQ(4, f.GetPairCount());
+  const char* name = "untouched";
+  const char* value = "untouched";
+  EXPECT_EQ(-1, f.GetPair(4, &name, &value));
+  EXPECT_EQ(-1, f.GetPair(UINT32_MAX, &name, &value));
+  EXPECT_STREQ("untouched", name);
+  EXPECT_STREQ("untouched", value);
+  EXPECT_EQ(0, f.GetPair(3, &name, &value));
+  EXPECT_STREQ("packetization-mode", name);
+  EXPECT_EQ(nullptr, value);
+
+  uint32_t size = 99;
+  EXPECT_EQ(-1, r.field->GetRawLine(nullptr, &size)); // no raw copy is kept
+  EXPECT_EQ(0u, size);
+  px::DestroyObject(r.field);
+
+  Parsed any = ParseLine("a=:v\r\n");
+  ASSERT_NE(nullptr, any.field);
+  EXPECT_STREQ("v", any.field->FindValue("rtpmap")); // an empty name matches every query
+  px::DestroyObject(any.field);
+}
+
+TEST(CSdpMediaAttributeField, SetPairLooksUpTheValueText) {
+  CSdpMediaAttributeField f(nullptr);
+  f.SetPair("rtpmap", "96 H264/90000", 6, 13);
+  f.SetPair("rtpmap", "97 H265/90000", 6, 13);
+  EXPECT_EQ("rtpmap:96 H264/90000|rtpmap:97 H265/90000", Dump(f)); // same name: appended
+
+  f.SetPair("SENDRECV", nullptr, 8, 0);
+  f.SetPair("x-a", "sendrecv", 3, 8); // replaces the pair NAMED like the value
+  EXPECT_EQ("rtpmap:96 H264/90000|rtpmap:97 H265/90000|x-a:sendrecv", Dump(f));
+
+  f.SetPair("fmtpXYZ", "96 a=1junk", 4, 6);  // the first len bytes only
+  f.SetPair("ab", "v", 50, 50);              // stops at the NUL
+  f.SetPair("empty", "", 5, 0);
+  f.SetPair("neg", "v", 3, -1);
+  EXPECT_EQ("rtpmap:96 H264/90000|rtpmap:97 H265/90000|x-a:sendrecv|fmtp:96 a=1|ab:v|empty!|neg!",
+            Dump(f));
+
+  const std::string before = Dump(f);
+  f.SetPair("", "v", 0, 1);
+  f.SetPair("name", "v", -1, 1);
+  f.SetPair(nullptr, "v", 4, 1);
+  EXPECT_EQ(before, Dump(f));
+
+  f.SetPair("fmtp", "97 b=2", 4, 6);
+  f.RemovePair("FMTP"); // the first one only
+  f.RemovePair("RTPMAP");
+  f.RemovePair("missing");
+  f.RemovePair(nullptr);
+  EXPECT_EQ("rtpmap:97 H265/90000|x-a:sendrecv|ab:v|empty!|neg!|fmtp:97 b=2", Dump(f));
+}
+
+TEST(CSdpMediaAttributeField, FactorySurvivesEveryAllocationFailure) {
+  const std::string text = "a=fmtp:96 packetization-mode=1;profile-level-id=42e01f;y=\"q\";z\r\n";
+  const uint64_t total = pxtest::SweepAllocationFailures([&] {
+    Parsed r = ParseLine(text, UINT32_MAX, pxtest::CountingGetRc);
+    if (pxtest::FailedAllocations() != 0) {
+      EXPECT_EQ(nullptr, r.field);
+      EXPECT_EQ(0u, r.consumed); // the cursor stays where it was
+    } else {
+      ASSERT_NE(nullptr, r.field);
+      EXPECT_EQ(5, r.field->GetPairCount());
+    }
+    px::DestroyObject(r.field);
+  });
+  EXPECT_GE(total, 10u); // the field, the copies and the list's growth
+}
+
+TEST(CSdpMediaAttributeField, SetPairChangesNothingWhenAllocationFails) {
+  for (bool replace : {false, true}) {
+    for (uint64_t failAt = 1;; ++failAt) {
+      SCOPED_TRACE(std::to_string(failAt) + (replace ? " replace" : " append"));
+      pxtest::ResetAllocHost();
+      CSdpMediaAttributeField* f =
+          px::CreateObject<CSdpMediaAttributeField>(pxtest::CountingGetRc);
+      ASSERT_NE(nullptr, f);
+      f->SetPair("a", "1", 1, 1);
+      f->SetPair("sendrecv", "2", 8, 1);
+      const std::string before = Dump(*f);
+      pxtest::ResetAllocHost(failAt);
+      if (replace) {
+        f->SetPair("x", "sendrecv", 1, 8);
+      } else {
+        f->SetPair("b", "3", 1, 1); // the list must grow as well
+      }
+      const bool failed = pxtest::FailedAllocations() != 0;
+      EXPECT_EQ(failed ? before : replace ? "a:1|x:sendrecv" : "a:1|sendrecv:2|b:3", Dump(*f));
+      px::DestroyObject(f);
+      pxtest::ResetAllocHost();
+      if (!failed) break;
+    }
+  }
+}
+
+} // namespace

@@ -1,0 +1,405 @@
+#include "media/media_descriptor.h"
+
+#include "support/alloc_host.h"
+#include "unit/media/media_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using mediatest::Parse;
+using mediatest::SectionPtr;
+using mediatest::Text;
+
+std::string Str(const char* s) { return s ? std::string("\"") + s + "\"" : "null"; }
+
+std::vector<int32_t> Formats(CSdpMediaDescriptor& s) {
+  std::vector<int32_t> out;
+  for (uint32_t i = 0; i < 64 && s.GetFormat(i) != 255; ++i) out.push_back(s.GetFormat(i));
+  return out;
+}
+
+TEST(MediaSection, ReadsMediaLine) {
+  const struct {
+    const char* text;
+    int32_t mediaType;
+    const char* name;
+    int32_t port, numPorts;
+    const char* proto;
+    int32_t transport, profile, lower;
+    std::vector<int32_t> formats;
+  } cases[] = {
+      {"m=video 49170/2 RTP/AVP 96 97\r\n", 1, "video", 49170, 2, "RTP/AVP", 0, 0, 0, {96, 97}},
+      {"m=audio 0 RTP/AVP 0 8", 0, "audio", 0, 0, "RTP/AVP", 0, 0, 0, {0, 8}}, // no line end
+      {"M=AUDIO 5004 RTP/AVP 0", 0, "AUDIO", 5004, 0, "RTP/AVP", 0, 0, 0, {0}},
+      {"m=text 9 RTP/AVP 98", 4, "text", 9, 0, "RTP/AVP", 0, 0, 0, {98}},
+      {"m=videos 9 RTP/AVP 98", 1, "videos", 9, 0, "RTP/AVP", 0, 0, 0, {98}}, // by prefix
+      {"m=vid 9 RTP/AVP 98", 4, "vid", 9, 0, "RTP/AVP", 0, 0, 0, {98}},       // too short
+      {"m=application 9 UDP/DTLS/SCTP webrtc-datachannel\r\n", 2, "application", 9, 0,
+       "UDP/DTLS/SCTP", 1, 65535, 0, {0}}, // a format that is no number is 0
+      {"m=image 9 udptl t38", 5, "image", 9, 0, "udptl", 1, 65535, 0, {0}},
+      {"m=data 1 TCP/RTP/AVP 1", 3, "data", 1, 0, "TCP/RTP/AVP", 0, 0, 1, {1}},
+      {"m=control 1 RTP/SAVPF 1", 4, "control", 1, 0, "RTP/SAVPF", 0, 0, 0, {1}},
+      {"m=video 1 MP2T/H2221/UDP 33", 1, "video", 1, 0, "MP2T/H2221/UDP", 4, 1, 0, {33}},
+      {"m=video 1 RAW/RAW/UDP 1", 1, "video", 1, 0, "RAW/RAW/UDP", 5, 2, 0, {1}},
+      {"m=video 1 TCP 1", 1, "video", 1, 0, "TCP", 2, 65535, 1, {1}},
+      {"m=video 1 udp 1", 1, "video", 1, 0, "udp", 1, 65535, 0, {1}},
+      {"m=video 1 XYZ 1", 1, "video", 1, 0, "XYZ", 1, 65535, 0, {1}},
+      {"m=video 1 rtcp 1", 1, "video", 1, 0, "rtcp", 3, 65535, 1, {1}}, // rTCP
+      {"m=video 1 AAL5-SVC/ASI 1", 1, "video", 1, 0, "AAL5-SVC/ASI", 65535, 65535, 3, {1}},
+      {"m=video 1 QAM/DVBC 1", 1, "video", 1, 0, "QAM/DVBC", 65535, 3, 5, {1}},
+      // Upper-casing is plain ASCII: bytes above 0x7F neither match nor break it.
+      {"m=audio 1 \xE9tcp\xFF 1", 0, "audio", 1, 0, "\xE9tcp\xFF", 2, 65535, 1, {1}},
+      // Two separators in a row: an empty port, the port read as protocol.
+      {"m=video  49170 RTP/AVP 96", 1, "video", 0, 0, "49170", 1, 65535, 0, {0, 96}},
+      // Empty formats add nothing.
+      {"m=audio 9 RTP/AVP 0  8 \r\n", 0, "audio", 9, 0, "RTP/AVP", 0, 0, 0, {0, 8}},
+      {"m=audio\t9\tRTP/AVP\t3\t4\n", 0, "audio", 9, 0, "RTP/AVP", 0, 0, 0, {3, 4}},
+      {"m=audio 9/x RTP/AVP 0", 0, "audio", 9, 0, "RTP/AVP", 0, 0, 0, {0}},
+      {"m=audio 99999999999/-3 RTP/AVP 1", 0, "audio", 2147483647, -3, "RTP/AVP", 0, 0, 0, {1}},
+      // The line ends early: every later field is empty.
+      {"m=audio 9\r\na=x\r\n", 0, "audio", 9, 0, "", 1, 65535, 0, {}},
+      {"m=audio\n", 0, "audio", 0, 0, "", 1, 65535, 0, {}},
+      {"m=", 4, "", 0, 0, "", 1, 65535, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    SectionPtr s = Parse(c.text);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(c.mediaType, s->GetMediaType());
+    EXPECT_EQ(c.port, s->GetPort());
+    EXPECT_EQ(c.numPorts, s->GetNumPorts());
+    EXPECT_EQ(Str(c.proto), Str(s->GetProtocolText()));
+    EXPECT_EQ(c.transport, s->GetTransport());
+    EXPECT_EQ(c.profile, s->GetProfile());
+    EXPECT_EQ(c.lower, s->GetLowerTransport());
+    EXPECT_EQ(c.formats, Formats(*s));
+  }
+}
+
+// The media name is kept as written; the encoder's writer reads it back.
+class MediaNameProbe : public CSdpMediaDescriptor {
+public:
+  using CSdpMediaDescriptor::CSdpMediaDescriptor;
+  const char* Name() const { return m_mediaName; }
+  bool Parsed() const { return m_parsed; }
+};
+
+TEST(MediaSection, KeepsMediaNameAndParsedFlag) {
+  Text t("m=AUDIO 5004 RTP/AVP 0\r\n");
+  MediaNameProbe probe(nullptr);
+  EXPECT_FALSE(probe.Parsed());
+  ASSERT_EQ(1, probe.ParseSection(&t.pos, &t.left));
+  EXPECT_EQ(Str("AUDIO"), Str(probe.Name()));
+  EXPECT_TRUE(probe.Parsed());
+
+  MediaNameProbe empty(nullptr);
+  char byte = 'm';
+  char* pos = &byte;
+  uint32_t left = 0;
+  EXPECT_EQ(-1, empty.ParseSection(&pos, &left));
+  pos = nullptr;
+  left = 1;
+  EXPECT_EQ(-1, empty.ParseSection(&pos, &left));
+}
+
+TEST(MediaSection, EndsBeforeNextSectionOrDescription) {
+  const struct {
+    std::string text;
+    size_t at;       // where the cursor is left
+    uint32_t left;   // the count from there
+  } cases[] = {
+      {"m=audio 0 RTP/AVP 0\r\na=x\r\nm=video 0 RTP/AVP 96\r\n", 26, 22},
+      {"m=audio 0 RTP/AVP 0\r\nM=video 0 RTP/AVP 96", 21, 20},
+      {"m=audio 0 RTP/AVP 0\n\n  \tv=0\n", 24, 4},
+      {"m=audio 0 RTP/AVP 0\r\nV=0\r\n", 21, 5},
+      {"m=audio 0 RTP/AVP 0\r\na=x\r\n", 26, 0},
+      {"m=audio 0 RTP/AVP 0\r\nmx\r\nm", 26, 0}, // neither is an m= line
+      // The count ends at the text's first NUL ahead: what follows it is no
+      // part of the description.
+      {std::string("m=audio 0 RTP/AVP 0\r\nm=video\0xyz", 32), 21, 7},
+      {std::string("m=audio 0 RTP/AVP 0\r\n\0m=video 0 RTP/AVP 96\r\n", 44), 44, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Text t(c.text);
+    SectionPtr s = Parse(t);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(c.at, t.Consumed());
+    EXPECT_EQ(c.left, t.left);
+  }
+}
+
+TEST(MediaSection, HintedSectionsCountTheSameRest) {
+  // Several sections of one text, each told where the text's first NUL ahead
+  // lies, leave the same counts as sections that look for it themselves.
+  static const char kText[] = "m=audio 0 RTP/AVP 0\r\na=x\r\n"
+                              "m=video 0 RTP/AVP 96\r\na=y\r\n"
+                              "m=text 0 RTP/AVP 1\r\n\0"
+                              "m=video 1 RTP/AVP 2\r\n";
+  const std::string text(kText, sizeof kText - 1);
+  Text hinted(text);
+  Text plain(text);
+  const char* hint = nullptr;
+  std::vector<uint32_t> hintedLeft, plainLeft;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(Parse(hinted, nullptr, &hint));
+    ASSERT_TRUE(Parse(plain));
+    hintedLeft.push_back(hinted.left);
+    plainLeft.push_back(plain.left);
+  }
+  EXPECT_EQ(plainLeft, hintedLeft);
+  // The first count already ends at the NUL, so the third section ends there.
+  EXPECT_EQ((std::vector<uint32_t>{47, 20, 0}), plainLeft);
+  EXPECT_EQ(text.find('\0'), hinted.Consumed());
+}
+
+TEST(MediaSection, ParsesSectionLines) {
+  SectionPtr s = Parse("m=video 0 RTP/AVP 96\r\n"
+                       "i=Camera 1\r\n"
+                       "c=IN IP4 10.0.0.1\r\n"
+                       "s=skipped\r\n"
+                       "t=0 0\r\n"
+                       "\rx=also skipped\r\n"
+                       "c=IN IP4 224.2.1.1/127/3\r\n"
+                       "b=AS:512\r\n"
+                       "k=prompt\r\n"
+                       "e=skipped\r\n"
+                       "a=rtpmap:96 H264/90000\r\n"
+                       "a=rtpmap:97 H265/90000\r\n"
+                       "a=rtpmap:98 H264\r\n" // no clock rate: no entry
+                       "a=recvonly\r\n");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(Str("Camera 1"), Str(s->GetInformation()));
+  EXPECT_EQ(Str("224.2.1.1"), Str(s->GetConnectionAddress())); // the later c= line
+  EXPECT_EQ(127, s->GetConnectionTtl());
+  EXPECT_EQ(3, s->GetConnectionNumAddresses());
+  int32_t value = 0, type = 0;
+  const char* name = nullptr;
+  EXPECT_EQ(0, s->GetBandwidth(0, &value, &type, &name));
+  EXPECT_EQ(512, value);
+  EXPECT_EQ(-1, s->GetBandwidth(1, &value, &type, &name));
+  const char* keyData = nullptr;
+  int32_t method = -1;
+  EXPECT_EQ(0, s->GetKey(&keyData, &method));
+  EXPECT_EQ(3, method);
+  EXPECT_EQ(1, s->GetAttributePairCount(3)); // four a= lines, nothing else
+  EXPECT_EQ(-1, s->GetAttributePairCount(4));
+  ASSERT_NE(nullptr, s->GetRtpMap(0));
+  EXPECT_EQ(96, s->GetRtpMap(0)->GetPayloadType());
+  ASSERT_NE(nullptr, s->GetRtpMap(1));
+  EXPECT_EQ(97, s->GetRtpMap(1)->GetPayloadType());
+  EXPECT_EQ(nullptr, s->GetRtpMap(2));
+}
+
+TEST(MediaSection, FailsOnLineWithoutObject) {
+  const char* cases[] = {
+      "m=audio 0 RTP/AVP 0\r\nc=ATM NSAP 47.0005\r\n", // a connection that does not parse
+      "m=audio 0 RTP/AVP 0\r\nk=\n",                   // empty key
+      "m=audio 0 RTP/AVP 0\r\na=rtpmap:96 MP4V-ES/90000\r\na=fmtp:96 config=zz\r\n",
+  };
+  for (const char* c : cases) {
+    SCOPED_TRACE(c);
+    EXPECT_FALSE(Parse(c));
+  }
+}
+
+TEST(MediaSection, AnswersQueries) {
+  SectionPtr s = Parse("m=video 49170 RTP/AVP 96\r\n"
+                       "a=rtpmap:96 H264/90000\r\n"
+                       "a=control:trackID=2\r\n");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(1, s->GetMediaType());
+  EXPECT_EQ(49170, s->GetPort());
+  EXPECT_EQ(0, s->GetNumPorts());
+  EXPECT_EQ(96, s->GetFormat(0));
+  EXPECT_EQ(255, s->GetFormat(1));
+  EXPECT_EQ(96, s->GetFirstPayloadType());
+  ASSERT_NE(nullptr, s->GetRtpMap(0));
+  EXPECT_EQ(90000, s->GetRtpMap(0)->GetClockRate());
+  EXPECT_EQ(nullptr, s->GetRtpMap(1));
+  EXPECT_EQ(96, s->GetEncodingId());
+  EXPECT_EQ(Str("96 H264/90000"), Str(s->GetRtpMapText()));
+  EXPECT_EQ(2, s->GetTrackId());
+  const char* name = nullptr;
+  const char* value = nullptr;
+  EXPECT_EQ(0, s->GetAttributePair(1, 0, &name, &value));
+  EXPECT_EQ(Str("control"), Str(name));
+  EXPECT_EQ(Str("trackID=2"), Str(value));
+  EXPECT_EQ(-1, s->GetAttributePair(1, 1, &name, &value));
+  EXPECT_EQ(-1, s->GetAttributePair(2, 0, &name, &value));
+  EXPECT_EQ(nullptr, s->FindAttribute(nullptr));
+  EXPECT_EQ(nullptr, s->FindAttribute("fmtp"));
+}
+
+TEST(MediaSection, NewSectionAnswersDefaults) {
+  CSdpMediaDescriptor s(nullptr);
+  EXPECT_EQ(4, s.GetMediaType());
+  EXPECT_EQ(0, s.GetTransport());
+  EXPECT_EQ(0, s.GetProfile());
+  EXPECT_EQ(65535, s.GetLowerTransport());
+  EXPECT_EQ(0, s.GetPort());
+  EXPECT_EQ(0, s.GetNumPorts());
+  EXPECT_EQ(255, s.GetFirstPayloadType());
+  EXPECT_EQ(nullptr, s.GetProtocolText());
+  EXPECT_EQ(nullptr, s.GetRtpMap(0));
+  EXPECT_EQ(255, s.GetFormat(0));
+  EXPECT_EQ(0, s.GetTrackId());
+  s.SetTrackIndex(7);
+  EXPECT_EQ(7, s.GetTrackId());
+  EXPECT_EQ(nullptr, s.GetInformation());
+  const char* text = "unchanged";
+  int32_t a = 11, b = 22;
+  EXPECT_EQ(-1, s.GetKey(&text, &a));
+  EXPECT_EQ(-1, s.GetFirstBandwidth(&a, &b, &text));
+  EXPECT_EQ(-1, s.GetBandwidth(0, &a, &b, &text));
+  EXPECT_EQ(Str("unchanged"), Str(text));
+  EXPECT_EQ(11, a);
+  EXPECT_EQ(22, b);
+  EXPECT_EQ(-1, s.GetConnectionNumAddresses());
+  EXPECT_EQ(-1, s.GetConnectionTtl());
+  EXPECT_EQ(nullptr, s.GetConnectionAddress());
+  EXPECT_EQ(2, s.GetConnectionAddrType());
+  EXPECT_EQ(1, s.GetConnectionNetType());
+  EXPECT_EQ(-1, s.GetAttributePair(0, 0, &text, &text));
+  EXPECT_EQ(-1, s.GetAttributePairCount(0));
+  EXPECT_EQ(nullptr, s.FindAttribute("rtpmap"));
+  EXPECT_EQ(255, s.GetEncodingId());
+  EXPECT_EQ(nullptr, s.GetRtpMapText());
+  uint32_t len = 99;
+  EXPECT_EQ(nullptr, s.GetCodecConfig(&len));
+  EXPECT_EQ(0u, len);
+}
+
+TEST(MediaSection, TrackIdFromControl) {
+  const struct {
+    const char* control; // the a= lines after the m= line
+    int32_t trackId;
+  } cases[] = {
+      {"a=control:trackID=2\r\n", 2},
+      {"", 5}, // the section's position
+      {"a=control:*\r\n", 5},
+      {"a=control:trackID=-4\r\n", 4},
+      {"a=control:trackID=x\r\n", 5}, // '=' without digit
+      {"a=control:rtsp://cam/live?ch=\r\n", 5},
+      {"a=control:rtsp://cam/live/track3\r\n", 5}, // a digit but no '='
+      {"a=control:a=b3c=9\r\n", 3},                // first '=', first digit
+      {"a=control:trackID=99999999999\r\n", 2147483647},
+      {"a=control\r\na=control:trackID=6\r\n", 6}, // a pair without value answers nothing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.control);
+    Text t(std::string("m=video 0 RTP/AVP 96\r\n") + c.control);
+    SectionPtr s = Parse(t);
+    ASSERT_TRUE(s);
+    s->SetTrackIndex(5);
+    EXPECT_EQ(c.trackId, s->GetTrackId());
+  }
+}
+
+TEST(MediaSection, EncodingId) {
+  const struct {
+    const char* text;
+    int32_t id;
+  } cases[] = {
+      {"m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n", 96},
+      {"m=audio 0 RTP/AVP 111\r\na=rtpmap:111 opus/48000/2\r\n", 111}, // not in the table
+      {"m=audio 0 RTP/AVP 0 8\r\n", 0},                              // first static format
+      {"m=audio 0 RTP/AVP\r\n", 255},
+      {"m=audio 0 RTP/AVP 97\r\na=rtpmap:97 xyz\r\n", 255}, // no name, no entry
+      // a=rtp:... answers "rtpmap" (its name is a prefix of it) and comes first.
+      {"m=audio 0 RTP/AVP 0\r\na=rtp:8 PCMA/8000\r\na=rtpmap:0 PCMU/8000\r\n", 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    SectionPtr s = Parse(c.text);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(c.id, s->GetEncodingId());
+  }
+  SectionPtr s = Parse("m=audio 0 RTP/AVP 0\r\na=rtp:xyz\r\na=rtpmap:0 PCMU/8000\r\n");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(Str("xyz"), Str(s->FindAttribute("rtpmap")));
+  EXPECT_EQ(Str("xyz"), Str(s->GetRtpMapText()));
+}
+
+TEST(MediaSection, EveryQueryTakesTheSectionLock) {
+  SectionPtr s = Parse("m=video 0 RTP/AVP 96\r\n"
+                       "c=IN IP4 1.2.3.4\r\nb=AS:1\r\nk=clear:x\r\n"
+                       "a=rtpmap:96 H264/90000\r\na=control:trackID=1\r\n");
+  ASSERT_TRUE(s);
+  CSdpMediaDescriptor& m = *s;
+  const char* t = nullptr;
+  int32_t a = 0, b = 0;
+  uint32_t len = 0;
+  const std::vector<std::function<void()>> queries = {
+      [&] { m.GetMediaType(); },
+      [&] { m.GetTransport(); },
+      [&] { m.GetProfile(); },
+      [&] { m.GetLowerTransport(); },
+      [&] { m.GetPort(); },
+      [&] { m.GetNumPorts(); },
+      [&] { m.GetFirstPayloadType(); },
+      [&] { m.GetProtocolText(); },
+      [&] { m.GetRtpMap(0); },
+      [&] { m.GetFormat(0); },
+      [&] { m.GetTrackId(); },
+      [&] { m.GetInformation(); },
+      [&] { m.GetKey(&t, &a); },
+      [&] { m.GetFirstBandwidth(&a, &b, &t); },
+      [&] { m.GetBandwidth(0, &a, &b, &t); },
+      [&] { m.GetConnectionNumAddresses(); },
+      [&] { m.GetConnectionTtl(); },
+      [&] { m.GetConnectionAddress(); },
+      [&] { m.GetConnectionAddrType(); },
+      [&] { m.GetConnectionNetType(); },
+      [&] { m.GetAttributePair(0, 0, &t, &t); },
+      [&] { m.GetAttributePairCount(0); },
+      [&] { m.FindAttribute("rtpmap"); },
+      [&] { m.GetEncodingId(); },
+      [&] { m.GetRtpMapText(); },
+      [&] { m.GetCodecConfig(&len); },
+  };
+  ASSERT_EQ(26u, queries.size());
+  for (size_t i = 0; i < queries.size(); ++i) {
+    SCOPED_TRACE("query " + std::to_string(i + 1));
+    std::atomic<bool> done{false};
+    m.GetLock().lock();
+    std::thread other([&] {
+      queries[i]();
+      done = true;
+    });
+    // While this thread holds the lock the query cannot have finished.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(done.load());
+    m.GetLock().unlock();
+    other.join();
+    EXPECT_TRUE(done.load());
+  }
+}
+
+TEST(MediaSection, NoLeakWhenAllocationsFail) {
+  const std::string text = "m=video 49170/2 RTP/AVP 96 97\r\n"
+                           "i=Camera\r\nc=IN IP4 1.2.3.4\r\nc=IN IP4 5.6.7.8\r\n"
+                           "b=AS:512\r\nb=RR:0\r\nk=clear:abc\r\nk=prompt\r\n"
+                           "a=rtpmap:96 H264/90000\r\na=rtpmap:97 PCMU/8000\r\n"
+                           "a=fmtp:96 packetization-mode=1;profile-level-id=42e01f\r\n";
+  const uint64_t total = pxtest::SweepAllocationFailures([&] {
+    Text t(text);
+    SectionPtr s = Parse(t, pxtest::CountingGetRc);
+    if (s) {
+      EXPECT_EQ(Str("5.6.7.8"), Str(s->GetConnectionAddress()));
+      EXPECT_NE(nullptr, s->GetRtpMap(1));
+    }
+  });
+  EXPECT_GT(total, 20u);
+}
+
+} // namespace

@@ -1,0 +1,336 @@
+#include "parse/sdp_document.h"
+
+#include "fields/attribute_field.h"
+#include "fields/bandwidth_field.h"
+#include "fields/connection_field.h"
+#include "fields/key_field.h"
+#include "fields/origin_field.h"
+#include "fields/time_field.h"
+#include "media/media_descriptor.h"
+#include "support/alloc_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct DocDeleter {
+  void operator()(CSdpDocument* d) const { px::DestroyObject(d); }
+};
+using DocPtr = std::unique_ptr<CSdpDocument, DocDeleter>;
+
+// Runs the parse loop on a writable, NUL-terminated copy of text (as the
+// decoder hands it over) and keeps the copy alive beside the document.
+struct Parsed {
+  std::vector<char> buffer;
+  int32_t result = 0;
+  DocPtr doc;
+};
+
+Parsed ParseDoc(const std::string& text, px::SdpResourceCallback getRc = nullptr) {
+  Parsed p;
+  p.buffer.assign(text.begin(), text.end());
+  p.buffer.push_back('\0');
+  p.doc.reset(px::CreateObject<CSdpDocument>(getRc));
+  uint32_t left = static_cast<uint32_t>(text.size());
+  p.result = p.doc->ParseText(p.buffer.data(), &left);
+  return p;
+}
+
+std::string Str(const char* s) { return s ? std::string(s) : std::string("<null>"); }
+
+TEST(SdpDocumentParse, ResultsOfTheLoop) {
+  const struct {
+    std::string text;
+    int32_t result;
+  } cases[] = {
+      {"v=0\r\ns=Talk\r\nt=0 0\r\n", 1},
+      {"", -3},
+      {" \n\t\n  \n", -3},               // blank lines only
+      {"x=1\ny=2\n", -3},                // unknown lines only
+      {"x=1\nv=0\n", 1},                 // the unknown line is skipped
+      {"\r\nv=0\n", 1},                  // a line that begins with CR is skipped
+      {"v", -3},                         // one byte: no type can match
+      {"v=0\ns=\nt=0 0\n", 1},           // an empty value ends the parse
+      {"v=0\no=\ns=x\n", -1},            // a failing field line fails the text
+      {"v=0\nt=0\ns=x\n", -1},           // t= without its space fails
+      {"v=0\nc=ATM NSAP x\n", -1},
+      {"k=clear:x\nr=7d 1h 0\nz=0 0\n", -3}, // session k=, stray r= and z= are unknown
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.result, ParseDoc(c.text).result);
+  }
+}
+
+TEST(SdpDocumentParse, FactoryYieldsWholeDocumentOrNone) {
+  std::string ok = "v=0\ns=x\n";
+  uint32_t left = static_cast<uint32_t>(ok.size());
+  DocPtr doc(CSdpDocument::Create(nullptr, &ok[0], &left));
+  ASSERT_NE(nullptr, doc);
+  EXPECT_STREQ("x", doc->GetSessionName());
+
+  pxtest::ResetAllocHost();
+  std::string bad = "v=0\ns=x\ne=a@b\no=\n";
+  left = static_cast<uint32_t>(bad.size());
+  EXPECT_EQ(nullptr, CSdpDocument::Create(&pxtest::CountingGetRc, &bad[0], &left));
+  EXPECT_EQ(0, pxtest::LiveBlocks()); // what was parsed before is freed
+}
+
+TEST(SdpDocumentParse, TextLineValues) {
+  const struct {
+    std::string text;
+    const char* name;
+    const char* info;
+    const char* uri;
+    const char* email;
+    int32_t version;
+  } cases[] = {
+      {"v=0\r\ns=Talk\r\n", "Talk", nullptr, nullptr, nullptr, 0},
+      {"V=1\nS=x\n", "x", nullptr, nullptr, nullptr, 1},  // type letters ignore case
+      {"v= -12x\n", nullptr, nullptr, nullptr, nullptr, -12},
+      {"v=99999999999\n", nullptr, nullptr, nullptr, nullptr, 2147483647},
+      {"s=a\rb\ni=a\rb\nu=http://h/\r\n", "a\rb", "a", "http://h/", nullptr, 0},
+      {"i=Info\r\ne=mailbox\r\n", nullptr, "Info", nullptr, "mailbox", 0},
+      {"s=a\ns=b\n", "b", nullptr, nullptr, nullptr, 0},  // a second s= replaces
+      {"v=0\ns=Talk", "Talk", nullptr, nullptr, nullptr, 0}, // no final line end
+      {"i=\rx\n", nullptr, "", nullptr, nullptr, 0},     // the CR cuts the value to nothing
+      {std::string("s=\0\r\n", 5), "", nullptr, nullptr, nullptr, 0}, // NUL, then CR
+      {std::string("e=\0\r\n", 5), nullptr, nullptr, nullptr, "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Parsed p = ParseDoc(c.text);
+    ASSERT_EQ(1, p.result);
+    EXPECT_EQ(Str(c.name), Str(p.doc->GetSessionName()));
+    EXPECT_EQ(Str(c.info), Str(p.doc->GetInformation()));
+    EXPECT_EQ(Str(c.uri), Str(p.doc->GetUri()));
+    EXPECT_EQ(Str(c.email), Str(p.doc->GetEmails().empty() ? nullptr : p.doc->GetEmails()[0]));
+    EXPECT_EQ(c.version, p.doc->GetVersion());
+  }
+}
+
+TEST(SdpDocumentParse, LinesAndSections) {
+  Parsed p = ParseDoc("v=0\no=a 1 1 IN IP4 1.1.1.1\no=b 2 2 IN IP4 2.2.2.2\n"
+                      "e=x@y\ne=z@y\np=+1 555\nb=AS:64\nb=CT:128\nt=0 0\nr=7d 1h 0 25h\n"
+                      "a=tool:t\nm=audio 0 RTP/AVP 0\nc=IN IP4 9.9.9.9\ne=no@no\n"
+                      "m=video 0 RTP/AVP 96\nk=clear:x\n");
+  ASSERT_EQ(1, p.result);
+  CSdpDocument& d = *p.doc;
+  ASSERT_NE(nullptr, d.GetOrigin());
+  EXPECT_STREQ("b", d.GetOrigin()->GetUserName()); // the second o= line replaces the first
+  ASSERT_EQ(2u, d.GetEmails().size());
+  EXPECT_STREQ("z@y", d.GetEmails()[1]);
+  ASSERT_EQ(1u, d.GetPhones().size());
+  EXPECT_STREQ("+1 555", d.GetPhones()[0]);
+  ASSERT_EQ(2u, d.GetBandwidthCount());
+  EXPECT_EQ(128, d.GetBandwidth(1)->GetValue());
+  EXPECT_EQ(nullptr, d.GetBandwidth(2));
+  ASSERT_EQ(1u, d.GetTimes().size());
+  EXPECT_EQ(1u, d.GetTimes()[0]->GetRepeats().size());
+  ASSERT_EQ(1u, d.GetAttributes().size());
+  // Lines after an m= line belong to its section: no session c=, no third e=.
+  EXPECT_EQ(nullptr, d.GetConnection());
+  EXPECT_EQ(nullptr, d.GetKey());
+  ASSERT_EQ(2u, d.GetMedia().size());
+  EXPECT_EQ(0, d.GetMedia()[0]->GetTrackId());
+  EXPECT_EQ(1, d.GetMedia()[1]->GetTrackId());
+  EXPECT_STREQ("9.9.9.9", d.GetMedia()[0]->GetConnectionAddress());
+}
+
+TEST(SdpDocumentParse, OddInput) {
+  // CR-only line ends: the whole text is one v= line.
+  Parsed cr = ParseDoc("v=0\rs=x\rt=0 0\r");
+  ASSERT_EQ(1, cr.result);
+  EXPECT_EQ(nullptr, cr.doc->GetSessionName());
+  EXPECT_TRUE(cr.doc->GetTimes().empty());
+
+  // A NUL at the start of a line makes it a line of no known type.
+  Parsed nul = ParseDoc(std::string("v=0\n\0s=x\ns=y\n", 13));
+  ASSERT_EQ(1, nul.result);
+  EXPECT_STREQ("y", nul.doc->GetSessionName());
+
+  // A NUL inside a value is kept in the copy; the next line is still read.
+  Parsed inside = ParseDoc(std::string("s=a\0b\ne=c\n", 10));
+  ASSERT_EQ(1, inside.result);
+  EXPECT_STREQ("a", inside.doc->GetSessionName());
+  EXPECT_STREQ("c", inside.doc->GetEmails()[0]);
+}
+
+TEST(SdpDocumentParse, VeryLongLinesAndManyLines) {
+  const std::string big(4 << 20, 'a');
+  Parsed longName = ParseDoc("v=0\nx=" + big + "\ns=" + big + "\r\n");
+  ASSERT_EQ(1, longName.result);
+  EXPECT_EQ(big.size(), std::strlen(longName.doc->GetSessionName()));
+
+  std::string many = "v=0\n";
+  for (int i = 0; i < 5000; ++i) many += "a=x:1\r\ne=m@h\r\nb=AS:1\r\n";
+  for (int i = 0; i < 2000; ++i) many += "m=audio 0 RTP/AVP 0\r\n";
+  Parsed p = ParseDoc(many);
+  ASSERT_EQ(1, p.result);
+  EXPECT_EQ(5000u, p.doc->GetAttributes().size());
+  EXPECT_EQ(5000u, p.doc->GetEmails().size());
+  EXPECT_EQ(5000u, p.doc->GetBandwidthCount());
+  ASSERT_EQ(2000u, p.doc->GetMedia().size());
+  EXPECT_EQ(1999, p.doc->GetMedia()[1999]->GetTrackId());
+}
+
+TEST(SdpDocumentText, StoreAndGet) {
+  DocPtr doc(px::CreateObject<CSdpDocument>(nullptr));
+  uint32_t len = 77;
+  EXPECT_EQ(nullptr, doc->GetSdpText(&len));
+  EXPECT_EQ(77u, len); // untouched without a text
+  EXPECT_EQ(-1, doc->StoreSdpText(nullptr, 10));
+  EXPECT_EQ(-1, doc->StoreSdpText("v=0\r\n", 5));
+  EXPECT_EQ(1, doc->StoreSdpText("v=0\r\nX", 6));
+  ASSERT_NE(nullptr, doc->GetSdpText(&len));
+  EXPECT_EQ(6u, len);
+  EXPECT_EQ(0, std::memcmp("v=0\r\nX", doc->GetSdpText(&len), 7)); // with its NUL
+}
+
+TEST(SdpDocumentText, FailedCopyKeepsThePreviousText) {
+  pxtest::ResetAllocHost();
+  {
+    DocPtr doc(px::CreateObject<CSdpDocument>(&pxtest::CountingGetRc));
+    ASSERT_EQ(1, doc->StoreSdpText("first text", 10));
+    pxtest::ResetAllocHost(1); // the next allocation fails
+    EXPECT_EQ(-2, doc->StoreSdpText("second, longer text", 19));
+    uint32_t len = 0;
+    EXPECT_STREQ("first text", doc->GetSdpText(&len));
+    EXPECT_EQ(10u, len);
+    pxtest::ResetAllocHost();
+  }
+}
+
+TEST(SdpDocumentSetters, TextsOriginsAndLists) {
+  DocPtr doc(px::CreateObject<CSdpDocument>(nullptr));
+  CSdpDocument& d = *doc;
+  d.SetSessionName("abc", 2);
+  EXPECT_STREQ("ab", d.GetSessionName());
+  d.SetSessionName(nullptr, 3); // refused copies change nothing
+  d.SetSessionName("x", -1);
+  EXPECT_STREQ("ab", d.GetSessionName());
+  d.SetUri("a\0b", 3); // stops at the NUL
+  EXPECT_STREQ("a", d.GetUri());
+  d.ClearUri();
+  EXPECT_EQ(nullptr, d.GetUri());
+
+  d.SetOriginSessionId(42);
+  ASSERT_NE(nullptr, d.GetOrigin());
+  EXPECT_EQ(42, d.GetOrigin()->GetSessionId());
+  d.SetConnectionTtl(9);
+  ASSERT_NE(nullptr, d.GetConnection());
+  EXPECT_EQ(9, d.GetConnection()->GetTtl());
+  d.SetKeyData("k", 1);
+  ASSERT_NE(nullptr, d.GetKey());
+  d.DeleteKey();
+  EXPECT_EQ(nullptr, d.GetKey());
+
+  d.AddEmail("A@x", 3);
+  d.AddEmail("b@x", 3);
+  d.AddEmail("a@X", 3); // replaces the entry equal without regard to case, goes last
+  ASSERT_EQ(2u, d.GetEmails().size());
+  EXPECT_STREQ("b@x", d.GetEmails()[0]);
+  EXPECT_STREQ("a@X", d.GetEmails()[1]);
+  d.RemoveEmail("B@X");
+  ASSERT_EQ(1u, d.GetEmails().size());
+  d.RemovePhone("none");
+  EXPECT_TRUE(d.GetPhones().empty());
+
+  d.SetBandwidthValue(64); // creates a field without a type
+  ASSERT_EQ(1u, d.GetBandwidthCount());
+  EXPECT_EQ(0, d.GetBandwidth(0)->GetType());
+  d.SetBandwidthType("AS", 2);
+  EXPECT_EQ(2, d.GetBandwidth(0)->GetType());
+  EXPECT_EQ(64, d.GetBandwidth(0)->GetValue());
+  d.RemoveFirstBandwidth();
+  EXPECT_EQ(0u, d.GetBandwidthCount());
+
+  d.SetStopTime("20", 2);
+  ASSERT_EQ(1u, d.GetTimes().size());
+  EXPECT_EQ(-1, d.GetTimes()[0]->GetStartTime());
+  EXPECT_EQ(20, d.GetTimes()[0]->GetStopTime());
+}
+
+TEST(SdpDocumentSetters, AttributesLiveInOneField) {
+  DocPtr doc(px::CreateObject<CSdpDocument>(nullptr));
+  doc->SetAttribute("tool", "x", 4, 1);
+  doc->SetAttribute("recvonly", nullptr, 8, 0);
+  ASSERT_EQ(1u, doc->GetAttributes().size());
+  EXPECT_EQ(2, doc->GetAttributes()[0]->GetPairCount());
+  doc->RemoveAttribute("absent");
+  EXPECT_EQ(2, doc->GetAttributes()[0]->GetPairCount());
+  doc->RemoveAttribute("tool");
+  doc->RemoveAttribute("recvonly"); // the field left without pairs goes too
+  EXPECT_TRUE(doc->GetAttributes().empty());
+  doc->SetAttribute("", "v", 0, 1); // refused pair: no empty field is kept
+  EXPECT_TRUE(doc->GetAttributes().empty());
+}
+
+TEST(SdpDocumentSetters, MediaAndBandwidthOwnership) {
+  pxtest::ResetAllocHost();
+  {
+    DocPtr doc(px::CreateObject<CSdpDocument>(&pxtest::CountingGetRc));
+    CSdpMediaDescriptor* a = px::CreateObject<CSdpMediaDescriptor>(&pxtest::CountingGetRc);
+    CSdpMediaDescriptor* b = px::CreateObject<CSdpMediaDescriptor>(&pxtest::CountingGetRc);
+    EXPECT_FALSE(doc->AddMedia(nullptr));
+    EXPECT_TRUE(doc->AddMedia(a));
+    EXPECT_TRUE(doc->AddMedia(a)); // already held: not appended twice
+    EXPECT_TRUE(doc->AddMedia(b));
+    ASSERT_EQ(2u, doc->GetMedia().size());
+    doc->RemoveMedia(static_cast<Plexwood::NetworkStreaming::ISdpMediaInfo*>(a));
+    ASSERT_EQ(1u, doc->GetMedia().size());
+    EXPECT_EQ(b, doc->GetMedia()[0]);
+    doc->RemoveMedia(nullptr);
+
+    EXPECT_FALSE(doc->AddBandwidth(nullptr));
+    CSdpBandwidthField* bw = px::CreateObject<CSdpBandwidthField>(&pxtest::CountingGetRc);
+    EXPECT_TRUE(doc->AddBandwidth(bw));
+    doc->RemoveBandwidth(bw);
+    EXPECT_EQ(0u, doc->GetBandwidthCount());
+  }
+  EXPECT_EQ(0, pxtest::LiveBlocks());
+}
+
+TEST(SdpDocumentSetters, AllocationFailuresLeakNothing) {
+  pxtest::SweepAllocationFailures([] {
+    DocPtr doc(px::CreateObject<CSdpDocument>(&pxtest::CountingGetRc));
+    if (!doc) return;
+    doc->SetSessionName("name", 4);
+    doc->SetSessionName("other", 5);
+    doc->SetOriginUserName("u s", 3);
+    doc->SetConnectionAddress("1.2.3.4", 7);
+    doc->SetKeyData("key", 3);
+    doc->AddEmail("a@b", 3);
+    doc->AddEmail("A@B", 3);
+    doc->AddPhone("1", 1);
+    doc->SetAttribute("a", "b", 1, 1);
+    doc->SetAttribute("c", "d", 1, 1);
+    doc->SetBandwidthType("X-Y", 3);
+    doc->SetStartTime("1", 1);
+    doc->StoreSdpText("stored text", 11);
+    if (CSdpBandwidthField* bw = px::CreateObject<CSdpBandwidthField>(&pxtest::CountingGetRc)) {
+      doc->AddBandwidth(bw); // deleted by the document when it cannot be stored
+    }
+    if (CSdpMediaDescriptor* m = px::CreateObject<CSdpMediaDescriptor>(&pxtest::CountingGetRc)) {
+      if (!doc->AddMedia(m)) px::DestroyObject(m); // still ours when refused
+    }
+  });
+}
+
+TEST(SdpDocumentParse, AllocationFailuresLeakNothing) {
+  const std::string text = "v=0\r\no=- 1 1 IN IP4 1.1.1.1\r\ns=S\r\ni=I\r\nu=U\r\ne=E\r\np=P\r\n"
+                           "c=IN IP4 2.2.2.2\r\nb=AS:1\r\nt=0 0\r\nr=1 1 0\r\nz=0 0\r\n"
+                           "a=x:y\r\nm=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n";
+  pxtest::SweepAllocationFailures([&] {
+    std::string copy = text;
+    uint32_t left = static_cast<uint32_t>(copy.size());
+    DocPtr doc(CSdpDocument::Create(&pxtest::CountingGetRc, &copy[0], &left));
+  });
+}
+
+} // namespace

@@ -1,0 +1,215 @@
+#include "json_report.h"
+
+#include "enum_names.h"
+#include "hex_text.h"
+#include "nal_units.h"
+#include "report.h"
+
+#include <nlohmann/json.hpp>
+
+namespace pxtool {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json Text(const OptText& text) { return text ? Json(*text) : Json(nullptr); }
+Json Name(const char* name) { return name ? Json(name) : Json(nullptr); }
+
+Json ConnectionJson(const std::optional<ConnectionInfo>& c) {
+  if (!c) return nullptr;
+  Json j;
+  j["net_type"] = c->netType;
+  j["net_type_name"] = NetTypeName(c->netType);
+  j["addr_type"] = c->addrType;
+  j["addr_type_name"] = AddrTypeName(c->addrType);
+  j["address"] = Text(c->address);
+  j["ttl"] = c->ttl;
+  j["num_addresses"] = c->numAddresses;
+  return j;
+}
+
+Json BandwidthsJson(const std::vector<BandwidthInfo>& list) {
+  Json array = Json::array();
+  for (const BandwidthInfo& b : list) {
+    Json j;
+    j["type"] = b.type;
+    j["type_name"] = BandwidthTypeName(b.type);
+    j["name"] = Text(b.name);
+    j["value"] = b.value;
+    array.push_back(j);
+  }
+  return array;
+}
+
+Json KeyJson(const std::optional<KeyInfo>& key) {
+  if (!key) return nullptr;
+  Json j;
+  j["method"] = key->method;
+  j["method_name"] = KeyMethodName(key->method);
+  j["data"] = Text(key->data);
+  return j;
+}
+
+Json AttributesJson(const std::vector<AttributeLine>& lines) {
+  Json array = Json::array();
+  for (const AttributeLine& line : lines) {
+    Json pairs = Json::array();
+    for (const AttributePairInfo& p : line) {
+      Json j;
+      j["name"] = p.name;
+      j["value"] = Text(p.value);
+      pairs.push_back(j);
+    }
+    Json j;
+    j["pairs"] = pairs;
+    array.push_back(j);
+  }
+  return array;
+}
+
+Json TimesJson(const std::vector<TimeInfo>& times) {
+  Json array = Json::array();
+  for (const TimeInfo& t : times) {
+    Json j;
+    j["start"] = t.start ? Json(*t.start) : Json(nullptr);
+    j["stop"] = t.stop ? Json(*t.stop) : Json(nullptr);
+    Json repeats = Json::array();
+    for (const RepeatInfo& r : t.repeats) {
+      Json rj;
+      rj["repeat_interval"] = r.repeatInterval;
+      rj["active_duration"] = r.activeDuration;
+      rj["offsets"] = r.offsets;
+      repeats.push_back(rj);
+    }
+    j["repeats"] = repeats;
+    Json zones = Json::array();
+    for (const auto& zone : t.zones) {
+      Json adjustments = Json::array();
+      for (const ZoneAdjustmentInfo& a : zone) {
+        Json aj;
+        aj["time"] = a.time;
+        aj["offset"] = a.offset;
+        aj["adjusted_time"] = a.adjustedTime;
+        adjustments.push_back(aj);
+      }
+      Json zj;
+      zj["adjustments"] = adjustments;
+      zones.push_back(zj);
+    }
+    j["zones"] = zones;
+    array.push_back(j);
+  }
+  return array;
+}
+
+Json SessionJson(const SessionInfo& s) {
+  Json j;
+  j["version"] = s.version;
+  if (s.origin) {
+    const OriginInfo& o = *s.origin;
+    Json oj;
+    oj["user_name"] = Text(o.userName);
+    oj["session_id"] = o.sessionId;
+    oj["session_version"] = o.sessionVersion;
+    oj["net_type"] = o.netType;
+    oj["net_type_name"] = NetTypeName(o.netType);
+    oj["addr_type"] = o.addrType;
+    oj["addr_type_name"] = AddrTypeName(o.addrType);
+    oj["address"] = Text(o.address);
+    j["origin"] = oj;
+  } else {
+    j["origin"] = nullptr;
+  }
+  j["name"] = Text(s.name);
+  j["information"] = Text(s.information);
+  j["uri"] = Text(s.uri);
+  j["emails"] = s.emails;
+  j["phones"] = s.phones;
+  j["connection"] = ConnectionJson(s.connection);
+  j["bandwidths"] = BandwidthsJson(s.bandwidths);
+  j["times"] = TimesJson(s.times);
+  j["key"] = KeyJson(s.key);
+  j["attributes"] = AttributesJson(s.attributes);
+  return j;
+}
+
+Json CodecConfigJson(const MediaInfo& m) {
+  if (m.codecConfig.empty()) return nullptr;
+  Json j;
+  j["length"] = m.codecConfig.size();
+  j["hex"] = HexString(m.codecConfig);
+  VideoCodec codec = CodecOfEncoding(m.encodingId);
+  if (codec == VideoCodec::kNone) {
+    j["codec"] = nullptr;
+    j["nal_units"] = nullptr;
+    return j;
+  }
+  j["codec"] = codec == VideoCodec::kH264 ? "h264" : "h265";
+  Json units = Json::array();
+  for (const NalUnit& u : SplitAnnexB(m.codecConfig, codec)) {
+    Json uj;
+    uj["offset"] = u.offset;
+    uj["length"] = u.length;
+    uj["type"] = u.type >= 0 ? Json(u.type) : Json(nullptr);
+    uj["type_name"] = u.type >= 0 ? Json(NalTypeName(codec, u.type)) : Json(nullptr);
+    uj["hex"] = HexString(m.codecConfig.data() + u.offset, u.length);
+    units.push_back(uj);
+  }
+  j["nal_units"] = units;
+  return j;
+}
+
+Json MediaJson(const MediaInfo& m) {
+  Json j;
+  j["index"] = m.index;
+  j["media_type"] = m.mediaType;
+  j["media_type_name"] = MediaTypeName(m.mediaType);
+  j["port"] = m.port;
+  j["num_ports"] = m.numPorts;
+  j["protocol"] = Text(m.protocol);
+  j["transport"] = m.transport;
+  j["transport_name"] = TransportName(m.transport);
+  j["profile"] = m.profile;
+  j["profile_name"] = ProfileName(m.profile);
+  j["lower_transport"] = m.lowerTransport;
+  j["lower_transport_name"] = LowerTransportName(m.lowerTransport);
+  j["formats"] = m.formats;
+  j["first_payload_type"] = m.firstPayloadType;
+  j["rtpmap_text"] = Text(m.rtpMapText);
+  Json maps = Json::array();
+  for (const RtpMapInfo& r : m.rtpMaps) {
+    Json rj;
+    rj["payload_type"] = r.payloadType;
+    rj["encoding_id"] = r.encodingId;
+    rj["encoding_name"] = Name(EncodingName(r.encodingId, RtpMapTextOf(m, r.payloadType)));
+    rj["clock_rate"] = r.clockRate;
+    rj["channels"] = r.channels;
+    maps.push_back(rj);
+  }
+  j["rtpmaps"] = maps;
+  j["information"] = Text(m.information);
+  j["connection"] = ConnectionJson(m.connection);
+  j["bandwidths"] = BandwidthsJson(m.bandwidths);
+  j["key"] = KeyJson(m.key);
+  j["attributes"] = AttributesJson(m.attributes);
+  j["track_id"] = m.trackId;
+  j["encoding_id"] = m.encodingId;
+  j["encoding_name"] =
+      Name(EncodingName(m.encodingId, m.rtpMapText ? m.rtpMapText->c_str() : nullptr));
+  j["codec_config"] = CodecConfigJson(m);
+  return j;
+}
+
+} // namespace
+
+std::string RenderJson(const DescriptionInfo& description) {
+  Json doc;
+  doc["schema_version"] = kJsonSchemaVersion;
+  doc["session"] = SessionJson(description.session);
+  Json media = Json::array();
+  for (const MediaInfo& m : description.media) media.push_back(MediaJson(m));
+  doc["media"] = media;
+  return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+} // namespace pxtool

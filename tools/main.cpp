@@ -1,0 +1,109 @@
+// px-sdp: reads SDP session descriptions with the px_parser_sdp library, as a
+// host program does, and shows what the library reports.
+#include "commands.h"
+#include "file_input.h"
+#include "tool_error.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <new>
+
+namespace {
+
+const char kExitCodes[] =
+    "\nExit status:\n"
+    "  0  success\n"
+    "  1  rejected input: empty, not a session description, larger than 4294967295\n"
+    "     bytes, no such track or media section, no codec configuration, or a\n"
+    "     description the encoder cannot write (check: any file rejected)\n"
+    "  2  usage error, or a file that cannot be opened, read or written\n";
+
+const char kInputHelp[] = "SDP file to read; - reads stdin";
+
+} // namespace
+
+int main(int argc, char** argv) {
+  using namespace pxtool;
+  CLI::App app{"px-sdp: reads SDP session descriptions (RFC 4566) with the px_parser_sdp "
+               "library and shows what it reports.",
+               "px-sdp"};
+  app.set_version_flag("--version", std::function<std::string()>(VersionText),
+                       "Print the tool's and the library's version and exit");
+  app.require_subcommand(1);
+  app.footer(kExitCodes);
+
+  std::string input;
+  CLI::App* show = app.add_subcommand("show", "Print a readable report of everything the "
+                                              "decoder reports, with the codec configuration");
+  show->add_option("FILE", input, kInputHelp)->required();
+  show->footer(kExitCodes);
+
+  CLI::App* json = app.add_subcommand("json", "Print the same content as one JSON document "
+                                              "(schema in docs/px-sdp.md)");
+  json->add_option("FILE", input, kInputHelp)->required();
+  json->footer(kExitCodes);
+
+  ConfigOptions config;
+  int32_t trackId = 0;
+  uint32_t mediaIndex = 0;
+  std::string output;
+  CLI::App* cfg = app.add_subcommand(
+      "config", "Write the raw codec configuration bytes of one media section (Annex B "
+                "parameter sets for H.264/H.265, decoder configuration for MPEG-4); default: "
+                "the first section that has one");
+  cfg->add_option("FILE", config.path, kInputHelp)->required();
+  CLI::Option* trackOpt =
+      cfg->add_option("--track", trackId, "The section whose track id (a=control ...=N) is N");
+  CLI::Option* mediaOpt =
+      cfg->add_option("--media", mediaIndex, "The section at 0-based position INDEX");
+  trackOpt->excludes(mediaOpt);
+  mediaOpt->type_name("INDEX");
+  trackOpt->type_name("N");
+  CLI::Option* outOpt = cfg->add_option(
+      "-o,--output", output, "Write to OUT (- for stdout) instead of stdout; without it, "
+                             "stdout must not be a terminal");
+  outOpt->type_name("OUT");
+  cfg->footer(kExitCodes);
+
+  CLI::App* rewrite = app.add_subcommand(
+      "rewrite", "Rebuild the description through the encoder interfaces and print the text "
+                 "the library's writer writes");
+  rewrite->add_option("FILE", input, kInputHelp)->required();
+  rewrite->footer(kExitCodes);
+
+  CheckOptions check;
+  CLI::App* chk = app.add_subcommand(
+      "check", "Parse many files (directories recursively, in sorted order), print one line per "
+               "rejected file and a summary");
+  chk->add_option("PATH", check.paths, "Files and directories; in directories only *.sdp files")
+      ->required();
+  chk->add_flag("--all-files", check.allFiles, "In directories, check every file, not only *.sdp");
+  chk->footer(kExitCodes);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? kExitOk : kExitUsage;
+  }
+
+  try {
+    if (*show) return RunShow(input);
+    if (*json) return RunJson(input);
+    if (*rewrite) return RunRewrite(input);
+    if (*chk) return RunCheck(check);
+    if (*cfg) {
+      if (*trackOpt) config.trackId = trackId;
+      if (*mediaOpt) config.mediaIndex = mediaIndex;
+      if (*outOpt) config.output = output;
+      return RunConfig(config);
+    }
+  } catch (const ToolError& e) {
+    std::fprintf(stderr, "px-sdp: %s\n", e.what());
+    return e.ExitCode();
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "px-sdp: out of memory\n");
+    return kExitUsage;
+  }
+  return kExitUsage;
+}

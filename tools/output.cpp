@@ -1,0 +1,34 @@
+#include "output.h"
+
+#include "tool_error.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace pxtool {
+
+void WriteStdout(const std::string& data) {
+  size_t written = std::fwrite(data.data(), 1, data.size(), stdout);
+  if (written != data.size() || std::fflush(stdout) != 0) {
+    throw ToolError(kExitUsage, std::string("cannot write to stdout: ") + std::strerror(errno));
+  }
+}
+
+void WriteFile(const std::string& path, const std::string& data) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) throw ToolError(kExitUsage, path + ": cannot create: " + std::strerror(errno));
+  size_t written = std::fwrite(data.data(), 1, data.size(), f);
+  int error = 0;
+  if (written != data.size() || std::fflush(f) != 0) error = errno ? errno : EIO;
+  if (std::fclose(f) != 0 && error == 0) error = errno ? errno : EIO;
+  if (error != 0) {
+    std::remove(path.c_str());
+    throw ToolError(kExitUsage, path + ": cannot write: " + std::strerror(error));
+  }
+}
+
+bool StdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+} // namespace pxtool
