@@ -7,6 +7,11 @@
 //   --px-quick         scaling up to 1 MB only
 //   --px-no-scaling    no scaling cases
 //   --px-table=FILE    also write the summary table to FILE
+//   --px-drive=OP      no benchmarks: run OP (parse, read, write) over the
+//                      common set --px-loops=N times, for callgrind and
+//                      other profilers
+//   --px-drive-scale=SHAPE:BYTES  drive over one generated scaling input
+//                      instead (e.g. media-sections:1000000)
 #include "bench_registry.h"
 #include "bench_report.h"
 #include "engine.h"
@@ -46,6 +51,9 @@ struct Options {
   bool quick = false;
   bool scaling = true;
   std::string tableFile;
+  std::string drive;
+  std::string driveScale;
+  int loops = 20;
 };
 
 // The single files named by the task: a small camera description and a large
@@ -79,7 +87,8 @@ uint64_t CountLines(const std::string& s) {
 AllocStats CountPass(size_t items, const std::function<void(size_t)>& op) {
   AllocStats a;
   if (items == 0) return a;
-  for (size_t i = 0; i < items; ++i) op(i);
+  for (size_t i = 0; i < items; ++i)
+    op(i);
   HeapTrack(true);
   const HeapCounts h0 = HeapSnapshot();
   const HookCounts k0 = HookSnapshot();
@@ -108,15 +117,12 @@ void Register(CaseInfo info, std::function<void()> body) {
   const uint64_t bytes = info.bytes;
   const std::string name = info.benchName;
   Registry::Get().Add(std::move(info));
-  benchmark::RegisterBenchmark(name.c_str(),
-                               [body, items, bytes](benchmark::State& st) {
-                                 for (auto _ : st) body();
-                                 st.SetItemsProcessed(st.iterations() *
-                                                      static_cast<int64_t>(items));
-                                 st.SetBytesProcessed(st.iterations() *
-                                                      static_cast<int64_t>(bytes));
-                               })
-      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(name.c_str(), [body, items, bytes](benchmark::State& st) {
+    for (auto _ : st)
+      body();
+    st.SetItemsProcessed(st.iterations() * static_cast<int64_t>(items));
+    st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(bytes));
+  })->Unit(benchmark::kMicrosecond);
 }
 
 CaseInfo MakeCase(const std::string& set, const std::string& engine, const std::string& op,
@@ -149,7 +155,8 @@ void RegisterParse(Engine* e, const TextSet& s, const std::string& op = "parse")
   if (std::strcmp(e->Name(), "ours") != 0) c.alloc.hookAllocs = c.alloc.hookBytes = -1;
   Register(std::move(c), [e, texts] {
     size_t ok = 0;
-    for (const Text* t : texts) ok += e->ParseFree(*t);
+    for (const Text* t : texts)
+      ok += e->ParseFree(*t);
     benchmark::DoNotOptimize(ok);
   });
 }
@@ -178,7 +185,8 @@ void RegisterWrite(Engine* e, const TextSet& s) {
   if (std::strcmp(e->Name(), "ours") != 0) c.alloc.hookAllocs = c.alloc.hookBytes = -1;
   Register(std::move(c), [e, handles] {
     size_t n = 0;
-    for (void* h : handles) n += e->Write(h);
+    for (void* h : handles)
+      n += e->Write(h);
     benchmark::DoNotOptimize(n);
   });
 }
@@ -197,7 +205,8 @@ void RegisterOursExtras(const TextSet& s, bool codec) {
     Register(std::move(c), [texts] {
       static sdp::ISdpDecoder* d = NewDecoder(); // lives for the process
       size_t ok = 0;
-      for (const Text* t : texts) ok += d->Parse(t->data.data(), static_cast<uint32_t>(t->data.size()));
+      for (const Text* t : texts)
+        ok += d->Parse(t->data.data(), static_cast<uint32_t>(t->data.size()));
       benchmark::DoNotOptimize(ok);
     });
   }
@@ -213,7 +222,8 @@ void RegisterOursExtras(const TextSet& s, bool codec) {
     c.alloc = CountPass(texts.size(), [&](size_t i) { readAll(*texts[i]); });
     Register(std::move(c), [texts, readAll] {
       uint64_t h = 0;
-      for (const Text* t : texts) h += readAll(*t);
+      for (const Text* t : texts)
+        h += readAll(*t);
       benchmark::DoNotOptimize(h);
     });
   }
@@ -229,7 +239,8 @@ void RegisterOursExtras(const TextSet& s, bool codec) {
     c.alloc = CountPass(texts.size(), [&](size_t i) { config(*texts[i]); });
     Register(std::move(c), [texts, config] {
       uint64_t n = 0;
-      for (const Text* t : texts) n += config(*t);
+      for (const Text* t : texts)
+        n += config(*t);
       benchmark::DoNotOptimize(n);
     });
   }
@@ -306,12 +317,64 @@ Options ParseOptions(int argc, char** argv) {
       o.scaling = false;
     } else if (a.rfind("--px-table=", 0) == 0) {
       o.tableFile = a.substr(11);
+    } else if (a.rfind("--px-drive=", 0) == 0) {
+      o.drive = a.substr(11);
+    } else if (a.rfind("--px-drive-scale=", 0) == 0) {
+      o.driveScale = a.substr(17);
+    } else if (a.rfind("--px-loops=", 0) == 0) {
+      o.loops = std::atoi(a.c_str() + 11);
     } else {
       std::cerr << "px_sdp_bench: unknown option " << a << "\n";
       std::exit(2);
     }
   }
   return o;
+}
+
+// The profiling driver: the same work as the benchmark cases, without the
+// benchmark library's loops, so a profile shows only the library.
+__attribute__((noinline)) int Drive(const Options& opt, Engine* ours, const TextSet& set) {
+  if (!HaveDecoder()) {
+    std::cerr << "px_sdp_bench: the library has no decoder\n";
+    return 1;
+  }
+  uint64_t sink = 0;
+  const HookCounts before = HookSnapshot();
+  if (opt.drive == "parse") {
+    for (int i = 0; i < opt.loops; ++i) {
+      for (const Text* t : set.texts)
+        sink += ours->ParseFree(*t);
+    }
+  } else if (opt.drive == "read") {
+    for (int i = 0; i < opt.loops; ++i) {
+      for (const Text* t : set.texts) {
+        sdp::ISdpDecoder* d = NewDecoder();
+        if (d->Parse(t->data.data(), static_cast<uint32_t>(t->data.size())))
+          sink += ReadEverything(d);
+        d->Release();
+      }
+    }
+  } else if (opt.drive == "write") {
+    std::vector<void*> handles;
+    for (const Text* t : set.texts) {
+      if (void* h = ours->PrepareWrite(*t)) handles.push_back(h);
+    }
+    for (int i = 0; i < opt.loops; ++i) {
+      for (void* h : handles)
+        sink += ours->Write(h);
+    }
+    for (void* h : handles)
+      ours->ReleaseWrite(h);
+  } else {
+    std::cerr << "px_sdp_bench: --px-drive takes parse, read or write\n";
+    return 2;
+  }
+  const double ops = static_cast<double>(set.texts.size()) * opt.loops;
+  std::cout << "drove " << opt.drive << " over " << set.texts.size() << " descriptions x "
+            << opt.loops << " (" << sink
+            << "): " << static_cast<double>(HookSnapshot().allocs - before.allocs) / ops
+            << " hook allocations per description (write: including the encoders' set-up)\n";
+  return 0;
 }
 
 } // namespace
@@ -358,14 +421,30 @@ int main(int argc, char** argv) {
     if (report.CommonToAll(i)) common.texts.push_back(t);
     if (t->name == kCameraSmall) camera.texts.push_back(t);
     if (t->name == kBrowserLarge) browser.texts.push_back(t);
-    const bool hasConfig = t->data.find("sprop-") != std::string::npos ||
-                           t->data.find("config=") != std::string::npos;
+    const bool hasConfig =
+        t->data.find("sprop-") != std::string::npos || t->data.find("config=") != std::string::npos;
     if (hasConfig && report.Accepts("ours", i)) codec.texts.push_back(t);
   }
-  TextSet commonWrite{"common-write", "common files that ours can also write (rtpmap in every section)", {}};
+  TextSet commonWrite{
+      "common-write", "common files that ours can also write (rtpmap in every section)", {}};
   for (size_t i = 0; i < corpus.size(); ++i) {
     if (report.CommonToAll(i) && report.Writes("ours", i)) commonWrite.texts.push_back(&corpus[i]);
   }
+  if (!opt.drive.empty() && !opt.driveScale.empty()) {
+    const size_t colon = opt.driveScale.find(':');
+    const std::string shape = opt.driveScale.substr(0, colon);
+    const size_t bytes =
+        colon == std::string::npos ? 100000 : std::stoul(opt.driveScale.substr(colon + 1));
+    for (size_t i = 0; i < ScalingShapes().size(); ++i) {
+      if (shape != ScalingShapes()[i].name) continue;
+      static const Text generated = GenerateScalingInput(i, bytes);
+      TextSet one{generated.name, generated.name, {&generated}};
+      return Drive(opt, ours, one);
+    }
+    std::cerr << "px_sdp_bench: no scaling shape " << shape << "\n";
+    return 2;
+  }
+  if (!opt.drive.empty()) return Drive(opt, ours, common);
   const std::vector<const TextSet*> parseSets = {&common, &all, &camera, &browser, &codec};
   const std::vector<const TextSet*> writeSets = {&commonWrite, &all, &camera, &browser};
 
@@ -392,7 +471,8 @@ int main(int argc, char** argv) {
   std::cout << "\n" << table;
   if (!opt.tableFile.empty()) std::ofstream(opt.tableFile) << table;
 
-  for (const Prepared& p : g_prepared) p.engine->ReleaseWrite(p.handle);
+  for (const Prepared& p : g_prepared)
+    p.engine->ReleaseWrite(p.handle);
   benchmark::Shutdown();
   return 0;
 }

@@ -21,25 +21,26 @@ struct TextSet {
   std::vector<const Text*> texts;
   uint64_t Bytes() const {
     uint64_t n = 0;
-    for (const Text* t : texts) n += t->data.size();
+    for (const Text* t : texts)
+      n += t->data.size();
     return n;
   }
 };
 
 struct AllocStats {
   bool measured = false;
-  double heapCalls = 0;  // malloc-family calls per description (or per write)
-  double heapBytes = 0;  // bytes those calls asked for
-  double peakBytes = 0;  // highest extra usable bytes held during one description
+  double heapCalls = 0;   // malloc-family calls per description (or per write)
+  double heapBytes = 0;   // bytes those calls asked for
+  double peakBytes = 0;   // highest extra usable bytes held during one description
   double hookAllocs = -1; // our library only: allocations through the host's hooks
   double hookBytes = -1;
 };
 
 struct CaseInfo {
-  std::string benchName; // the name registered with Google Benchmark
-  std::string set;       // TextSet name, or "scale/<shape>/<size>"
-  std::string engine;    // ours, gst, osip, sofia, floor
-  std::string op;        // parse, parse_reuse, parse_read_all, parse_codec, write, lines
+  std::string benchName;     // the name registered with Google Benchmark
+  std::string set;           // TextSet name, or "scale/<shape>/<size>"
+  std::string engine;        // ours, gst, osip, sofia, floor
+  std::string op;            // parse, parse_reuse, parse_read_all, parse_codec, write, lines
   uint64_t descriptions = 0; // descriptions handled per iteration
   uint64_t bytes = 0;        // bytes read (or written) per iteration
   uint64_t lines = 0;        // text lines per iteration (scaling cases)

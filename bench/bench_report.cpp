@@ -170,7 +170,8 @@ std::string Report::Render(const std::vector<const TextSet*>& parseSets,
     }
     if (rej.empty()) continue;
     o << "- " << a.engine << " rejects " << rej.size() << ": ";
-    for (size_t i = 0; i < rej.size(); ++i) o << (i ? "; " : "") << rej[i];
+    for (size_t i = 0; i < rej.size(); ++i)
+      o << (i ? "; " : "") << rej[i];
     o << "\n";
   }
   for (const Acceptance& a : m_acceptance) {
@@ -181,7 +182,8 @@ std::string Report::Render(const std::vector<const TextSet*>& parseSets,
     }
     if (nw.empty()) continue;
     o << "- " << a.engine << " accepts but does not write back " << nw.size() << ": ";
-    for (size_t i = 0; i < nw.size(); ++i) o << (i ? ", " : "") << nw[i];
+    for (size_t i = 0; i < nw.size(); ++i)
+      o << (i ? ", " : "") << nw[i];
     o << "\n";
   }
   o << "\n";
@@ -206,8 +208,8 @@ std::string Report::Render(const std::vector<const TextSet*>& parseSets,
       }
     }
     if (!any) continue;
-    o << "### Parse: " << s->what << " (" << s->texts.size() << " descriptions, "
-      << s->Bytes() << " bytes)\n\n"
+    o << "### Parse: " << s->what << " (" << s->texts.size() << " descriptions, " << s->Bytes()
+      << " bytes)\n\n"
       << header << rows.str();
     const CaseInfo* fast = Fastest(reg, s->name, "parse");
     const CaseInfo* floor = reg.Result(s->name, "floor", "lines");
@@ -257,13 +259,18 @@ std::string Report::Render(const std::vector<const TextSet*>& parseSets,
   std::string worstShape;
   if (!m_probes.empty()) {
     o << "### Scaling: ours create+parse+release of generated inputs, ns per byte\n\n| shape |";
-    for (size_t b : sizes) o << " " << (b >= 1000000 ? std::to_string(b / 1000000) + " MB" : std::to_string(b / 1000) + " KB") << " |";
+    for (size_t b : sizes)
+      o << " "
+        << (b >= 1000000 ? std::to_string(b / 1000000) + " MB" : std::to_string(b / 1000) + " KB")
+        << " |";
     o << " largest / 10 KB | allocs per line / per KB (largest) | accepted |\n|---|";
-    for (size_t i = 0; i < sizes.size(); ++i) o << "---|";
+    for (size_t i = 0; i < sizes.size(); ++i)
+      o << "---|";
     o << "---|---|---|\n";
     std::vector<std::string> shapes;
     for (const ScalingProbe& p : m_probes) {
-      if (std::find(shapes.begin(), shapes.end(), p.shape) == shapes.end()) shapes.push_back(p.shape);
+      if (std::find(shapes.begin(), shapes.end(), p.shape) == shapes.end())
+        shapes.push_back(p.shape);
     }
     for (const std::string& shape : shapes) {
       o << "| " << shape << " |";
@@ -298,11 +305,10 @@ std::string Report::Render(const std::vector<const TextSet*>& parseSets,
         worstRatio = ratio;
         worstShape = shape;
       }
-      o << " " << Fixed(ratio, 2) << "x" << (skipped ? " (larger sizes skipped: one parse took over 1 s)" : "")
-        << " | "
+      o << " " << Fixed(ratio, 2) << "x"
+        << (skipped ? " (larger sizes skipped: one parse took over 1 s)" : "") << " | "
         << (allocsPerLine >= 0 ? Sig(allocsPerLine) + " / " + Sig(allocsPerKB) : std::string("-"))
-        << " | "
-        << (accepted ? "yes" : "**no**") << " |\n";
+        << " | " << (accepted ? "yes" : "**no**") << " |\n";
     }
     o << "\n";
   }
@@ -322,8 +328,8 @@ std::string Report::Render(const std::vector<const TextSet*>& parseSets,
     if (base && fast) {
       const double r = fast->cpuNsPerIteration / base->cpuNsPerIteration;
       o << "| parse >= 3x faster than the fastest peer | gst 9.8, osip 9.8, sofia 11.7 us/desc"
-        << " | ours " << Sig(UsPerDesc(*base)) << " us (" << peers << "): " << Fixed(r, 2)
-        << "x | " << (r >= 3 ? "yes" : "**no**") << " |\n";
+        << " | ours " << Sig(UsPerDesc(*base)) << " us (" << peers << "): " << Fixed(r, 2) << "x | "
+        << (r >= 3 ? "yes" : "**no**") << " |\n";
     } else {
       o << "| parse >= 3x faster than the fastest peer | gst 9.8, osip 9.8, sofia 11.7 us/desc | "
            "not measured (decoder missing or case filtered out) | - |\n";
@@ -339,8 +345,8 @@ std::string Report::Render(const std::vector<const TextSet*>& parseSets,
       const double r = UsPerDesc(*wfast) / UsPerDesc(*wbase);
       o << "| write >= 3x faster than the fastest peer writer | osip 5.1, sofia 7.9, gst 18.7 us"
         << " | ours " << Sig(UsPerDesc(*wbase)) << " us, " << wfast->engine << " "
-        << Sig(UsPerDesc(*wfast)) << " us: " << Fixed(r, 2) << "x | "
-        << (r >= 3 ? "yes" : "**no**") << " |\n";
+        << Sig(UsPerDesc(*wfast)) << " us: " << Fixed(r, 2) << "x | " << (r >= 3 ? "yes" : "**no**")
+        << " |\n";
     } else {
       o << "| write >= 3x faster than the fastest peer writer | osip 5.1, sofia 7.9, gst 18.7 us | "
            "not measured (encoder missing or case filtered out) | - |\n";
@@ -349,11 +355,13 @@ std::string Report::Render(const std::vector<const TextSet*>& parseSets,
       std::string peerCalls;
       for (const char* p : {"gst", "osip", "sofia"}) {
         if (const CaseInfo* c = reg.Result("common", p, "parse")) {
-          peerCalls += std::string(peerCalls.empty() ? "" : ", ") + p + " " + Sig(c->alloc.heapCalls);
+          peerCalls +=
+              std::string(peerCalls.empty() ? "" : ", ") + p + " " + Sig(c->alloc.heapCalls);
         }
       }
       const double outside = base->alloc.heapCalls - base->alloc.hookAllocs;
-      o << "| allocations: only what the model prescribes, all through the hooks | peers 28 (sofia) "
+      o << "| allocations: only what the model prescribes, all through the hooks | peers 28 "
+           "(sofia) "
            "to 107 (osip) heap calls per parse | ours "
         << Sig(base->alloc.hookAllocs) << " allocs/desc via hooks, " << Sig(outside)
         << " outside (peers: " << peerCalls << ") | "

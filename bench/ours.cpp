@@ -214,11 +214,16 @@ int32_t Len(const char* s) { return s ? static_cast<int32_t>(std::strlen(s)) : 0
 
 const char* BandwidthName(int32_t type, const char* typeName) {
   switch (type) {
-  case 1: return "CT";
-  case 2: return "AS";
-  case 3: return "RS";
-  case 4: return "RR";
-  default: return typeName;
+  case 1:
+    return "CT";
+  case 2:
+    return "AS";
+  case 3:
+    return "RS";
+  case 4:
+    return "RR";
+  default:
+    return typeName;
   }
 }
 

@@ -37,7 +37,9 @@ public:
     return written->GetSdpText(&length) ? length : 0;
   }
 
-  void ReleaseWrite(void* prepared) override { static_cast<sdp::ISdpEncoder*>(prepared)->Release(); }
+  void ReleaseWrite(void* prepared) override {
+    static_cast<sdp::ISdpEncoder*>(prepared)->Release();
+  }
 };
 
 } // namespace

@@ -15,9 +15,9 @@ public:
   bool ParseFree(const Text& text) override {
     GstSDPMessage* msg = nullptr;
     if (gst_sdp_message_new(&msg) != GST_SDP_OK) return false;
-    const GstSDPResult r = gst_sdp_message_parse_buffer(
-        reinterpret_cast<const guint8*>(text.data.data()), static_cast<guint>(text.data.size()),
-        msg);
+    const GstSDPResult r =
+        gst_sdp_message_parse_buffer(reinterpret_cast<const guint8*>(text.data.data()),
+                                     static_cast<guint>(text.data.size()), msg);
     gst_sdp_message_free(msg);
     return r == GST_SDP_OK;
   }
@@ -25,9 +25,9 @@ public:
   std::string RejectReason(const Text& text) override {
     GstSDPMessage* msg = nullptr;
     gst_sdp_message_new(&msg);
-    const GstSDPResult r = gst_sdp_message_parse_buffer(
-        reinterpret_cast<const guint8*>(text.data.data()), static_cast<guint>(text.data.size()),
-        msg);
+    const GstSDPResult r =
+        gst_sdp_message_parse_buffer(reinterpret_cast<const guint8*>(text.data.data()),
+                                     static_cast<guint>(text.data.size()), msg);
     gst_sdp_message_free(msg);
     return "GstSDPResult " + std::to_string(static_cast<int>(r));
   }

@@ -11,8 +11,8 @@ const char kHead[] = "v=0\r\n"
                      "c=IN IP4 192.0.2.1\r\n"
                      "t=0 0\r\n";
 
-const char* const kCodecs[] = {"H264/90000", "H265/90000",       "PCMU/8000",
-                               "opus/48000/2", "MP4V-ES/90000", "telephone-event/8000",
+const char* const kCodecs[] = {"H264/90000",      "H265/90000",    "PCMU/8000",
+                               "opus/48000/2",    "MP4V-ES/90000", "telephone-event/8000",
                                "MP4A-LATM/90000", "VP8/90000"};
 
 std::string SizeName(size_t bytes) {
@@ -85,7 +85,8 @@ Text GenerateScalingInput(size_t shape, size_t bytes) {
   default:
     s += "m=video 5000 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n"
          "a=fmtp:96 packetization-mode=1;sprop-parameter-sets=Z0IAKeKQFAe2AtwEBAaQeJEV";
-    while (s.size() + 2 < bytes) s += ",aM48gA==,Z0IAKeKQFAe2AtwEBAaQeJEV";
+    while (s.size() + 2 < bytes)
+      s += ",aM48gA==,Z0IAKeKQFAe2AtwEBAaQeJEV";
     s += "\r\n";
     break;
   }

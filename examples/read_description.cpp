@@ -41,8 +41,7 @@ const char* MediaTypeName(int32_t type) {
 void PrintMedia(uint32_t index, ISdpMediaInfo& media) {
   std::printf("media %u: %s port %d %s, track %d\n", index, MediaTypeName(media.GetMediaType()),
               media.GetPort(), OrNone(media.GetProtocolText()), media.GetTrackId());
-  std::printf("  encoding %d, rtpmap \"%s\"", media.GetEncodingId(),
-              OrNone(media.GetRtpMapText()));
+  std::printf("  encoding %d, rtpmap \"%s\"", media.GetEncodingId(), OrNone(media.GetRtpMapText()));
   if (ISdpMediaRtpMap* map = media.GetRtpMap(0)) {
     std::printf(", payload %d, clock %d Hz", map->GetPayloadType(), map->GetClockRate());
     if (map->GetChannels() > 0) std::printf(", %d channels", map->GetChannels());

@@ -9,6 +9,7 @@
 #   FUZZ_JOBS=N        run each target in libFuzzer's fork mode with N workers
 #                      and keep going after a crash (for long runs); default 1
 #   FUZZ_SEQUENTIAL=1  run the targets one after another instead of at once
+#   FUZZ_MAX_LEN       largest input libFuzzer makes (default 16384 bytes)
 #   PX_FUZZ_BUILD_DIR  build folder (default build/fuzz)
 #
 # The growing corpus of each target is kept in fuzz/corpus-<target>/ and the
@@ -35,8 +36,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=
 cmake --build "$build" -j4 --target "${targets[@]}"
 
 mkdir -p fuzz/artifacts
-seeds=(tests/fixtures/corpus)
-if [[ -d tests/fixtures/regress ]]; then seeds+=(tests/fixtures/regress); fi
+max_len=${FUZZ_MAX_LEN:-16384}
 
 run_one() {
   local name=$1
@@ -44,6 +44,8 @@ run_one() {
   local corpus="fuzz/corpus-${name#fuzz_}"
   local log="fuzz/artifacts/$name.log"
   mkdir -p "$corpus"
+  # Seeds: every description of the fixture tree (the regression inputs too).
+  find tests/fixtures -type f -name '*.sdp' -exec cp -n -t "$corpus" {} + 2>/dev/null || true
   local mode=()
   if ((jobs > 1)); then
     mode=(-fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
@@ -52,9 +54,9 @@ run_one() {
   # artifact; leaks are findings too.
   ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
   UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
-    "$bin" "${mode[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    "$bin" "${mode[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
     -dict=fuzz/sdp.dict -print_final_stats=1 -artifact_prefix="fuzz/artifacts/${name}-" \
-    "$corpus" "${seeds[@]}" >"$log" 2>&1 || true
+    "$corpus" >"$log" 2>&1 || true
 }
 
 stamp=$(mktemp)

@@ -63,8 +63,10 @@ SessionInfo CollectSession(pxsdp::ISdpDecoder& d) {
   s.name = Text(d.GetSessionName());
   s.information = Text(d.GetInformation());
   s.uri = Text(d.GetUri());
-  for (uint32_t i = 0; const char* e = d.GetEmail(i); ++i) s.emails.emplace_back(e);
-  for (uint32_t i = 0; const char* p = d.GetPhone(i); ++i) s.phones.emplace_back(p);
+  for (uint32_t i = 0; const char* e = d.GetEmail(i); ++i)
+    s.emails.emplace_back(e);
+  for (uint32_t i = 0; const char* p = d.GetPhone(i); ++i)
+    s.phones.emplace_back(p);
 
   ConnectionInfo c;
   c.netType = d.GetConnectionNetType();
@@ -89,8 +91,8 @@ SessionInfo CollectSession(pxsdp::ISdpDecoder& d) {
       RepeatInfo repeat;
       uint32_t count = 0;
       int64_t* offsets = nullptr;
-      int32_t rc = d.GetRepeat(t, r, &count, &repeat.activeDuration, &repeat.repeatInterval,
-                               &offsets);
+      int32_t rc =
+          d.GetRepeat(t, r, &count, &repeat.activeDuration, &repeat.repeatInterval, &offsets);
       if (rc == -4) throw ToolError(kExitUsage, "the library could not allocate repeat offsets");
       if (rc != 0) {
         exists = rc == -3;
@@ -125,11 +127,10 @@ SessionInfo CollectSession(pxsdp::ISdpDecoder& d) {
 
   if (const char* keyData = d.GetKeyData()) s.key = KeyInfo{d.GetKeyMethod(), std::string(keyData)};
 
-  s.attributes = CollectAttributes(
-      [&d](uint32_t f) { return d.GetAttributePairCount(f); },
-      [&d](uint32_t f, uint32_t p, const char** n, const char** v) {
-        return d.GetAttributePair(f, p, n, v);
-      });
+  s.attributes = CollectAttributes([&d](uint32_t f) { return d.GetAttributePairCount(f); },
+                                   [&d](uint32_t f, uint32_t p, const char** n, const char** v) {
+                                     return d.GetAttributePair(f, p, n, v);
+                                   });
   return s;
 }
 
@@ -178,11 +179,10 @@ MediaInfo CollectMedia(pxsdp::ISdpMediaInfo& m, uint32_t index) {
   int32_t method = 0;
   if (m.GetKey(&keyData, &method) == 0) info.key = KeyInfo{method, Text(keyData)};
 
-  info.attributes = CollectAttributes(
-      [&m](uint32_t f) { return m.GetAttributePairCount(f); },
-      [&m](uint32_t f, uint32_t p, const char** n, const char** v) {
-        return m.GetAttributePair(f, p, n, v);
-      });
+  info.attributes = CollectAttributes([&m](uint32_t f) { return m.GetAttributePairCount(f); },
+                                      [&m](uint32_t f, uint32_t p, const char** n, const char** v) {
+                                        return m.GetAttributePair(f, p, n, v);
+                                      });
   info.trackId = m.GetTrackId();
   info.encodingId = m.GetEncodingId();
   uint32_t length = 0;
@@ -204,4 +204,3 @@ DescriptionInfo CollectDescription(pxsdp::ISdpDecoder& decoder) {
 }
 
 } // namespace pxtool
-

@@ -47,8 +47,8 @@ int RunConfig(const ConfigOptions& options) {
     media = decoder->GetMediaAt(*options.mediaIndex);
     if (!media) {
       throw ToolError(kExitRejected, input.name + ": no media section " +
-                                         std::to_string(*options.mediaIndex) + " (the description has " +
-                                         std::to_string(count) + ")");
+                                         std::to_string(*options.mediaIndex) +
+                                         " (the description has " + std::to_string(count) + ")");
     }
   } else {
     for (uint32_t i = 0; i < count && !media; ++i) {

@@ -15,7 +15,8 @@ void AppendByte(std::string& out, uint8_t b) {
 std::string HexString(const uint8_t* data, size_t length) {
   std::string out;
   out.reserve(length * 2);
-  for (size_t i = 0; i < length; ++i) AppendByte(out, data[i]);
+  for (size_t i = 0; i < length; ++i)
+    AppendByte(out, data[i]);
   return out;
 }
 

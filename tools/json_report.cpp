@@ -207,7 +207,8 @@ std::string RenderJson(const DescriptionInfo& description) {
   doc["schema_version"] = kJsonSchemaVersion;
   doc["session"] = SessionJson(description.session);
   Json media = Json::array();
-  for (const MediaInfo& m : description.media) media.push_back(MediaJson(m));
+  for (const MediaInfo& m : description.media)
+    media.push_back(MediaJson(m));
   doc["media"] = media;
   return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }

@@ -36,12 +36,12 @@ int main(int argc, char** argv) {
   std::string input;
   CLI::App* show = app.add_subcommand("show", "Print a readable report of everything the "
                                               "decoder reports, with the codec configuration");
-  show->add_option("FILE", input, kInputHelp)->required();
+  show->add_option("FILE", input, kInputHelp)->required()->type_name("");
   show->footer(kExitCodes);
 
   CLI::App* json = app.add_subcommand("json", "Print the same content as one JSON document "
                                               "(schema in docs/px-sdp.md)");
-  json->add_option("FILE", input, kInputHelp)->required();
+  json->add_option("FILE", input, kInputHelp)->required()->type_name("");
   json->footer(kExitCodes);
 
   ConfigOptions config;
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
       "config", "Write the raw codec configuration bytes of one media section (Annex B "
                 "parameter sets for H.264/H.265, decoder configuration for MPEG-4); default: "
                 "the first section that has one");
-  cfg->add_option("FILE", config.path, kInputHelp)->required();
+  cfg->add_option("FILE", config.path, kInputHelp)->required()->type_name("");
   CLI::Option* trackOpt =
       cfg->add_option("--track", trackId, "The section whose track id (a=control ...=N) is N");
   CLI::Option* mediaOpt =
@@ -60,16 +60,17 @@ int main(int argc, char** argv) {
   trackOpt->excludes(mediaOpt);
   mediaOpt->type_name("INDEX");
   trackOpt->type_name("N");
-  CLI::Option* outOpt = cfg->add_option(
-      "-o,--output", output, "Write to OUT (- for stdout) instead of stdout; without it, "
-                             "stdout must not be a terminal");
+  CLI::Option* outOpt =
+      cfg->add_option("-o,--output", output,
+                      "Write to OUT (- for stdout) instead of stdout; without it, "
+                      "stdout must not be a terminal");
   outOpt->type_name("OUT");
   cfg->footer(kExitCodes);
 
   CLI::App* rewrite = app.add_subcommand(
       "rewrite", "Rebuild the description through the encoder interfaces and print the text "
                  "the library's writer writes");
-  rewrite->add_option("FILE", input, kInputHelp)->required();
+  rewrite->add_option("FILE", input, kInputHelp)->required()->type_name("");
   rewrite->footer(kExitCodes);
 
   CheckOptions check;
@@ -77,7 +78,8 @@ int main(int argc, char** argv) {
       "check", "Parse many files (directories recursively, in sorted order), print one line per "
                "rejected file and a summary");
   chk->add_option("PATH", check.paths, "Files and directories; in directories only *.sdp files")
-      ->required();
+      ->required()
+      ->type_name("");
   chk->add_flag("--all-files", check.allFiles, "In directories, check every file, not only *.sdp");
   chk->footer(kExitCodes);
 

@@ -129,23 +129,24 @@ const char* CodecLabel(VideoCodec codec) {
 std::vector<NalUnit> SplitAnnexB(const std::vector<uint8_t>& bytes, VideoCodec codec) {
   std::vector<NalUnit> units;
   auto add = [&](size_t begin, size_t end) {
-    // Zero bytes at the end of a unit are the leading zeros of the next
-    // start code (a NAL unit never ends in a zero byte).
-    while (end > begin && bytes[end - 1] == 0) --end;
     NalUnit unit;
     unit.offset = begin;
     unit.length = end - begin;
     unit.type = unit.length > 0 ? NalType(codec, bytes[begin]) : -1;
     units.push_back(unit);
   };
+  // Where a unit ends: before the start code at code, and before the one
+  // zero byte that makes it a four-byte start code.
+  auto endBefore = [&](size_t begin, size_t code) {
+    return code < bytes.size() && code > begin && bytes[code - 1] == 0 ? code - 1 : code;
+  };
   size_t code = FindStartCode(bytes, 0);
-  size_t leadEnd = code;
-  while (leadEnd > 0 && bytes[leadEnd - 1] == 0) --leadEnd;
-  if (leadEnd > 0) add(0, code);
+  size_t leadEnd = endBefore(0, code);
+  if (leadEnd > 0) add(0, leadEnd);
   while (code < bytes.size()) {
     size_t begin = code + 3;
     size_t next = FindStartCode(bytes, begin);
-    add(begin, next);
+    add(begin, endBefore(begin, next));
     code = next;
   }
   return units;

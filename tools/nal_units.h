@@ -20,13 +20,14 @@ const char* CodecLabel(VideoCodec codec); // "H.264", "H.265", ""
 struct NalUnit {
   size_t offset = 0; // of the first byte after the start code
   size_t length = 0;
-  int type = -1;     // nal_unit_type; -1 for an empty unit
+  int type = -1; // nal_unit_type; -1 for an empty unit
 };
 
-// Splits an Annex B stream at its start codes (00 00 01, with any zero bytes
-// before it). Bytes before the first start code form a unit of their own, so
-// that every byte of the input belongs to exactly one unit or start code.
-// Trailing zero bytes of a unit belong to the next start code, as in Annex B.
+// Splits an Annex B stream at its start codes: 00 00 01, or 00 00 00 01 when
+// a zero byte stands before it. A unit runs from after one start code to the
+// next, so each is a parameter set exactly as it was decoded (zero bytes at
+// its end included). Bytes before the first start code form a unit of their
+// own, so that every byte belongs to exactly one unit or start code.
 std::vector<NalUnit> SplitAnnexB(const std::vector<uint8_t>& bytes, VideoCodec codec);
 
 // The short name of a NAL unit type ("SPS", "IDR_W_RADL", ...), and a longer

@@ -79,7 +79,8 @@ void WriteAttributes(ReportWriter& w, int depth, const std::vector<AttributeLine
       continue;
     }
     w.Field(depth + 1, label, PairText(line[0]));
-    for (size_t p = 1; p < line.size(); ++p) w.More(PairText(line[p]));
+    for (size_t p = 1; p < line.size(); ++p)
+      w.More(PairText(line[p]));
   }
 }
 
@@ -138,7 +139,8 @@ void WriteTimes(ReportWriter& w, const std::vector<TimeInfo>& times) {
       std::string text = "interval " + std::to_string(rep.repeatInterval) + ", active " +
                          std::to_string(rep.activeDuration) + ", offsets";
       if (rep.offsets.empty()) text += " (none)";
-      for (int64_t o : rep.offsets) text += " " + std::to_string(o);
+      for (int64_t o : rep.offsets)
+        text += " " + std::to_string(o);
       w.Field(2, "r[" + std::to_string(r) + "]", text);
     }
     if (time.zones.empty()) w.Field(2, "zone adjustments", "(none)");
@@ -210,15 +212,15 @@ void WriteCodecConfig(ReportWriter& w, const MediaInfo& m) {
   std::vector<NalUnit> units;
   if (codec != VideoCodec::kNone) {
     units = SplitAnnexB(m.codecConfig, codec);
-    summary += std::string(", ") + CodecLabel(codec) + " Annex B, " +
-               std::to_string(units.size()) + (units.size() == 1 ? " NAL unit" : " NAL units");
+    summary += std::string(", ") + CodecLabel(codec) + " Annex B, " + std::to_string(units.size()) +
+               (units.size() == 1 ? " NAL unit" : " NAL units");
   }
   w.Field(1, "codec config", summary);
   w.Raw(HexDump(m.codecConfig, "    "));
   for (size_t i = 0; i < units.size(); ++i) {
     const NalUnit& u = units[i];
-    std::string text = "offset " + std::to_string(u.offset) + ", " + std::to_string(u.length) +
-                       " bytes, type ";
+    std::string text =
+        "offset " + std::to_string(u.offset) + ", " + std::to_string(u.length) + " bytes, type ";
     if (u.type < 0) {
       text += "(empty)";
     } else {
@@ -239,7 +241,8 @@ void WriteMedia(ReportWriter& w, const MediaInfo& m) {
   w.Field(2, "profile", Coded(m.profile, ProfileName(m.profile)));
   w.Field(2, "lower transport", Coded(m.lowerTransport, LowerTransportName(m.lowerTransport)));
   std::string formats;
-  for (int32_t f : m.formats) formats += (formats.empty() ? "" : " ") + std::to_string(f);
+  for (int32_t f : m.formats)
+    formats += (formats.empty() ? "" : " ") + std::to_string(f);
   w.Field(1, "formats", formats.empty() ? "(none)" : formats);
   w.Field(1, "first payload type", std::to_string(m.firstPayloadType));
   w.Field(1, "rtpmap text", Shown(m.rtpMapText));
@@ -257,7 +260,8 @@ void WriteMedia(ReportWriter& w, const MediaInfo& m) {
   WriteKey(w, 1, m.key);
   WriteAttributes(w, 1, m.attributes);
   w.Field(1, "track id", std::to_string(m.trackId));
-  w.Field(1, "encoding", EncodingText(m.encodingId, m.rtpMapText ? m.rtpMapText->c_str() : nullptr));
+  w.Field(1, "encoding",
+          EncodingText(m.encodingId, m.rtpMapText ? m.rtpMapText->c_str() : nullptr));
   WriteCodecConfig(w, m);
 }
 
@@ -280,7 +284,8 @@ const char* RtpMapTextOf(const MediaInfo& media, int32_t payloadType) {
 std::string RenderReport(const DescriptionInfo& description) {
   ReportWriter w;
   WriteSession(w, description.session);
-  for (const MediaInfo& m : description.media) WriteMedia(w, m);
+  for (const MediaInfo& m : description.media)
+    WriteMedia(w, m);
   return w.Take();
 }
 

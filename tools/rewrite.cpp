@@ -27,9 +27,8 @@ const char* BandwidthWriteName(const BandwidthInfo& b) {
 void CheckConnection(const std::optional<ConnectionInfo>& c, const std::string& where) {
   if (!c || c->netType == 1) return;
   if (c->netType != 0) {
-    throw ToolError(kExitRejected,
-                    where + ": the connection's network type " + std::to_string(c->netType) +
-                        " cannot be written");
+    throw ToolError(kExitRejected, where + ": the connection's network type " +
+                                       std::to_string(c->netType) + " cannot be written");
   }
   if ((c->addrType != 0 && c->addrType != 1) || !c->address) {
     throw ToolError(kExitRejected, where + ": the connection has no IP4/IP6 address to write");
@@ -60,8 +59,7 @@ void AddBandwidths(Target& t, const std::vector<BandwidthInfo>& list, const std:
   }
 }
 
-template <typename Target>
-void AddAttributes(Target& t, const std::vector<AttributeLine>& lines) {
+template <typename Target> void AddAttributes(Target& t, const std::vector<AttributeLine>& lines) {
   for (const AttributeLine& line : lines) {
     for (const AttributePairInfo& p : line) {
       if (p.name.empty()) continue; // the writer skips a pair without a name
@@ -144,8 +142,10 @@ void SetSession(pxsdp::ISdpEncoder& e, const SessionInfo& s, std::vector<std::st
   if (s.name) e.SetSessionName(s.name->c_str(), Length(*s.name));
   if (s.information) e.SetSessionInformation(s.information->c_str(), Length(*s.information));
   if (s.uri) e.SetUri(s.uri->c_str(), Length(*s.uri));
-  for (const std::string& mail : s.emails) e.AddEmail(mail.c_str(), Length(mail));
-  for (const std::string& phone : s.phones) e.AddPhone(phone.c_str(), Length(phone));
+  for (const std::string& mail : s.emails)
+    e.AddEmail(mail.c_str(), Length(mail));
+  for (const std::string& phone : s.phones)
+    e.AddPhone(phone.c_str(), Length(phone));
   if (s.connection) SetConnection(e, *s.connection);
   AddBandwidths(e, s.bandwidths, "session", notes);
   if (!s.times.empty() && s.times[0].start && *s.times[0].start >= 0) {
@@ -170,13 +170,43 @@ void SetSession(pxsdp::ISdpEncoder& e, const SessionInfo& s, std::vector<std::st
   AddAttributes(e, s.attributes);
 }
 
+// Reads the written text back and notes the sections whose codec
+// configuration comes out differently. That happens by design for H.265:
+// the writer puts every format parameter on an a= line of its own, and a
+// section's configuration is extracted once, after the first a= line from
+// which one can be (so sprop-vps, sprop-sps and sprop-pps on separate lines
+// yield the first of them alone).
+void NoteReadBack(const DescriptionInfo& description, const std::string& text,
+                  std::vector<std::string>& notes) {
+  DecoderRef decoder = NewDecoder();
+  if (!decoder->Parse(text.data(), static_cast<uint32_t>(text.size()))) {
+    notes.push_back("the written text does not parse back");
+    return;
+  }
+  for (const MediaInfo& m : description.media) {
+    pxsdp::ISdpMediaInfo* back = decoder->GetMediaAt(m.index);
+    uint32_t length = 0;
+    const uint8_t* bytes = back ? back->GetCodecConfig(&length) : nullptr;
+    std::vector<uint8_t> config;
+    if (bytes && length > 0) config.assign(bytes, bytes + length);
+    if (config != m.codecConfig) {
+      notes.push_back("media " + std::to_string(m.index) +
+                      ": read back, the written text gives another codec configuration (" +
+                      std::to_string(config.size()) + " bytes instead of " +
+                      std::to_string(m.codecConfig.size()) +
+                      "): each format parameter is written on an a= line of its own");
+    }
+  }
+}
+
 } // namespace
 
 RewriteResult RewriteDescription(const DescriptionInfo& description) {
   RewriteResult result;
   EncoderRef encoder = NewEncoder();
   SetSession(*encoder, description.session, result.notes);
-  for (const MediaInfo& m : description.media) AddMedia(*encoder, m, result.notes);
+  for (const MediaInfo& m : description.media)
+    AddMedia(*encoder, m, result.notes);
   // Every session change renews the origin's session version; setting the
   // parsed one last keeps it (section changes do not renew it).
   encoder->SetOriginSessionVersion(description.session.origin->sessionVersion);
@@ -185,6 +215,7 @@ RewriteResult RewriteDescription(const DescriptionInfo& description) {
   const char* text = written ? written->GetSdpText(&length) : nullptr;
   if (!text) throw ToolError(kExitRejected, "the library's writer could not write the description");
   result.text.assign(text, length);
+  NoteReadBack(description, result.text, result.notes);
   return result;
 }
 

@@ -17,8 +17,7 @@ EncoderRef NewEncoder() {
   return EncoderRef(encoder);
 }
 
-void ParseOrThrow(pxsdp::ISdpDecoder& decoder, const std::string& name,
-                  const std::string& bytes) {
+void ParseOrThrow(pxsdp::ISdpDecoder& decoder, const std::string& name, const std::string& bytes) {
   if (bytes.empty()) throw ToolError(kExitRejected, name + ": empty input");
   // ReadInput already refused anything longer than a 32-bit count.
   if (!decoder.Parse(bytes.data(), static_cast<uint32_t>(bytes.size()))) {

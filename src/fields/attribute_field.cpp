@@ -39,7 +39,8 @@ int32_t CSdpAttributeField::Parse(char** pos, uint32_t* bytesLeft) {
   bool fmtp = false;
 
   while (n > 0 && *p != '\r' && *p != '\n') {
-    while (n > 0 && IsLineBlank(*p)) px::Advance(&p, &n, 1);
+    while (n > 0 && IsLineBlank(*p))
+      px::Advance(&p, &n, 1);
 
     const char* name = p;
     uint32_t nameLen = 0;
@@ -56,8 +57,7 @@ int32_t CSdpAttributeField::Parse(char** pos, uint32_t* bytesLeft) {
     if (hasValue) {
       px::Advance(&p, &n, 1);
       value = p;
-      const bool quoted =
-          (n >= 1 && p[0] == '"') || (n >= 2 && p[0] == ' ' && p[1] == '"');
+      const bool quoted = (n >= 1 && p[0] == '"') || (n >= 2 && p[0] == ' ' && p[1] == '"');
       if (quoted) {
         // A quoted value ends at a quote that closes a line, which may be a
         // later line; an unclosed one runs to the end of the text.
@@ -73,7 +73,8 @@ int32_t CSdpAttributeField::Parse(char** pos, uint32_t* bytesLeft) {
           ++valueLen;
         px::Advance(&p, &n, valueLen);
         if (valueLen > 0 && fmtp) {
-          while (n > 0 && (*p == ';' || IsLineBlank(*p))) px::Advance(&p, &n, 1);
+          while (n > 0 && (*p == ';' || IsLineBlank(*p)))
+            px::Advance(&p, &n, 1);
         }
       }
     }

@@ -24,8 +24,7 @@ public:
   CSdpAttributeField(const CSdpAttributeField&) = delete;
   CSdpAttributeField& operator=(const CSdpAttributeField&) = delete;
 
-  static CSdpAttributeField* Create(px::SdpResourceCallback getRc, char** pos,
-                                    uint32_t* bytesLeft);
+  static CSdpAttributeField* Create(px::SdpResourceCallback getRc, char** pos, uint32_t* bytesLeft);
   // 1 parsed (also without pairs); -1 empty cursor; -2 out of memory. On
   // failure the cursor and the field are unchanged.
   int32_t Parse(char** pos, uint32_t* bytesLeft);

@@ -17,8 +17,7 @@ public:
   CSdpBandwidthField(const CSdpBandwidthField&) = delete;
   CSdpBandwidthField& operator=(const CSdpBandwidthField&) = delete;
 
-  static CSdpBandwidthField* Create(px::SdpResourceCallback getRc, char** pos,
-                                    uint32_t* bytesLeft);
+  static CSdpBandwidthField* Create(px::SdpResourceCallback getRc, char** pos, uint32_t* bytesLeft);
   // 1 parsed (also for an unknown type); -1 empty cursor; -2 out of memory.
   // On failure the cursor and the field are unchanged.
   int32_t Parse(char** pos, uint32_t* bytesLeft);

@@ -57,7 +57,8 @@ int32_t CSdpConnectionField::Parse(char** pos, uint32_t* bytesLeft) {
   const bool addressEndedLine = ReadAndCommit(&p, &n, '/', &tok, &len);
   if (len == 0) return px::kSdpMalformed;
   uint32_t addrLen = 0;
-  while (addrLen < len && tok[addrLen] != ' ' && tok[addrLen] != '\r') ++addrLen;
+  while (addrLen < len && tok[addrLen] != ' ' && tok[addrLen] != '\r')
+    ++addrLen;
 
   uint8_t ttl = m_ttl;
   uint8_t numAddresses = m_numAddresses;
@@ -68,7 +69,8 @@ int32_t CSdpConnectionField::Parse(char** pos, uint32_t* bytesLeft) {
     uint32_t partLen = 0;
     ReadAndCommit(&p, &n, '\n', &part, &partLen);
     uint32_t split = 0;
-    while (split < partLen && px::IsAsciiDigit(part[split])) ++split;
+    while (split < partLen && px::IsAsciiDigit(part[split]))
+      ++split;
     ttl = static_cast<uint8_t>(px::ParseDecimal32(part, split));
     // Any one character separates the two numbers. An all-digit part has no
     // separator: nothing more is read and the number of addresses stays.

@@ -16,8 +16,7 @@ CSdpKeyField::CSdpKeyField(px::SdpResourceCallback getRc) : CSdpFieldBase(getRc)
 
 CSdpKeyField::~CSdpKeyField() { Free(m_keyData); }
 
-CSdpKeyField* CSdpKeyField::Create(px::SdpResourceCallback getRc, char** pos,
-                                   uint32_t* bytesLeft) {
+CSdpKeyField* CSdpKeyField::Create(px::SdpResourceCallback getRc, char** pos, uint32_t* bytesLeft) {
   return px::CreateField<CSdpKeyField>(getRc, pos, bytesLeft);
 }
 
@@ -50,7 +49,8 @@ int32_t CSdpKeyField::Parse(char** pos, uint32_t* bytesLeft) {
   // past the first CR or LF after the data and never past the text's end.
   const uint32_t dataStart = colon ? static_cast<uint32_t>(methodLen) + 1 : 0;
   uint32_t dataEnd = dataStart;
-  while (dataEnd < lineLeft && line[dataEnd] != '\r' && line[dataEnd] != '\n') ++dataEnd;
+  while (dataEnd < lineLeft && line[dataEnd] != '\r' && line[dataEnd] != '\n')
+    ++dataEnd;
   const size_t dataLen = colon ? dataEnd - dataStart : 0;
   char* data = px::CopyText(*this, line + dataStart, dataLen);
   if (!data) return px::kSdpOutOfMemory;

@@ -18,7 +18,8 @@ struct TokenReader {
 
   void Next(const char** token, size_t* len) {
     size_t i = 0;
-    while (i < n && p[i] != ' ' && p[i] != '\t' && p[i] != '\r' && p[i] != '\n') ++i;
+    while (i < n && p[i] != ' ' && p[i] != '\t' && p[i] != '\r' && p[i] != '\n')
+      ++i;
     *token = p;
     *len = i;
     const size_t step = i < n ? i + 1 : i;
@@ -54,7 +55,8 @@ int32_t CSdpOriginField::Parse(char** pos, uint32_t* bytesLeft) {
   TokenReader tokens{value, valueLen};
   const char* tok[6];
   size_t len[6];
-  for (int i = 0; i < 6; ++i) tokens.Next(&tok[i], &len[i]);
+  for (int i = 0; i < 6; ++i)
+    tokens.Next(&tok[i], &len[i]);
 
   // Every copy is made before anything is replaced, so a failure leaves the
   // field as it was.

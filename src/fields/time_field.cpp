@@ -7,7 +7,8 @@
 
 namespace {
 template <class T> void DestroyAll(px::SdpList<T*>& list) {
-  for (T* field : list) px::DestroyObject(field);
+  for (T* field : list)
+    px::DestroyObject(field);
   list.clear();
 }
 
@@ -54,7 +55,8 @@ int32_t CSdpTimeField::Parse(char** pos, uint32_t* bytesLeft) {
   px::SdpList<CSdpRepeatField*> repeats(m_repeats.get_allocator());
   px::SdpList<CSdpTimeZoneAdjustField*> zones(m_zoneAdjusts.get_allocator());
   for (;;) {
-    while (n > 0 && (*p == '\t' || *p == '\n' || *p == ' ')) px::Advance(&p, &n, 1);
+    while (n > 0 && (*p == '\t' || *p == '\n' || *p == ' '))
+      px::Advance(&p, &n, 1);
     const char kind = FollowOnKind(p, n);
     if (kind == 0) break;
     // A line that fails stays at the cursor for the caller's loop; it ends

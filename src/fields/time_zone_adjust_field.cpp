@@ -10,7 +10,8 @@ namespace {
 // token it ends and converts like white space).
 void NextToken(const char** p, size_t* n, const char** token, size_t* len) {
   size_t i = 0;
-  while (i < *n && (*p)[i] != ' ' && (*p)[i] != '\t') ++i;
+  while (i < *n && (*p)[i] != ' ' && (*p)[i] != '\t')
+    ++i;
   *token = *p;
   *len = i;
   const size_t step = i < *n ? i + 1 : i;
@@ -24,8 +25,8 @@ CSdpTimeZoneAdjustField::CSdpTimeZoneAdjustField(px::SdpResourceCallback getRc)
 
 CSdpTimeZoneAdjustField::~CSdpTimeZoneAdjustField() = default;
 
-CSdpTimeZoneAdjustField* CSdpTimeZoneAdjustField::Create(px::SdpResourceCallback getRc,
-                                                         char** pos, uint32_t* bytesLeft) {
+CSdpTimeZoneAdjustField* CSdpTimeZoneAdjustField::Create(px::SdpResourceCallback getRc, char** pos,
+                                                         uint32_t* bytesLeft) {
   return px::CreateField<CSdpTimeZoneAdjustField>(getRc, pos, bytesLeft);
 }
 

@@ -53,9 +53,13 @@ inline size_t DecodedCount(int32_t written, size_t room) {
 } // namespace
 
 void CSdpMediaDescriptor::NoteConfigParams(const CSdpMediaAttributeField* field) {
-  static const char* const kNames[kParamCount] = {
-      "rtpmap",    "config",    "sprop-vps", "sprop-sps", "sprop-pps", "sprop-scalability-info",
-      "sprop-parameter-sets"};
+  static const char* const kNames[kParamCount] = {"rtpmap",
+                                                  "config",
+                                                  "sprop-vps",
+                                                  "sprop-sps",
+                                                  "sprop-pps",
+                                                  "sprop-scalability-info",
+                                                  "sprop-parameter-sets"};
   for (int i = 0; i < kParamCount; ++i) {
     if (m_configParams[i]) continue; // an earlier field answered first
     const char* value = field->FindValue(kNames[i]);
@@ -153,7 +157,8 @@ bool CSdpMediaDescriptor::ExtractParameterSets(const char* value) {
       continue;
     }
     const size_t setEnd = i;
-    while (IsSetSeparator(value[i])) ++i;
+    while (IsSetSeparator(value[i]))
+      ++i;
     AppendParameterSet(value + setStart, setEnd - setStart);
     setStart = i;
   }

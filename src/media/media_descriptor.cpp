@@ -95,9 +95,12 @@ CSdpMediaDescriptor::~CSdpMediaDescriptor() {
   Free(m_codecConfig);
   m_protocolText = m_mediaName = m_information = nullptr;
   m_codecConfig = nullptr;
-  for (CSdpBandwidthField* field : m_bandwidths) px::DestroyObject(field);
-  for (CSdpMediaAttributeField* field : m_attributes) px::DestroyObject(field);
-  for (CRtpMapDescriptor* entry : m_rtpMaps) px::DestroyObject(entry);
+  for (CSdpBandwidthField* field : m_bandwidths)
+    px::DestroyObject(field);
+  for (CSdpMediaAttributeField* field : m_attributes)
+    px::DestroyObject(field);
+  for (CRtpMapDescriptor* entry : m_rtpMaps)
+    px::DestroyObject(entry);
   m_bandwidths.clear();
   m_attributes.clear();
   m_rtpMaps.clear();
@@ -159,7 +162,8 @@ int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const
     // with CR) are skipped to their line feed. So is the rest of a handled
     // line whose parser did not move: the loop must always make progress.
     if (handled == 0 || *pos == line) {
-      while (*bytesLeft && **pos != '\n') px::Advance(pos, bytesLeft, 1);
+      while (*bytesLeft && **pos != '\n')
+        px::Advance(pos, bytesLeft, 1);
     }
   }
 
@@ -181,6 +185,10 @@ int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const
   }
 
   if (result == px::kSdpOk && !BuildRtpMaps()) result = px::kSdpMissingInput;
+  // The remembered parameters point into the attribute fields; nothing reads
+  // them once the section is parsed.
+  for (const char*& param : m_configParams)
+    param = nullptr;
   m_parsed = result == px::kSdpOk;
   return result;
 }
@@ -196,7 +204,7 @@ int32_t CSdpMediaDescriptor::ParseMediaLine(char** pos, uint32_t* bytesLeft) {
   static const struct {
     const char* name;
     int32_t code;
-  } kMediaNames[] = {{"video", 1}, {"audio", 0}, {"application", 2},
+  } kMediaNames[] = {{"video", 1}, {"audio", 0},   {"application", 2},
                      {"data", 3},  {"control", 4}, {"image", 5}};
   for (const auto& entry : kMediaNames) {
     if (px::StartsWithNoCase(media.text, media.len, entry.name, std::strlen(entry.name))) {
@@ -282,7 +290,8 @@ int32_t CSdpMediaDescriptor::ParseInformation(char** pos, uint32_t* bytesLeft) {
   px::SkipPastEquals(pos, bytesLeft);
   const char* value = *pos;
   uint32_t n = 0;
-  while (n < *bytesLeft && !IsLineEnd(value[n])) ++n;
+  while (n < *bytesLeft && !IsLineEnd(value[n]))
+    ++n;
   if (!ReplaceCopy(*this, &m_information, value, n)) return px::kSdpMissingInput;
   px::Advance(pos, bytesLeft, n < *bytesLeft ? n + 1 : n); // the CR or LF too
   return px::kSdpOk;

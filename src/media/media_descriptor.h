@@ -18,8 +18,6 @@
 // query takes the section's m_lock (recursive) for its whole duration.
 #pragma once
 
-#include <stdexcept> // before sdp_allocator.h, whose TryAppend names std::length_error
-
 #include "frame/alloc_hooks.h"
 #include "frame/sdp_allocator.h"
 #include "frame/sdp_lock.h"
@@ -55,8 +53,8 @@ public:
   // text is looked through once per parse instead of once per section.
   // Parsers write NULs only into lines they have already consumed, which is
   // what keeps a remembered point valid while the cursor moves forward.
-  static CSdpMediaDescriptor* Create(px::SdpResourceCallback getRc, char** pos,
-                                     uint32_t* bytesLeft, const char** nulHint = nullptr);
+  static CSdpMediaDescriptor* Create(px::SdpResourceCallback getRc, char** pos, uint32_t* bytesLeft,
+                                     const char** nulHint = nullptr);
 
   // 1 parsed, -1 failed: empty cursor, a c=, b=, k= or a= line without
   // object, a copy or list append that could not be made, or a hexadecimal

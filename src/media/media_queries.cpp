@@ -86,7 +86,8 @@ int32_t CSdpMediaDescriptor::GetTrackId() {
   if (!p) return m_trackIndex;
   // Everything before the first digit is stepped over, a '-' included: a
   // track id is never negative.
-  while (*p && !px::IsAsciiDigit(*p)) ++p;
+  while (*p && !px::IsAsciiDigit(*p))
+    ++p;
   if (!*p) return m_trackIndex;
   return px::ParseDecimal32(p, std::strlen(p));
 }

@@ -122,15 +122,15 @@ int32_t CSdpDecoder::GetRepeat(uint32_t timeIndex, uint32_t repeatIndex, uint32_
       if (offsetCount) *offsetCount = 0;
       return kNoOffsetMemory;
     }
-    for (size_t i = 0; i < n; ++i) array[i] = list[i];
+    for (size_t i = 0; i < n; ++i)
+      array[i] = list[i];
     return kFound;
   });
 }
 
 uint32_t CSdpDecoder::GetMediaCount() {
-  return ReadDocument(m_document, uint32_t{0}, [](CSdpDocument& d) {
-    return static_cast<uint32_t>(d.GetMedia().size());
-  });
+  return ReadDocument(m_document, uint32_t{0},
+                      [](CSdpDocument& d) { return static_cast<uint32_t>(d.GetMedia().size()); });
 }
 
 ISdpMediaInfo* CSdpDecoder::FindMediaByTrackId(int32_t id) {
@@ -145,24 +145,21 @@ ISdpMediaInfo* CSdpDecoder::FindMediaByTrackId(int32_t id) {
 }
 
 ISdpMediaInfo* CSdpDecoder::GetMediaAt(uint32_t index) {
-  return ReadDocument(m_document, static_cast<ISdpMediaInfo*>(nullptr),
-                      [index](CSdpDocument& d) -> ISdpMediaInfo* {
-                        return EntryAt(d.GetMedia(), index);
-                      });
+  return ReadDocument(
+      m_document, static_cast<ISdpMediaInfo*>(nullptr),
+      [index](CSdpDocument& d) -> ISdpMediaInfo* { return EntryAt(d.GetMedia(), index); });
 }
 
 const char* CSdpDecoder::GetEmail(uint32_t index) {
-  return ReadDocument(m_document, static_cast<const char*>(nullptr),
-                      [index](CSdpDocument& d) -> const char* {
-                        return EntryAt(d.GetEmails(), index);
-                      });
+  return ReadDocument(
+      m_document, static_cast<const char*>(nullptr),
+      [index](CSdpDocument& d) -> const char* { return EntryAt(d.GetEmails(), index); });
 }
 
 const char* CSdpDecoder::GetPhone(uint32_t index) {
-  return ReadDocument(m_document, static_cast<const char*>(nullptr),
-                      [index](CSdpDocument& d) -> const char* {
-                        return EntryAt(d.GetPhones(), index);
-                      });
+  return ReadDocument(
+      m_document, static_cast<const char*>(nullptr),
+      [index](CSdpDocument& d) -> const char* { return EntryAt(d.GetPhones(), index); });
 }
 
 int32_t CSdpDecoder::GetAttributePair(uint32_t fieldIndex, uint32_t pairIndex, const char** name,

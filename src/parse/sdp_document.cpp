@@ -13,12 +13,14 @@
 namespace {
 // Deletes every object of an owned list and leaves the list empty.
 template <class T> void DestroyAll(px::SdpList<T*>& list) {
-  for (T* obj : list) px::DestroyObject(obj);
+  for (T* obj : list)
+    px::DestroyObject(obj);
   list.clear();
 }
 
 void FreeAll(const px::SdpAllocHooks& hooks, px::SdpList<char*>& list) {
-  for (char* text : list) hooks.Free(text);
+  for (char* text : list)
+    hooks.Free(text);
   list.clear();
 }
 
@@ -61,8 +63,7 @@ CSdpDocument::~CSdpDocument() {
   // The lists release their storage through their own allocators as members.
 }
 
-CSdpDocument* CSdpDocument::Create(px::SdpResourceCallback getRc, char* text,
-                                   uint32_t* bytesLeft) {
+CSdpDocument* CSdpDocument::Create(px::SdpResourceCallback getRc, char* text, uint32_t* bytesLeft) {
   DocumentGuard guard{px::CreateObject<CSdpDocument>(getRc)};
   if (!guard.doc) return nullptr;
   if (guard.doc->ParseText(text, bytesLeft) != px::kSdpOk) return nullptr;

@@ -13,8 +13,9 @@
 //     o= c= b= t= m= a=   field lines, handed to the field's factory
 //   anything else (r=, z=, k= at session level, a line that begins with CR)
 //   is skipped to its line feed.
-// A field line that fails ends the parse with -1 and the factory drops the
-// whole document; an empty text-line value ends the parse with success.
+// A field line that fails ends the parse with -1, a text line whose copy
+// cannot be made with -2, and the factory then drops the whole document; an
+// empty text-line value ends the parse with success.
 //
 // Locking: every getter, the bandwidth list operations, StoreSdpText and the
 // setters take m_lock (recursive) for their own duration. Queries that read
@@ -53,8 +54,8 @@ public:
   // returned 1 (a text yields a whole document or none).
   static CSdpDocument* Create(px::SdpResourceCallback getRc, char* text, uint32_t* bytesLeft);
 
-  // The parse loop: 1 success, -1 a field line failed, -2 the last line was a
-  // text line whose copy could not be made, -3 nothing parsed.
+  // The parse loop: 1 success, -1 a field line failed, -2 a text line's copy
+  // could not be made (both stop the parse), -3 nothing parsed.
   int32_t ParseText(char* text, uint32_t* bytesLeft);
 
   px::SdpLock& GetLock() { return m_lock; }

@@ -21,8 +21,7 @@ constexpr int32_t kUnknownLine = 2;
 // the end of the text.
 void SkipLine(char** pos, uint32_t* bytesLeft) {
   const void* lf = std::memchr(*pos, '\n', *bytesLeft);
-  const uint32_t n =
-      lf ? static_cast<uint32_t>(static_cast<const char*>(lf) - *pos) : *bytesLeft;
+  const uint32_t n = lf ? static_cast<uint32_t>(static_cast<const char*>(lf) - *pos) : *bytesLeft;
   px::Advance(pos, bytesLeft, n);
 }
 
@@ -67,7 +66,10 @@ int32_t CSdpDocument::ParseText(char* text, uint32_t* bytesLeft) {
       continue;
     }
     result = lineResult;
-    if (result == px::kSdpMissingInput) return result;
+    // A failed field line fails the text. So does a text line whose copy
+    // could not be made: going on would hand out a document that silently
+    // lacks that line, and the caller could not tell it from the text.
+    if (result == px::kSdpMissingInput || result == px::kSdpOutOfMemory) return result;
     // A parser that took nothing would meet the same line again forever.
     if (pos == lineStart) SkipLine(&pos, bytesLeft);
   }

@@ -62,13 +62,11 @@ TEST(DecoderQueries, AttributePairsAndLookups) {
     const char* name;
     const char* value;
   } pairs[] = {
-      {0, 0, 0, "recvonly", nullptr},
-      {0, 1, -1, nullptr, nullptr},
-      {1, 0, 0, "fmtp", "96 x=1"},
-      {1, 1, 0, "y", "2"},          // fmtp lines split at their semicolons
-      {1, 2, -1, nullptr, nullptr}, // pair index equal to the count
-      {2, 0, -1, nullptr, nullptr}, // a bare a= line has no pairs
-      {5, 0, -1, nullptr, nullptr}, // field index equal to the count
+      {0, 0, 0, "recvonly", nullptr}, {0, 1, -1, nullptr, nullptr},
+      {1, 0, 0, "fmtp", "96 x=1"},    {1, 1, 0, "y", "2"}, // fmtp lines split at their semicolons
+      {1, 2, -1, nullptr, nullptr},                        // pair index equal to the count
+      {2, 0, -1, nullptr, nullptr},                        // a bare a= line has no pairs
+      {5, 0, -1, nullptr, nullptr},                        // field index equal to the count
   };
   for (const auto& p : pairs) {
     SCOPED_TRACE(std::to_string(p.field) + "/" + std::to_string(p.pair));
@@ -77,11 +75,14 @@ TEST(DecoderQueries, AttributePairsAndLookups) {
     ASSERT_EQ(p.result, d->GetAttributePair(p.field, p.pair, &name, &value));
     if (p.result != 0) continue;
     EXPECT_STREQ(p.name, name);
-    if (p.value) EXPECT_STREQ(p.value, value);
-    else EXPECT_EQ(nullptr, value);
+    if (p.value)
+      EXPECT_STREQ(p.value, value);
+    else
+      EXPECT_EQ(nullptr, value);
   }
   const int32_t counts[] = {1, 2, 0, 1, 1, -1};
-  for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(counts[i], d->GetAttributePairCount(i)) << i;
+  for (uint32_t i = 0; i < 6; ++i)
+    EXPECT_EQ(counts[i], d->GetAttributePairCount(i)) << i;
 
   // A matching pair without a value is no answer; the next line gives one.
   EXPECT_STREQ("96 H264/90000", d->FindAttributeValue("rtpmap"));
@@ -155,8 +156,8 @@ TEST(DecoderQueries, RepeatAndZoneCodes) {
     SCOPED_TRACE(std::to_string(z.time) + "/" + std::to_string(z.zone) + "/" +
                  std::to_string(z.adjustment));
     int64_t at = 0, offset = 0, adjusted = 0;
-    ASSERT_EQ(z.result, d->GetZoneAdjustment(z.time, z.zone, z.adjustment, &at, &offset,
-                                             &adjusted));
+    ASSERT_EQ(z.result,
+              d->GetZoneAdjustment(z.time, z.zone, z.adjustment, &at, &offset, &adjusted));
     if (z.result != 0) continue;
     EXPECT_EQ(z.at, at);
     EXPECT_EQ(z.offset, offset);
@@ -175,7 +176,8 @@ TEST(DecoderQueries, ListsByIndex) {
 }
 
 TEST(DecoderQueries, CameraDescription) {
-  const std::string text = pxtest::ReadFixture("corpus/rtsp/retina-dahua-describe-h264-aac-onvif.sdp");
+  const std::string text =
+      pxtest::ReadFixture("corpus/rtsp/retina-dahua-describe-h264-aac-onvif.sdp");
   ASSERT_FALSE(text.empty());
   pxtest::DecoderPtr d = pxtest::MakeDecoder();
   ASSERT_TRUE(pxtest::ParseText(*d, text));

@@ -13,7 +13,8 @@ SdpQueryModuleInfoFn Query() { return reinterpret_cast<SdpQueryModuleInfoFn>(Get
 
 TEST(ModuleInfo, OnlyIdOneHasTheQuery) {
   EXPECT_NE(nullptr, GetSdpGetAPIExt(1));
-  for (int32_t id : {0, 2, -1, 0x7FFFFFFF}) EXPECT_EQ(nullptr, GetSdpGetAPIExt(id)) << id;
+  for (int32_t id : {0, 2, -1, 0x7FFFFFFF})
+    EXPECT_EQ(nullptr, GetSdpGetAPIExt(id)) << id;
 }
 
 TEST(ModuleInfo, Answers) {
@@ -37,7 +38,8 @@ TEST(ModuleInfo, Answers) {
     EXPECT_EQ(0, query(t.type, buffer));
     const size_t n = std::strlen(t.text);
     EXPECT_EQ(0, std::memcmp(t.text, buffer, n));
-    for (size_t i = n; i < 16; ++i) EXPECT_EQ('\0', buffer[i]) << i;
+    for (size_t i = n; i < 16; ++i)
+      EXPECT_EQ('\0', buffer[i]) << i;
     EXPECT_EQ(0x55, buffer[16]); // nothing written past the text
   }
 
@@ -46,7 +48,8 @@ TEST(ModuleInfo, Answers) {
     EXPECT_EQ(1, query(type, buffer)) << type;
     EXPECT_EQ(0, buffer[0]);
   }
-  for (int32_t type : {3, 4, 5}) EXPECT_EQ(1, query(type, nullptr)) << type;
+  for (int32_t type : {3, 4, 5})
+    EXPECT_EQ(1, query(type, nullptr)) << type;
 }
 
 } // namespace

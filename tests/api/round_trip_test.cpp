@@ -28,11 +28,46 @@ std::vector<std::string> CorpusFiles() {
   return files;
 }
 
+// Writes encoder's description and checks the text against expected, the
+// values it must carry. Returns the text written.
+std::string WriteAndReadBack(Plexwood::NetworkStreaming::ISdpEncoder& encoder,
+                             const std::vector<std::string>& expected) {
+  ISdpDecoder* written = encoder.Encode();
+  EXPECT_NE(nullptr, written);
+  if (!written) return std::string();
+  // The rebuild itself must be faithful before the text can be.
+  EXPECT_EQ(expected, pxtest::CarriedValues(*written, pxtest::FormatSource::kRtpMaps));
+
+  uint32_t length = 0;
+  const char* text = written->GetSdpText(&length);
+  EXPECT_NE(nullptr, text);
+  if (!text) return std::string();
+  const std::string first(text, length);
+  pxtest::DecoderPtr reread = pxtest::MakeDecoder();
+  EXPECT_TRUE(pxtest::ParseText(*reread, first)) << first;
+  EXPECT_EQ(expected, pxtest::CarriedValues(*reread, pxtest::FormatSource::kMediaLine)) << first;
+
+  // The text, parsed by an encoder (through the decoder side that Encode
+  // hands out) and written again, comes out the same: reading the writer's
+  // own output loses nothing that it writes.
+  pxtest::EncoderPtr again = pxtest::MakeEncoder();
+  again->SetOriginAddress("192.0.2.9", 9);
+  ISdpDecoder* againSide = again->Encode();
+  EXPECT_NE(nullptr, againSide);
+  if (!againSide) return first;
+  EXPECT_TRUE(pxtest::ParseText(*againSide, first));
+  EXPECT_EQ(againSide, again->Encode());
+  uint32_t againLength = 0;
+  const char* againText = againSide->GetSdpText(&againLength);
+  EXPECT_EQ(first, againText ? std::string(againText, againLength) : std::string());
+  return first;
+}
+
 TEST(RoundTrip, EveryAcceptedCorpusDescription) {
   const std::vector<std::string> files = CorpusFiles();
-  ASSERT_GT(files.size(), 100u);
+  ASSERT_GT(files.size(), 200u);
   size_t compared = 0;
-  size_t unwritable = 0;
+  size_t withoutRtpMaps = 0;
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
     pxtest::DecoderPtr original = pxtest::MakeDecoder();
@@ -40,47 +75,30 @@ TEST(RoundTrip, EveryAcceptedCorpusDescription) {
 
     pxtest::EncoderPtr encoder = pxtest::MakeEncoder();
     pxtest::RebuildDescription(*original, *encoder);
-    ISdpDecoder* written = encoder->Encode();
+    std::vector<std::string> expected =
+        pxtest::CarriedValues(*original, pxtest::FormatSource::kRtpMaps);
     const std::string failure = pxtest::PredictEncodeFailure(*original);
     if (!failure.empty()) {
-      EXPECT_EQ(nullptr, written) << failure;
-      ++unwritable;
-      continue;
+      EXPECT_EQ(nullptr, encoder->Encode()) << failure;
+      if (failure != pxtest::kNoOriginAddress) {
+        ++withoutRtpMaps;
+        continue;
+      }
+      // Only the origin's address is missing (media-only descriptions): with
+      // one, everything else must travel as well.
+      encoder->SetOriginAddress("192.0.2.1", 9);
+      encoder->SetOriginSessionVersion(original->GetOriginSessionVersion());
+      auto at = std::find(expected.begin(), expected.end(), "o.addrtype=IP4");
+      ASSERT_NE(expected.end(), at);
+      expected.insert(at + 1, "o.address=192.0.2.1");
     }
-    ASSERT_NE(nullptr, written);
-    const std::vector<std::string> expected =
-        pxtest::CarriedValues(*original, pxtest::FormatSource::kRtpMaps);
-    // The rebuild itself must be faithful before the text can be.
-    EXPECT_EQ(expected, pxtest::CarriedValues(*written, pxtest::FormatSource::kRtpMaps));
-
-    uint32_t length = 0;
-    const char* text = written->GetSdpText(&length);
-    ASSERT_NE(nullptr, text);
-    const std::string first(text, length);
-    pxtest::DecoderPtr reread = pxtest::MakeDecoder();
-    ASSERT_TRUE(pxtest::ParseText(*reread, first)) << first;
-    EXPECT_EQ(expected, pxtest::CarriedValues(*reread, pxtest::FormatSource::kMediaLine))
-        << first;
-
-    // A written text, parsed by an encoder (through the decoder side that
-    // Encode hands out) and written again, comes out the same: reading the
-    // writer's own output loses nothing that it writes.
-    pxtest::EncoderPtr again = pxtest::MakeEncoder();
-    again->SetOriginAddress("192.0.2.9", 9);
-    ISdpDecoder* againSide = again->Encode();
-    ASSERT_NE(nullptr, againSide);
-    ASSERT_TRUE(pxtest::ParseText(*againSide, first));
-    ASSERT_EQ(againSide, again->Encode());
-    uint32_t againLength = 0;
-    const char* againText = againSide->GetSdpText(&againLength);
-    ASSERT_NE(nullptr, againText);
-    EXPECT_EQ(first, std::string(againText, againLength));
+    WriteAndReadBack(*encoder, expected);
     ++compared;
   }
-  // The corpus holds far more writable descriptions than this; fewer means
-  // the loop above stopped comparing.
-  EXPECT_GT(compared, 50u);
-  EXPECT_GT(unwritable, 0u);
+  // The corpus holds far more writable descriptions than these bounds; fewer
+  // means that the loop stopped comparing.
+  EXPECT_GT(compared, 150u);
+  EXPECT_GT(withoutRtpMaps, 0u);
 }
 
 } // namespace

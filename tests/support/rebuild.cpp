@@ -245,7 +245,6 @@ void RebuildDescription(ISdpDecoder& source, ISdpEncoder& target) {
 }
 
 std::string PredictEncodeFailure(ISdpDecoder& source) {
-  if (!source.GetOriginAddress()) return "the origin has no address";
   if (ConnectionUnwritable(source.GetConnectionNetType(), source.GetConnectionAddrType(),
                            source.GetConnectionAddress())) {
     return "the session connection cannot be written";
@@ -262,6 +261,8 @@ std::string PredictEncodeFailure(ISdpDecoder& source) {
       return which + ": its connection cannot be written";
     }
   }
+  // Checked last, so that this answer means that nothing else is in the way.
+  if (!source.GetOriginAddress()) return kNoOriginAddress;
   return std::string();
 }
 

@@ -35,9 +35,12 @@ inline EncoderPtr MakeEncoder(Plexwood::NetworkStreaming::SdpResourceCallback ge
 void RebuildDescription(Plexwood::NetworkStreaming::ISdpDecoder& source,
                         Plexwood::NetworkStreaming::ISdpEncoder& target);
 
-// Why the writer cannot write source's description (an origin without
-// address, a connection that asks for a line it cannot write, a section
-// without rtpmap entries); empty when it can.
+// Why the writer cannot write source's description (a connection that asks
+// for a line it cannot write, a section without rtpmap entries, an origin
+// without address); empty when it can. kNoOriginAddress is answered only
+// when nothing else stands in the way.
+constexpr const char* kNoOriginAddress = "the origin has no address";
+std::string PredictEncodeFailure(Plexwood::NetworkStreaming::ISdpDecoder& source);
 std::string PredictEncodeFailure(Plexwood::NetworkStreaming::ISdpDecoder& source);
 
 // Where the formats of a section come from in CarriedValues.

@@ -3,9 +3,10 @@
 //
 //   json_check compare EXPECTED ACTUAL
 //       the two documents are equal, field by field.
-//   json_check carried ORIGINAL REWRITTEN
+//   json_check carried ORIGINAL REWRITTEN [MEDIA_KEY...]
 //       the document of a rewritten description equals the original's on
-//       the values the library's writer carries (below).
+//       the values the library's writer carries (below), leaving out the
+//       media sections' keys named.
 //   json_check config DOCUMENT MEDIA_INDEX BYTES_FILE
 //       the file holds exactly the codec configuration bytes that the
 //       document gives for that media section (as hex).
@@ -58,7 +59,8 @@ void Diff(const Json& expected, const Json& actual, const std::string& path,
                     std::to_string(actual.size()) + " found");
     }
     size_t n = std::min(expected.size(), actual.size());
-    for (size_t i = 0; i < n; ++i) Diff(expected[i], actual[i], path + "/" + std::to_string(i), out);
+    for (size_t i = 0; i < n; ++i)
+      Diff(expected[i], actual[i], path + "/" + std::to_string(i), out);
     return;
   }
   if (expected != actual) {
@@ -69,7 +71,8 @@ void Diff(const Json& expected, const Json& actual, const std::string& path,
 int Report(const Json& expected, const Json& actual) {
   std::vector<std::string> diffs;
   Diff(expected, actual, "", diffs);
-  for (const std::string& d : diffs) std::cerr << d << "\n";
+  for (const std::string& d : diffs)
+    std::cerr << d << "\n";
   return diffs.empty() ? 0 : 1;
 }
 
@@ -135,7 +138,8 @@ Json CarriedSession(Json s) {
                      {"addr_type", o["addr_type"] == 1 ? 1 : 0},
                      {"address", o["address"]}};
   }
-  for (const char* key : {"name", "information", "uri", "emails", "phones"}) out[key] = s[key];
+  for (const char* key : {"name", "information", "uri", "emails", "phones"})
+    out[key] = s[key];
   out["connection"] = CarriedConnection(s["connection"]);
   out["bandwidths"] = CarriedBandwidths(s["bandwidths"]);
   // Only the first t= line, without r= and z= lines.
@@ -181,7 +185,8 @@ Json Carried(Json doc, bool original) {
   Json out;
   out["session"] = CarriedSession(doc["session"]);
   Json media = Json::array();
-  for (Json m : doc["media"]) media.push_back(CarriedMedia(m, original));
+  for (Json m : doc["media"])
+    media.push_back(CarriedMedia(m, original));
   out["media"] = media;
   return out;
 }
@@ -204,16 +209,24 @@ std::string FileHex(const std::string& path, bool& ok) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   try {
-    if (args.size() == 3 && (args[0] == "compare" || args[0] == "carried")) {
+    if ((args.size() == 3 && args[0] == "compare") || (args.size() >= 3 && args[0] == "carried")) {
       Json a, b;
       if (!Load(args[1], a) || !Load(args[2], b)) return 2;
       if (args[0] == "compare") return Report(a, b);
-      return Report(Carried(a, true), Carried(b, false));
+      Json ca = Carried(a, true);
+      Json cb = Carried(b, false);
+      for (size_t k = 3; k < args.size(); ++k) {
+        for (Json* doc : {&ca, &cb}) {
+          for (Json& m : (*doc)["media"])
+            m.erase(args[k]);
+        }
+      }
+      return Report(ca, cb);
     }
     if (args.size() == 4 && args[0] == "config") {
       Json doc;
       if (!Load(args[1], doc)) return 2;
-      const Json& config = doc["media"].at(std::stoul(args[2]))["codec_config"];
+      Json config = doc["media"].at(std::stoul(args[2]))["codec_config"];
       bool ok = false;
       std::string hex = FileHex(args[3], ok);
       if (!ok) {
@@ -231,6 +244,7 @@ int main(int argc, char** argv) {
     std::cerr << "json_check: " << e.what() << "\n";
     return 2;
   }
-  std::cerr << "usage: json_check compare|carried A.json B.json | config DOC.json INDEX FILE\n";
+  std::cerr << "usage: json_check compare A.json B.json | carried A.json B.json [KEY...] | config "
+               "DOC.json INDEX FILE\n";
   return 2;
 }

@@ -72,9 +72,9 @@ TEST(BandwidthField, SetTypeByName) {
     int32_t type;
     const char* typeName; // after the call, starting from the name "X-OLD"
   } cases[] = {
-      {"as", 2, 2, "X-OLD"},     {"CT", 2, 1, "X-OLD"},     {"rs", 2, 3, "X-OLD"},
-      {"RR", 2, 4, "X-OLD"},     {"ASX", 3, 0, "X-OLD"},    // the whole name counts
-      {"TIAS", 4, 0, "X-OLD"},   {"X-YZ", 4, 5, "X-YZ"},    {"x-abcdef", 4, 5, "x-ab"},
+      {"as", 2, 2, "X-OLD"},     {"CT", 2, 1, "X-OLD"},  {"rs", 2, 3, "X-OLD"},
+      {"RR", 2, 4, "X-OLD"},     {"ASX", 3, 0, "X-OLD"}, // the whole name counts
+      {"TIAS", 4, 0, "X-OLD"},   {"X-YZ", 4, 5, "X-YZ"}, {"x-abcdef", 4, 5, "x-ab"},
       {"X-A", 10, 5, "X-A"},     // stops at the host text's end
       {"X-NEG", -1, 5, "X-OLD"}, // a negative length copies nothing
       {nullptr, 3, 0, "X-OLD"},

@@ -28,9 +28,9 @@ TEST(ConnectionField, ParsesLine) {
     uint32_t consumed;
   } cases[] = {
       {"c=IN IP4 224.2.1.1/127/3\r\nX", 1, 0, 0, "224.2.1.1", 127, 3, 26},
-      {"c=IN IP4 10.0.0.1\r\nX", 1, 0, 0, "10.0.0.1", 0, 0, 19}, // CR cut off
-      {"c=IN IP6 FF15::101/3", 1, 0, 1, "FF15::101", 3, 0, 20},  // one number: TTL
-      {"c=IN IP4 1.2.3.4/300\r\n", 1, 0, 0, "1.2.3.4", 44, 0, 22},  // low 8 bits
+      {"c=IN IP4 10.0.0.1\r\nX", 1, 0, 0, "10.0.0.1", 0, 0, 19},   // CR cut off
+      {"c=IN IP6 FF15::101/3", 1, 0, 1, "FF15::101", 3, 0, 20},    // one number: TTL
+      {"c=IN IP4 1.2.3.4/300\r\n", 1, 0, 0, "1.2.3.4", 44, 0, 22}, // low 8 bits
       // An all-digit number part at the text's end or before a bare LF.
       {"c=IN IP4 1.2.3.4/127", 1, 0, 0, "1.2.3.4", 127, 0, 20},
       {"c=IN IP4 1.2.3.4/127\nX", 1, 0, 0, "1.2.3.4", 127, 0, 21},

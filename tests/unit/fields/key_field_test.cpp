@@ -25,7 +25,7 @@ TEST(KeyField, ParsesLine) {
     uint32_t consumed;
   } cases[] = {
       {"k=clear:secret\r\nX", 1, 0, "secret", 15}, // past the CR, onto the LF
-      {"k=Base64:AbC=\r\n", 1, 1, "AbC=", 14},          // kept as text
+      {"k=Base64:AbC=\r\n", 1, 1, "AbC=", 14},     // kept as text
       {"k=uri:http://a:b/c\r\n", 1, 2, "http://a:b/c", 19},
       {"k=foo:bar", 1, 0, "bar", 9},
       {"k=uriX:y\n", 1, 2, "y", 9}, // methods match by prefix

@@ -13,9 +13,10 @@ namespace {
 using fieldtest::Text;
 
 std::string Summary(const CSdpRepeatField& f) {
-  std::string s = std::to_string(f.GetRepeatInterval()) + " " +
-                  std::to_string(f.GetActiveDuration());
-  for (int64_t o : f.GetOffsets()) s += " " + std::to_string(o);
+  std::string s =
+      std::to_string(f.GetRepeatInterval()) + " " + std::to_string(f.GetActiveDuration());
+  for (int64_t o : f.GetOffsets())
+    s += " " + std::to_string(o);
   return s;
 }
 

@@ -16,7 +16,8 @@ std::string Summary(const CSdpTimeField& f) {
   std::string s = std::to_string(f.GetStartTime()) + " " + std::to_string(f.GetStopTime());
   for (const CSdpRepeatField* r : f.GetRepeats()) {
     s += " R" + std::to_string(r->GetRepeatInterval());
-    for (int64_t o : r->GetOffsets()) s += "," + std::to_string(o);
+    for (int64_t o : r->GetOffsets())
+      s += "," + std::to_string(o);
   }
   for (const CSdpTimeZoneAdjustField* z : f.GetZoneAdjusts()) {
     s += " Z" + std::to_string(z->GetAdjustments().size());

@@ -30,15 +30,14 @@ TEST(TimeZoneAdjustField, ParsesLine) {
       {"z=2882844526 -1h 2898848070 0\r\nX", 1,
        "(2882844526,-3600,2882840926)(2898848070,0,2898848070)", 30},
       // An odd count: the last offset is 0.
-      {"z=2882844526 -1h 2898848070", 1,
-       "(2882844526,-3600,2882840926)(2898848070,0,2898848070)", 27},
+      {"z=2882844526 -1h 2898848070", 1, "(2882844526,-3600,2882840926)(2898848070,0,2898848070)",
+       27},
       {"z=100 30m", 1, "(100,1800,1900)", 9},
       {"z=100 2d\n", 1, "(100,172800,172900)", 8},
       {"z=100 30m \r\n", 1, "(100,1800,1900)(0,0,0)", 11}, // space before CR LF
       {"z=\r\n", 1, "(0,0,0)", 3},
       // The sum wraps in 64 bits instead of overflowing.
-      {"z=9223372036854775807 1", 1,
-       "(9223372036854775807,1,-9223372036854775808)", 23},
+      {"z=9223372036854775807 1", 1, "(9223372036854775807,1,-9223372036854775808)", 23},
       {"z=\nz=1 2", 0, "", 0},
       {"z=", 0, "", 0},
   };
@@ -54,8 +53,7 @@ TEST(TimeZoneAdjustField, ParsesLine) {
 }
 
 TEST(TimeZoneAdjustField, EveryPrefixIsDefined) {
-  fieldtest::SweepPrefixes<CSdpTimeZoneAdjustField>("z=2882844526 -1h 2898848070 0\r\n",
-                                                    Summary);
+  fieldtest::SweepPrefixes<CSdpTimeZoneAdjustField>("z=2882844526 -1h 2898848070 0\r\n", Summary);
 }
 
 TEST(TimeZoneAdjustField, FactoryAllocationFailures) {

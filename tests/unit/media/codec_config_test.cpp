@@ -47,7 +47,8 @@ std::string Hex(const Bytes& b) {
 }
 
 std::string NoPad(std::string b64) {
-  while (!b64.empty() && b64.back() == '=') b64.pop_back();
+  while (!b64.empty() && b64.back() == '=')
+    b64.pop_back();
   return b64;
 }
 
@@ -92,32 +93,38 @@ TEST(CodecConfig, ExtractsConfiguration) {
            ";sprop-pps=" + Base64(kHevcPps) + "\r\n",
        Cat({{0x40}, kStartCode, Filler(0x42, 3000), kStartCode, kHevcPps})},
       {"many sets", kH264 + Sprop([&] {
-         std::string s;
-         for (int i = 0; i < 300; ++i) s += Base64(Filler(0x68, 40)) + ",";
-         return s;
-       }()),
+                      std::string s;
+                      for (int i = 0; i < 300; ++i)
+                        s += Base64(Filler(0x68, 40)) + ",";
+                      return s;
+                    }()),
        [&] {
          Bytes b;
-         for (int i = 0; i < 300; ++i) b = Cat({b, kStartCode, Filler(0x68, 40)});
+         for (int i = 0; i < 300; ++i)
+           b = Cat({b, kStartCode, Filler(0x68, 40)});
          return b;
        }()},
-      {"hex config", "m=audio 0 RTP/AVP 97\r\na=rtpmap:97 MP4A-LATM/44100/2\r\n"
-                     "a=fmtp:97 cpresent=0;config=40002420\r\n",
+      {"hex config",
+       "m=audio 0 RTP/AVP 97\r\na=rtpmap:97 MP4A-LATM/44100/2\r\n"
+       "a=fmtp:97 cpresent=0;config=40002420\r\n",
        {0x40, 0x00, 0x24, 0x20}},
-      {"odd-length hex config", "m=audio 0 RTP/AVP 97\r\na=rtpmap:97 MP4A-LATM/44100/2\r\n"
-                                "a=fmtp:97 config=4000242\r\n",
+      {"odd-length hex config",
+       "m=audio 0 RTP/AVP 97\r\na=rtpmap:97 MP4A-LATM/44100/2\r\n"
+       "a=fmtp:97 config=4000242\r\n",
        {0x40, 0x00, 0x24}},
       {"family name anywhere in the rtpmap text",
        "m=video 0 RTP/AVP 96\r\na=rtpmap:96 XVC1/90000\r\na=fmtp:96 config=0102ab\r\n",
        {0x01, 0x02, 0xab}},
-      {"long hex config", "m=video 0 RTP/AVP 96\r\na=rtpmap:96 MP4V-ES/90000\r\na=fmtp:96 config=" +
-                              Hex(Filler(0, 2000)) + "\r\n",
+      {"long hex config",
+       "m=video 0 RTP/AVP 96\r\na=rtpmap:96 MP4V-ES/90000\r\na=fmtp:96 config=" +
+           Hex(Filler(0, 2000)) + "\r\n",
        Filler(0, 2000)},
       {"config of a plain line ends at ';'",
        "m=video 0 RTP/AVP 96\r\na=rtpmap:96 mpeg4-generic/90000\r\na=config:0a0B;zz\r\n",
        {0x0a, 0x0b}},
       {"a pair named c answers config",
-       "m=video 0 RTP/AVP 96\r\na=rtpmap:96 MP4V-ES/90000\r\na=c:0a0b\r\n", {0x0a, 0x0b}},
+       "m=video 0 RTP/AVP 96\r\na=rtpmap:96 MP4V-ES/90000\r\na=c:0a0b\r\n",
+       {0x0a, 0x0b}},
       {"fmtp line before the rtpmap line",
        "m=video 0 RTP/AVP 96\r\n" + Sprop(Base64(kSps) + "," + Base64(kPps)) +
            "a=rtpmap:96 H264/90000\r\n",
@@ -131,22 +138,26 @@ TEST(CodecConfig, ExtractsConfiguration) {
            "\r\na=rtpmap:96 H265/90000\r\n",
        Cat({kStartCode, kVps, kStartCode, kHevcSps})},
       {"extracted once: later parameters do not add to it",
-       kH265 + "a=fmtp:96 sprop-sps=" + Base64(kHevcSps) + "\r\na=fmtp:96 sprop-vps=" +
-           Base64(kVps) + "\r\n",
+       kH265 + "a=fmtp:96 sprop-sps=" + Base64(kHevcSps) +
+           "\r\na=fmtp:96 sprop-vps=" + Base64(kVps) + "\r\n",
        Cat({kStartCode, kHevcSps})},
-      {"family of the first rtpmap", "m=video 0 RTP/AVP 96 97\r\na=rtpmap:96 MP4V-ES/90000\r\n"
-                                     "a=rtpmap:97 H264/90000\r\n" +
-                                         Sprop(Base64(kSps)) + "a=fmtp:96 config=0A0B\r\n",
+      {"family of the first rtpmap",
+       "m=video 0 RTP/AVP 96 97\r\na=rtpmap:96 MP4V-ES/90000\r\n"
+       "a=rtpmap:97 H264/90000\r\n" +
+           Sprop(Base64(kSps)) + "a=fmtp:96 config=0A0B\r\n",
        {0x0a, 0x0b}},
-      {"no rtpmap", "m=video 0 RTP/AVP 96\r\n" + Sprop(Base64(kSps)) + "a=fmtp:96 config=0A\r\n",
+      {"no rtpmap",
+       "m=video 0 RTP/AVP 96\r\n" + Sprop(Base64(kSps)) + "a=fmtp:96 config=0A\r\n",
        {}},
       {"no sprop parameter", kH264 + "a=fmtp:96 config=0A0B\r\n", {}},
-      {"unknown family", "m=audio 0 RTP/AVP 96\r\na=rtpmap:96 opus/48000/2\r\n"
-                         "a=fmtp:96 config=0A0B;sprop-parameter-sets=Z0IAHw==\r\n",
+      {"unknown family",
+       "m=audio 0 RTP/AVP 96\r\na=rtpmap:96 opus/48000/2\r\n"
+       "a=fmtp:96 config=0A0B;sprop-parameter-sets=Z0IAHw==\r\n",
        {}},
       {"no set decodes", kH264 + Sprop("!!!!,????"), {}},
-      {"config without bytes", "m=audio 0 RTP/AVP 96\r\na=rtpmap:96 MP4A-LATM/44100\r\n"
-                               "a=fmtp:96 config=4\r\na=x\r\n",
+      {"config without bytes",
+       "m=audio 0 RTP/AVP 96\r\na=rtpmap:96 MP4A-LATM/44100\r\n"
+       "a=fmtp:96 config=4\r\na=x\r\n",
        {}},
   };
   for (const auto& c : cases) {
@@ -207,7 +218,8 @@ TEST(CodecConfig, NoLeakWhenAllocationsFail) {
 TEST(CodecConfig, ManyLinesAfterFruitlessParameters) {
   const int kLines = 100000;
   std::string tail;
-  for (int i = 0; i < kLines; ++i) tail += "a=x-line:" + std::to_string(i) + "\r\n";
+  for (int i = 0; i < kLines; ++i)
+    tail += "a=x-line:" + std::to_string(i) + "\r\n";
 
   // An rtpmap text that names no family, and one that names H.264 without
   // any parameter set.
@@ -227,7 +239,8 @@ TEST(CodecConfig, ManyLinesAfterFruitlessParameters) {
   // decode in the last line's own parameter is not the first one, so it
   // changes nothing.
   std::string sets;
-  while (sets.size() < (1u << 20)) sets += "!!!!,";
+  while (sets.size() < (1u << 20))
+    sets += "!!!!,";
   SectionPtr s = Parse(kH264 + Sprop(sets) + tail + Sprop(Base64(kSps)));
   ASSERT_TRUE(s);
   EXPECT_EQ(3, s->GetAttributePairCount(kLines + 2));

@@ -229,6 +229,9 @@ TEST(CSdpMediaAttributeField, SetPairChangesNothingWhenAllocationFails) {
       }
       const bool failed = pxtest::FailedAllocations() != 0;
       EXPECT_EQ(failed ? before : replace ? "a:1|x:sendrecv" : "a:1|sendrecv:2|b:3", Dump(*f));
+      if (failed) {
+        EXPECT_EQ(0, pxtest::LiveBlocks()) << "a copy was left behind";
+      }
       px::DestroyObject(f);
       pxtest::ResetAllocHost();
       if (!failed) break;

@@ -23,7 +23,8 @@ std::string Str(const char* s) { return s ? std::string("\"") + s + "\"" : "null
 
 std::vector<int32_t> Formats(CSdpMediaDescriptor& s) {
   std::vector<int32_t> out;
-  for (uint32_t i = 0; i < 64 && s.GetFormat(i) != 255; ++i) out.push_back(s.GetFormat(i));
+  for (uint32_t i = 0; i < 64 && s.GetFormat(i) != 255; ++i)
+    out.push_back(s.GetFormat(i));
   return out;
 }
 
@@ -43,8 +44,16 @@ TEST(MediaSection, ReadsMediaLine) {
       {"m=text 9 RTP/AVP 98", 4, "text", 9, 0, "RTP/AVP", 0, 0, 0, {98}},
       {"m=videos 9 RTP/AVP 98", 1, "videos", 9, 0, "RTP/AVP", 0, 0, 0, {98}}, // by prefix
       {"m=vid 9 RTP/AVP 98", 4, "vid", 9, 0, "RTP/AVP", 0, 0, 0, {98}},       // too short
-      {"m=application 9 UDP/DTLS/SCTP webrtc-datachannel\r\n", 2, "application", 9, 0,
-       "UDP/DTLS/SCTP", 1, 65535, 0, {0}}, // a format that is no number is 0
+      {"m=application 9 UDP/DTLS/SCTP webrtc-datachannel\r\n",
+       2,
+       "application",
+       9,
+       0,
+       "UDP/DTLS/SCTP",
+       1,
+       65535,
+       0,
+       {0}}, // a format that is no number is 0
       {"m=image 9 udptl t38", 5, "image", 9, 0, "udptl", 1, 65535, 0, {0}},
       {"m=data 1 TCP/RTP/AVP 1", 3, "data", 1, 0, "TCP/RTP/AVP", 0, 0, 1, {1}},
       {"m=control 1 RTP/SAVPF 1", 4, "control", 1, 0, "RTP/SAVPF", 0, 0, 0, {1}},
@@ -114,8 +123,8 @@ TEST(MediaSection, KeepsMediaNameAndParsedFlag) {
 TEST(MediaSection, EndsBeforeNextSectionOrDescription) {
   const struct {
     std::string text;
-    size_t at;       // where the cursor is left
-    uint32_t left;   // the count from there
+    size_t at;     // where the cursor is left
+    uint32_t left; // the count from there
   } cases[] = {
       {"m=audio 0 RTP/AVP 0\r\na=x\r\nm=video 0 RTP/AVP 96\r\n", 26, 22},
       {"m=audio 0 RTP/AVP 0\r\nM=video 0 RTP/AVP 96", 21, 20},
@@ -312,7 +321,7 @@ TEST(MediaSection, EncodingId) {
   } cases[] = {
       {"m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n", 96},
       {"m=audio 0 RTP/AVP 111\r\na=rtpmap:111 opus/48000/2\r\n", 111}, // not in the table
-      {"m=audio 0 RTP/AVP 0 8\r\n", 0},                              // first static format
+      {"m=audio 0 RTP/AVP 0 8\r\n", 0},                                // first static format
       {"m=audio 0 RTP/AVP\r\n", 255},
       {"m=audio 0 RTP/AVP 97\r\na=rtpmap:97 xyz\r\n", 255}, // no name, no entry
       // a=rtp:... answers "rtpmap" (its name is a prefix of it) and comes first.

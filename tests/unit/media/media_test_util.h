@@ -59,7 +59,8 @@ inline std::string Base64(const Bytes& bytes) {
   size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3) {
     const uint32_t v = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-    for (int shift = 18; shift >= 0; shift -= 6) out += kAlphabet[(v >> shift) & 63];
+    for (int shift = 18; shift >= 0; shift -= 6)
+      out += kAlphabet[(v >> shift) & 63];
   }
   const size_t rest = bytes.size() - i;
   if (rest) {
@@ -75,13 +76,15 @@ inline std::string Base64(const Bytes& bytes) {
 // n bytes that begin with first and never hold a zero byte.
 inline Bytes Filler(uint8_t first, size_t n) {
   Bytes b(n);
-  for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(i == 0 ? first : 1 + (i * 7) % 255);
+  for (size_t i = 0; i < n; ++i)
+    b[i] = static_cast<uint8_t>(i == 0 ? first : 1 + (i * 7) % 255);
   return b;
 }
 
 inline Bytes Cat(std::initializer_list<Bytes> parts) {
   Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  for (const Bytes& p : parts)
+    out.insert(out.end(), p.begin(), p.end());
   return out;
 }
 

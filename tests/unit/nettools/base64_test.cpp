@@ -90,6 +90,12 @@ TEST(DecodeBase64, BadArguments) {
   EXPECT_FALSE(DecodeBase64("Zm9v", 4, out, nullptr));
   EXPECT_EQ(4, count);
   EXPECT_EQ(kCanary, out[0]);
+  // Only textLength characters are read: a single leftover one stays a reject
+  // even when a valid character follows it.
+  EXPECT_FALSE(DecodeBase64("Zg", 1, out, &count));
+  EXPECT_FALSE(DecodeBase64("Zm9vYg", 5, out, &count));
+  EXPECT_TRUE(DecodeBase64("Zm9vZm9v", 4, out, &count));
+  EXPECT_EQ(3, count);
   // A huge count is refused by the room before anything is read.
   EXPECT_FALSE(DecodeBase64("Zm9v", UINT64_C(0xFFFFFFFFFFFFFFF0), out, &count));
 }

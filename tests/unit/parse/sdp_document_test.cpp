@@ -50,14 +50,14 @@ TEST(SdpDocumentParse, ResultsOfTheLoop) {
   } cases[] = {
       {"v=0\r\ns=Talk\r\nt=0 0\r\n", 1},
       {"", -3},
-      {" \n\t\n  \n", -3},               // blank lines only
-      {"x=1\ny=2\n", -3},                // unknown lines only
-      {"x=1\nv=0\n", 1},                 // the unknown line is skipped
-      {"\r\nv=0\n", 1},                  // a line that begins with CR is skipped
-      {"v", -3},                         // one byte: no type can match
-      {"v=0\ns=\nt=0 0\n", 1},           // an empty value ends the parse
-      {"v=0\no=\ns=x\n", -1},            // a failing field line fails the text
-      {"v=0\nt=0\ns=x\n", -1},           // t= without its space fails
+      {" \n\t\n  \n", -3},     // blank lines only
+      {"x=1\ny=2\n", -3},      // unknown lines only
+      {"x=1\nv=0\n", 1},       // the unknown line is skipped
+      {"\r\nv=0\n", 1},        // a line that begins with CR is skipped
+      {"v", -3},               // one byte: no type can match
+      {"v=0\ns=\nt=0 0\n", 1}, // an empty value ends the parse
+      {"v=0\no=\ns=x\n", -1},  // a failing field line fails the text
+      {"v=0\nt=0\ns=x\n", -1}, // t= without its space fails
       {"v=0\nc=ATM NSAP x\n", -1},
       {"k=clear:x\nr=7d 1h 0\nz=0 0\n", -3}, // session k=, stray r= and z= are unknown
   };
@@ -91,14 +91,14 @@ TEST(SdpDocumentParse, TextLineValues) {
     int32_t version;
   } cases[] = {
       {"v=0\r\ns=Talk\r\n", "Talk", nullptr, nullptr, nullptr, 0},
-      {"V=1\nS=x\n", "x", nullptr, nullptr, nullptr, 1},  // type letters ignore case
+      {"V=1\nS=x\n", "x", nullptr, nullptr, nullptr, 1}, // type letters ignore case
       {"v= -12x\n", nullptr, nullptr, nullptr, nullptr, -12},
       {"v=99999999999\n", nullptr, nullptr, nullptr, nullptr, 2147483647},
       {"s=a\rb\ni=a\rb\nu=http://h/\r\n", "a\rb", "a", "http://h/", nullptr, 0},
       {"i=Info\r\ne=mailbox\r\n", nullptr, "Info", nullptr, "mailbox", 0},
-      {"s=a\ns=b\n", "b", nullptr, nullptr, nullptr, 0},  // a second s= replaces
+      {"s=a\ns=b\n", "b", nullptr, nullptr, nullptr, 0},     // a second s= replaces
       {"v=0\ns=Talk", "Talk", nullptr, nullptr, nullptr, 0}, // no final line end
-      {"i=\rx\n", nullptr, "", nullptr, nullptr, 0},     // the CR cuts the value to nothing
+      {"i=\rx\n", nullptr, "", nullptr, nullptr, 0},         // the CR cuts the value to nothing
       {std::string("s=\0\r\n", 5), "", nullptr, nullptr, nullptr, 0}, // NUL, then CR
       {std::string("e=\0\r\n", 5), nullptr, nullptr, nullptr, "", 0},
   };
@@ -168,8 +168,10 @@ TEST(SdpDocumentParse, VeryLongLinesAndManyLines) {
   EXPECT_EQ(big.size(), std::strlen(longName.doc->GetSessionName()));
 
   std::string many = "v=0\n";
-  for (int i = 0; i < 5000; ++i) many += "a=x:1\r\ne=m@h\r\nb=AS:1\r\n";
-  for (int i = 0; i < 2000; ++i) many += "m=audio 0 RTP/AVP 0\r\n";
+  for (int i = 0; i < 5000; ++i)
+    many += "a=x:1\r\ne=m@h\r\nb=AS:1\r\n";
+  for (int i = 0; i < 2000; ++i)
+    many += "m=audio 0 RTP/AVP 0\r\n";
   Parsed p = ParseDoc(many);
   ASSERT_EQ(1, p.result);
   EXPECT_EQ(5000u, p.doc->GetAttributes().size());
@@ -330,6 +332,14 @@ TEST(SdpDocumentParse, AllocationFailuresLeakNothing) {
     std::string copy = text;
     uint32_t left = static_cast<uint32_t>(copy.size());
     DocPtr doc(CSdpDocument::Create(&pxtest::CountingGetRc, &copy[0], &left));
+    // A document that comes out despite a refusal lacks none of its lines.
+    if (!doc || pxtest::FailedAllocations() == 0) return;
+    EXPECT_STREQ("S", doc->GetSessionName());
+    EXPECT_STREQ("I", doc->GetInformation());
+    EXPECT_STREQ("U", doc->GetUri());
+    EXPECT_EQ(1u, doc->GetEmails().size());
+    EXPECT_EQ(1u, doc->GetPhones().size());
+    EXPECT_EQ(1u, doc->GetMedia().size());
   });
 }
 

@@ -1,0 +1,94 @@
+// Whatever the decoder accepts can be rebuilt through the encoder, written,
+// and read back with the same values: parse the input, rebuild it through
+// ISdpEncoder and ISdpMediaInfoEncoder (support/rebuild.h), encode, parse the
+// written text, and compare the values that the writers carry on both sides.
+// The written text, parsed by an encoder and written again, must come out the
+// same. Any difference aborts with both values.
+#include "support/rebuild.h"
+
+#include <px_parser_sdp.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+using Plexwood::NetworkStreaming::ISdpDecoder;
+
+struct ReleaseDecoder {
+  void operator()(ISdpDecoder* d) const {
+    if (d) d->Release();
+  }
+};
+using DecoderPtr = std::unique_ptr<ISdpDecoder, ReleaseDecoder>;
+
+[[noreturn]] void Fail(const char* what, const std::string& detail) {
+  std::fprintf(stderr, "fuzz_round_trip: %s\n%s\n", what, detail.c_str());
+  std::abort();
+}
+
+void Compare(const char* what, const std::vector<std::string>& expected,
+             const std::vector<std::string>& actual, const std::string& text) {
+  if (expected == actual) return;
+  size_t i = 0;
+  while (i < expected.size() && i < actual.size() && expected[i] == actual[i]) ++i;
+  std::string detail = "expected: " + (i < expected.size() ? expected[i] : "(end)") +
+                       "\nactual:   " + (i < actual.size() ? actual[i] : "(end)") +
+                       "\nwritten text:\n" + text;
+  Fail(what, detail);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  DecoderPtr original(GetSdpDecoderInterface(nullptr));
+  if (!original) return 0;
+  if (!original->Parse(reinterpret_cast<const char*>(data), static_cast<uint32_t>(size)))
+    return 0;
+
+  pxtest::EncoderPtr encoder = pxtest::MakeEncoder();
+  if (!encoder) return 0;
+  pxtest::RebuildDescription(*original, *encoder);
+  ISdpDecoder* written = encoder->Encode();
+  const std::string predicted = pxtest::PredictEncodeFailure(*original);
+  if (!predicted.empty()) {
+    if (written) Fail("Encode succeeded where it must fail", predicted);
+    return 0;
+  }
+  if (!written) Fail("Encode failed on a writable description", "");
+
+  uint32_t length = 0;
+  const char* text = written->GetSdpText(&length);
+  if (!text) Fail("a successful Encode without text", "");
+  const std::string first(text, length);
+
+  const std::vector<std::string> expected =
+      pxtest::CarriedValues(*original, pxtest::FormatSource::kRtpMaps);
+  Compare("the rebuilt description differs from the parsed one", expected,
+          pxtest::CarriedValues(*written, pxtest::FormatSource::kRtpMaps), first);
+
+  DecoderPtr reread(GetSdpDecoderInterface(nullptr));
+  if (!reread) return 0;
+  if (!reread->Parse(first.data(), static_cast<uint32_t>(first.size())))
+    Fail("the written text does not parse", first);
+  Compare("the written text reads back with other values", expected,
+          pxtest::CarriedValues(*reread, pxtest::FormatSource::kMediaLine), first);
+
+  // The writer's own output, parsed by an encoder and written again.
+  pxtest::EncoderPtr again = pxtest::MakeEncoder();
+  if (!again) return 0;
+  again->SetOriginAddress("192.0.2.9", 9);
+  ISdpDecoder* side = again->Encode();
+  if (!side) Fail("an encoder with an origin address does not encode", "");
+  if (!side->Parse(first.data(), static_cast<uint32_t>(first.size())))
+    Fail("the written text does not parse on an encoder", first);
+  if (again->Encode() != side) Fail("the parsed text does not encode again", first);
+  uint32_t againLength = 0;
+  const char* againText = side->GetSdpText(&againLength);
+  if (!againText || std::string(againText, againLength) != first)
+    Fail("writing the written text again changes it",
+         first + "\n---- again:\n" + (againText ? std::string(againText, againLength) : ""));
+  return 0;
+}

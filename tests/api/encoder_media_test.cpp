@@ -1,0 +1,348 @@
+// Media sections built through ISdpMediaInfoEncoder and written by the
+// encoder: exact section text, the m= line's tables, section line order, and
+// the arguments that change nothing.
+#include "api/encoder_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using Plexwood::NetworkStreaming::ISdpEncoder;
+using Plexwood::NetworkStreaming::ISdpMediaInfo;
+using Plexwood::NetworkStreaming::ISdpMediaInfoEncoder;
+
+void Rtpmap(ISdpMediaInfoEncoder& m, const std::string& value) {
+  m.AddAttribute("rtpmap", value.c_str(), 6, static_cast<int32_t>(value.size()));
+}
+
+const char* const kH264 = "a=rtpmap:96 H264/90000\r\n";
+
+struct SectionCase {
+  const char* what;
+  std::function<void(ISdpMediaInfoEncoder&)> build; // on a new section
+  std::string section; // the section's text; empty when Encode must fail
+};
+
+void ExpectSections(const SectionCase* cases, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const SectionCase& c = cases[i];
+    SCOPED_TRACE(c.what);
+    pxtest::EncoderPtr e = pxtest::MakeEncoder();
+    e->SetOriginAddress("192.0.2.1", 9);
+    ISdpMediaInfoEncoder* m = e->AddMedia();
+    ASSERT_NE(nullptr, m);
+    c.build(*m);
+    if (c.section.empty()) {
+      EXPECT_EQ(nullptr, e->Encode());
+    } else {
+      EXPECT_EQ(pxtest::WithOrigin(*e, std::string(pxtest::kOriginOnly) + c.section),
+                pxtest::EncodeText(*e));
+    }
+  }
+}
+
+TEST(EncoderMediaText, MediaLine) {
+  const SectionCase cases[] = {
+      {"a new section with one rtpmap", [](ISdpMediaInfoEncoder& m) { Rtpmap(m, "96 H264/90000"); },
+       std::string("m=control 0 RTP/AVP 96\r\n") + kH264},
+      {"formats are the rtpmap payload types, in order",
+       [](ISdpMediaInfoEncoder& m) {
+         m.SetMediaType(0);
+         m.SetPort(49170);
+         Rtpmap(m, "0 PCMU/8000");
+         Rtpmap(m, "96 opus/48000/2");
+       },
+       "m=audio 49170 RTP/AVP 0 96\r\na=rtpmap:0 PCMU/8000\r\na=rtpmap:96 opus/48000/2\r\n"},
+      {"port count",
+       [](ISdpMediaInfoEncoder& m) {
+         m.SetMediaType(1);
+         m.SetPort(49170);
+         m.SetNumPorts(2);
+         Rtpmap(m, "96 H264/90000");
+       },
+       std::string("m=video 49170/2 RTP/AVP 96\r\n") + kH264},
+      {"formats stop at payload type 255",
+       [](ISdpMediaInfoEncoder& m) {
+         Rtpmap(m, "96 H264/90000");
+         Rtpmap(m, "255 X/1");
+         Rtpmap(m, "97 H265/90000");
+       },
+       std::string("m=control 0 RTP/AVP 96\r\n") + kH264 +
+           "a=rtpmap:255 X/1\r\na=rtpmap:97 H265/90000\r\n"},
+      {"a first entry of payload type 255 writes no format: failure",
+       [](ISdpMediaInfoEncoder& m) { Rtpmap(m, "255 X/1"); }, ""},
+      {"no rtpmap entry: failure", [](ISdpMediaInfoEncoder& m) { m.SetPort(5004); }, ""},
+      {"an rtpmap value without clock rate makes no entry: failure",
+       [](ISdpMediaInfoEncoder& m) { Rtpmap(m, "96 H264"); }, ""},
+      {"protocol text is written as it stands",
+       [](ISdpMediaInfoEncoder& m) {
+         m.SetProtocolText("RTP/SAVPF", 9);
+         Rtpmap(m, "96 H264/90000");
+       },
+       std::string("m=control 0 RTP/SAVPF 96\r\n") + kH264},
+      {"protocol text then codes again",
+       [](ISdpMediaInfoEncoder& m) {
+         m.SetProtocolText("RTP/SAVP", 8);
+         m.SetTransport(0);
+         m.SetProfile(0);
+         Rtpmap(m, "96 H264/90000");
+       },
+       std::string("m=control 0 RTP/AVP 96\r\n") + kH264},
+      {"protocol texts that are no text change nothing",
+       [](ISdpMediaInfoEncoder& m) {
+         m.SetProtocolText(nullptr, 3);
+         m.SetProtocolText("UDP", 0);
+         m.SetProtocolText("UDP", -1);
+         m.Reserved();
+         Rtpmap(m, "96 H264/90000");
+       },
+       std::string("m=control 0 RTP/AVP 96\r\n") + kH264},
+      {"unknown transport without protocol text: nothing but the profile",
+       [](ISdpMediaInfoEncoder& m) {
+         m.SetTransport(99);
+         Rtpmap(m, "96 H264/90000");
+       },
+       std::string("m=control 0 /AVP 96\r\n") + kH264},
+  };
+  ExpectSections(cases, sizeof(cases) / sizeof(cases[0]));
+}
+
+TEST(EncoderMediaText, TypeTransportAndProfileTables) {
+  const struct {
+    int32_t type, transport, profile;
+    const char* start;
+  } cases[] = {
+      {0, 1, 0, "m=audio 0 UDP"},         {1, 2, 0, "m=video 0 TCP"},
+      {2, 3, 1, "m=application 0 RTCP/H2221"}, {3, 4, 2, "m=data 0 MP2T/RAW"},
+      {4, 5, 3, "m=control 0 RAW/DVBC"},  {5, 0, 65535, "m=image 0 RTP"},
+      {9, 0, 0, "m=data 0 RTP/AVP"},      {-1, 1, 3, "m=data 0 UDP"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    pxtest::EncoderPtr e = pxtest::MakeEncoder();
+    e->SetOriginAddress("192.0.2.1", 9);
+    ISdpMediaInfoEncoder* m = e->AddMedia();
+    m->SetMediaType(c.type);
+    m->SetTransport(c.transport);
+    m->SetProfile(c.profile);
+    m->SetLowerTransport(1); // never written
+    Rtpmap(*m, "96 H264/90000");
+    EXPECT_EQ(pxtest::WithOrigin(*e, std::string(pxtest::kOriginOnly) + c.start + " 96\r\n" +
+                                         kH264),
+              pxtest::EncodeText(*e));
+  }
+}
+
+TEST(EncoderMediaText, SectionLines) {
+  const SectionCase cases[] = {
+      {"m= i= b= c= k= a=, whatever the order of the setters",
+       [](ISdpMediaInfoEncoder& m) {
+         m.AddAttribute("recvonly", nullptr, 8, 0);
+         m.SetKeyMethod(1);
+         m.SetKeyData("a2V5", 4);
+         m.SetConnectionNetType(0);
+         m.SetConnectionAddrType(0);
+         m.SetConnectionAddress("224.2.1.1", 9);
+         m.SetConnectionTtl(127);
+         m.SetConnectionNumAddresses(3);
+         m.AddBandwidth("AS", "512", 2, 3);
+         m.SetInformation("Camera 1", 8);
+         Rtpmap(m, "96 H264/90000");
+       },
+       "m=control 0 RTP/AVP 96\r\ni=Camera 1\r\nb=AS:512\r\nc=IN IP4 "
+       "224.2.1.1/127/3\r\nk=base64:a2V5\r\na=recvonly\r\n" +
+           std::string(kH264)},
+      {"c= only an address: network type 1, no line; IP6 and TTL alone",
+       [](ISdpMediaInfoEncoder& m) {
+         m.SetConnectionAddress("ff15::1", 7);
+         Rtpmap(m, "96 H264/90000");
+       },
+       std::string("m=control 0 RTP/AVP 96\r\n") + kH264},
+      {"c= IP6 with TTL",
+       [](ISdpMediaInfoEncoder& m) {
+         m.SetConnectionNetType(0);
+         m.SetConnectionAddrType(1);
+         m.SetConnectionAddress("ff15::1", 7);
+         m.SetConnectionTtl(3);
+         Rtpmap(m, "96 H264/90000");
+       },
+       "m=control 0 RTP/AVP 96\r\nc=IN IP6 ff15::1/3\r\n" + std::string(kH264)},
+      {"c= removed",
+       [](ISdpMediaInfoEncoder& m) {
+         m.RemoveConnection();
+         m.SetConnectionNetType(0);
+         m.SetConnectionAddrType(0);
+         m.SetConnectionAddress("224.2.1.1", 9);
+         m.RemoveConnection();
+         Rtpmap(m, "96 H264/90000");
+       },
+       std::string("m=control 0 RTP/AVP 96\r\n") + kH264},
+      {"c= network type 7: failure",
+       [](ISdpMediaInfoEncoder& m) {
+         m.SetConnectionNetType(7);
+         m.SetConnectionAddrType(0);
+         m.SetConnectionAddress("224.2.1.1", 9);
+         Rtpmap(m, "96 H264/90000");
+       },
+       ""},
+      {"c= address type unset: failure",
+       [](ISdpMediaInfoEncoder& m) {
+         m.SetConnectionNetType(0);
+         m.SetConnectionAddress("224.2.1.1", 9);
+         Rtpmap(m, "96 H264/90000");
+       },
+       ""},
+      {"b= add, set, remove",
+       [](ISdpMediaInfoEncoder& m) {
+         m.SetBandwidthValue(64); // a new field of type 0: not written yet
+         m.AddBandwidth("AS", "512", 2, 3);
+         m.AddBandwidth("AS", "512", 2, 3);
+         m.AddBandwidth("X-YZ", "1", 4, 1);
+         m.AddBandwidth("X-NO", "2", -1, 1); // no name: not written
+         m.AddBandwidth(nullptr, "3", 2, 1);
+         m.RemoveBandwidth("AS", "512");
+         m.RemoveBandwidth("X-yz", nullptr); // names byte for byte
+         m.RemoveBandwidth(nullptr, nullptr);
+         Rtpmap(m, "96 H264/90000");
+       },
+       "m=control 0 RTP/AVP 96\r\nb=AS:512\r\nb=X-YZ:1\r\n" + std::string(kH264)},
+      {"b= the first field typed, then removed",
+       [](ISdpMediaInfoEncoder& m) {
+         m.SetBandwidthType("RR", 2);
+         m.SetBandwidthValue(8);
+         m.AddBandwidth("RS", "9", 2, 1);
+         m.SetBandwidthType(nullptr, 2);
+         m.SetBandwidthType("CT", -1);
+         m.RemoveFirstBandwidth();
+         m.AddBandwidth("CT", "7", 2, 1);
+         m.RemoveBandwidth("CT", "8");
+         Rtpmap(m, "96 H264/90000");
+       },
+       "m=control 0 RTP/AVP 96\r\nb=RS:9\r\nb=CT:7\r\n" + std::string(kH264)},
+      {"k= methods, empty data, removal",
+       [](ISdpMediaInfoEncoder& m) {
+         m.SetKeyData(nullptr, 3); // creates nothing
+         m.SetKeyData("x", -1);
+         m.SetKeyData("", 0);
+         Rtpmap(m, "96 H264/90000");
+       },
+       "m=control 0 RTP/AVP 96\r\nk=clear:\r\n" + std::string(kH264)},
+      {"k= removed",
+       [](ISdpMediaInfoEncoder& m) {
+         m.SetKeyMethod(2);
+         m.SetKeyData("http://k/", 9);
+         m.RemoveKey();
+         m.RemoveKey();
+         m.SetKeyMethod(3);
+         Rtpmap(m, "96 H264/90000");
+       },
+       std::string("m=control 0 RTP/AVP 96\r\n") + kH264},
+      {"i= empty, refused texts change nothing",
+       [](ISdpMediaInfoEncoder& m) {
+         m.SetInformation("Cam", 3);
+         m.SetInformation(nullptr, 3);
+         m.SetInformation("x", -1);
+         m.SetInformation("", 0);
+         Rtpmap(m, "96 H264/90000");
+       },
+       "m=control 0 RTP/AVP 96\r\ni=\r\n" + std::string(kH264)},
+  };
+  ExpectSections(cases, sizeof(cases) / sizeof(cases[0]));
+}
+
+TEST(EncoderMediaText, AttributesAndRtpmapEntries) {
+  const SectionCase cases[] = {
+      {"rtpmap names compared without case, and over shorter names",
+       [](ISdpMediaInfoEncoder& m) {
+         m.AddAttribute("RTPMAP", "96 H264/90000", 6, 13);
+         m.AddAttribute("rtp", "97 H265/90000", 3, 13);
+         m.AddAttribute("fmtp", "98 X/1", 4, 6); // no entry
+       },
+       "m=control 0 RTP/AVP 96 97\r\na=RTPMAP:96 H264/90000\r\na=rtp:97 H265/90000\r\na=fmtp:98 "
+       "X/1\r\n"},
+      {"an rtpmap pair without value makes no entry",
+       [](ISdpMediaInfoEncoder& m) { m.AddAttribute("rtpmap", nullptr, 6, 0); }, ""},
+      {"the entry is made from valueLength bytes only",
+       [](ISdpMediaInfoEncoder& m) { m.AddAttribute("rtpmap", "96 H264/9000012", 6, 13); },
+       std::string("m=control 0 RTP/AVP 96\r\n") + kH264},
+      {"refused names change nothing",
+       [](ISdpMediaInfoEncoder& m) {
+         m.AddAttribute(nullptr, "96 H264/90000", 6, 13);
+         m.AddAttribute("rtpmap", "96 H264/90000", 0, 13);
+         m.AddAttribute("rtpmap", "96 H264/90000", -1, 13);
+         Rtpmap(m, "97 H265/90000");
+       },
+       "m=control 0 RTP/AVP 97\r\na=rtpmap:97 H265/90000\r\n"},
+      {"removing the pairs keeps the entries",
+       [](ISdpMediaInfoEncoder& m) {
+         Rtpmap(m, "96 H264/90000");
+         m.AddAttribute("recvonly", nullptr, 8, 0);
+         m.RemoveAttribute("RTPMAP", 6);
+         m.RemoveAttribute("absent", 6);
+         m.RemoveAttribute(nullptr, 0);
+       },
+       "m=control 0 RTP/AVP 96\r\na=recvonly\r\n"},
+      {"removing the last pair removes the field",
+       [](ISdpMediaInfoEncoder& m) {
+         Rtpmap(m, "96 H264/90000");
+         m.RemoveAttribute("rtpmap", 6);
+         m.AddAttribute("sendonly", nullptr, 8, 0);
+       },
+       "m=control 0 RTP/AVP 96\r\na=sendonly\r\n"},
+  };
+  ExpectSections(cases, sizeof(cases) / sizeof(cases[0]));
+}
+
+TEST(EncoderMedia, QueriesSeeTheChanges) {
+  pxtest::EncoderPtr e = pxtest::MakeEncoder();
+  ISdpMediaInfoEncoder* m = e->AddMedia();
+  ASSERT_NE(nullptr, m);
+  ISdpMediaInfo* info = m->GetMediaInfo();
+  EXPECT_EQ(4, info->GetMediaType());
+  EXPECT_EQ(65535, info->GetLowerTransport());
+  m->AddAttribute("rtpmap", "96 H264/9000012", 6, 13);
+  ASSERT_NE(nullptr, info->GetRtpMap(0));
+  EXPECT_EQ(90000, info->GetRtpMap(0)->GetClockRate());
+  EXPECT_STREQ("96 H264/90000", info->GetRtpMapText());
+  m->SetProtocolText("RTP/SAVP", 8);
+  EXPECT_STREQ("RTP/SAVP", info->GetProtocolText());
+  EXPECT_EQ(65535, info->GetTransport());
+  EXPECT_EQ(65535, info->GetProfile());
+  EXPECT_EQ(65535, info->GetLowerTransport());
+  m->SetConnectionAddress("192.0.2.5", 9);
+  EXPECT_EQ(1, info->GetConnectionNetType());
+  EXPECT_STREQ("192.0.2.5", info->GetConnectionAddress());
+}
+
+TEST(EncoderMedia, SectionsInOrderAndRemoval) {
+  pxtest::EncoderPtr e = pxtest::MakeEncoder();
+  e->SetOriginAddress("192.0.2.1", 9);
+  ISdpMediaInfoEncoder* first = e->AddMedia();
+  ISdpMediaInfoEncoder* second = e->AddMedia();
+  ASSERT_TRUE(first && second);
+  first->SetMediaType(0);
+  Rtpmap(*first, "0 PCMU/8000");
+  second->SetMediaType(1);
+  Rtpmap(*second, "96 H264/90000");
+  EXPECT_EQ(pxtest::WithOrigin(*e, std::string(pxtest::kOriginOnly) +
+                                       "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n"
+                                       "m=video 0 RTP/AVP 96\r\n" +
+                                       kH264),
+            pxtest::EncodeText(*e));
+
+  e->RemoveMedia(nullptr);
+  int foreign = 0;
+  e->RemoveMedia(reinterpret_cast<ISdpMediaInfo*>(&foreign)); // compared, never used
+  EXPECT_EQ(2u, e->Encode()->GetMediaCount());
+  e->RemoveMedia(first->GetMediaInfo());
+  EXPECT_EQ(pxtest::WithOrigin(*e, std::string(pxtest::kOriginOnly) + "m=video 0 RTP/AVP 96\r\n" +
+                                       kH264),
+            pxtest::EncodeText(*e));
+  e->RemoveMedia(second->GetMediaInfo());
+  EXPECT_EQ(pxtest::WithOrigin(*e, pxtest::kOriginOnly), pxtest::EncodeText(*e));
+}
+
+} // namespace
