@@ -10,6 +10,9 @@
 //   --px-drive=OP      no benchmarks: run OP (parse, read, write) over the
 //                      common set --px-loops=N times, for callgrind and
 //                      other profilers
+//   --px-drive-engine=NAME  the engine to drive (ours, gst, osip, sofia,
+//                      floor; default ours). Parse drives the common set,
+//                      write the common-write set.
 //   --px-drive-scale=SHAPE:BYTES  drive over one generated scaling input
 //                      instead (e.g. media-sections:1000000)
 #include "bench_registry.h"
@@ -53,6 +56,7 @@ struct Options {
   std::string tableFile;
   std::string drive;
   std::string driveScale;
+  std::string driveEngine = "ours";
   int loops = 20;
 };
 
@@ -319,6 +323,8 @@ Options ParseOptions(int argc, char** argv) {
       o.tableFile = a.substr(11);
     } else if (a.rfind("--px-drive=", 0) == 0) {
       o.drive = a.substr(11);
+    } else if (a.rfind("--px-drive-engine=", 0) == 0) {
+      o.driveEngine = a.substr(18);
     } else if (a.rfind("--px-drive-scale=", 0) == 0) {
       o.driveScale = a.substr(17);
     } else if (a.rfind("--px-loops=", 0) == 0) {
@@ -332,48 +338,68 @@ Options ParseOptions(int argc, char** argv) {
 }
 
 // The profiling driver: the same work as the benchmark cases, without the
-// benchmark library's loops, so a profile shows only the library.
-__attribute__((noinline)) int Drive(const Options& opt, Engine* ours, const TextSet& set) {
-  if (!HaveDecoder()) {
+// benchmark library's loops. Only DriveLoop runs the measured work, so a
+// profiler can collect it alone (callgrind --toggle-collect='*DriveLoop*').
+__attribute__((noinline)) uint64_t DriveLoop(const std::function<uint64_t()>& once, int loops) {
+  uint64_t sink = 0;
+  for (int i = 0; i < loops; ++i)
+    sink += once();
+  return sink;
+}
+
+int Drive(const Options& opt, Engine* e, const TextSet& set) {
+  const bool ours = std::strcmp(e->Name(), "ours") == 0;
+  if (ours && !HaveDecoder()) {
     std::cerr << "px_sdp_bench: the library has no decoder\n";
     return 1;
   }
-  uint64_t sink = 0;
-  const HookCounts before = HookSnapshot();
+  std::vector<void*> handles;
+  std::function<uint64_t()> once;
   if (opt.drive == "parse") {
-    for (int i = 0; i < opt.loops; ++i) {
+    once = [e, &set] {
+      uint64_t n = 0;
       for (const Text* t : set.texts)
-        sink += ours->ParseFree(*t);
-    }
-  } else if (opt.drive == "read") {
-    for (int i = 0; i < opt.loops; ++i) {
+        n += e->ParseFree(*t);
+      return n;
+    };
+  } else if (opt.drive == "read" && ours) {
+    once = [&set] {
+      uint64_t h = 0;
       for (const Text* t : set.texts) {
         sdp::ISdpDecoder* d = NewDecoder();
-        if (d->Parse(t->data.data(), static_cast<uint32_t>(t->data.size())))
-          sink += ReadEverything(d);
+        if (d->Parse(t->data.data(), static_cast<uint32_t>(t->data.size()))) h += ReadEverything(d);
         d->Release();
       }
-    }
-  } else if (opt.drive == "write") {
-    std::vector<void*> handles;
+      return h;
+    };
+  } else if (opt.drive == "write" && e->HasWriter()) {
     for (const Text* t : set.texts) {
-      if (void* h = ours->PrepareWrite(*t)) handles.push_back(h);
+      if (void* h = e->PrepareWrite(*t)) handles.push_back(h);
     }
-    for (int i = 0; i < opt.loops; ++i) {
+    once = [e, &handles] {
+      uint64_t n = 0;
       for (void* h : handles)
-        sink += ours->Write(h);
-    }
-    for (void* h : handles)
-      ours->ReleaseWrite(h);
+        n += e->Write(h);
+      return n;
+    };
   } else {
-    std::cerr << "px_sdp_bench: --px-drive takes parse, read or write\n";
+    std::cerr << "px_sdp_bench: --px-drive takes parse, write (engines with a writer) or read "
+                 "(ours)\n";
     return 2;
   }
-  const double ops = static_cast<double>(set.texts.size()) * opt.loops;
-  std::cout << "drove " << opt.drive << " over " << set.texts.size() << " descriptions x "
-            << opt.loops << " (" << sink
-            << "): " << static_cast<double>(HookSnapshot().allocs - before.allocs) / ops
-            << " hook allocations per description (write: including the encoders' set-up)\n";
+  const size_t items = opt.drive == "write" ? handles.size() : set.texts.size();
+  const HookCounts before = HookSnapshot();
+  const uint64_t sink = DriveLoop(once, opt.loops);
+  const double ops = static_cast<double>(items) * opt.loops;
+  std::cout << "drove " << e->Name() << " " << opt.drive << " over " << items << " descriptions x "
+            << opt.loops << " (" << sink << ")";
+  if (ours) {
+    std::cout << ": " << static_cast<double>(HookSnapshot().allocs - before.allocs) / ops
+              << " hook allocations per description";
+  }
+  std::cout << "\n";
+  for (void* h : handles)
+    e->ReleaseWrite(h);
   return 0;
 }
 
@@ -430,7 +456,17 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < corpus.size(); ++i) {
     if (report.CommonToAll(i) && report.Writes("ours", i)) commonWrite.texts.push_back(&corpus[i]);
   }
-  if (!opt.drive.empty() && !opt.driveScale.empty()) {
+  if (!opt.drive.empty()) {
+    Engine* driven = nullptr;
+    for (auto& e : engines) {
+      if (opt.driveEngine == e->Name()) driven = e.get();
+    }
+    if (!driven) {
+      std::cerr << "px_sdp_bench: no engine " << opt.driveEngine << "\n";
+      return 2;
+    }
+    if (opt.driveScale.empty())
+      return Drive(opt, driven, opt.drive == "write" ? commonWrite : common);
     const size_t colon = opt.driveScale.find(':');
     const std::string shape = opt.driveScale.substr(0, colon);
     const size_t bytes =
@@ -439,12 +475,11 @@ int main(int argc, char** argv) {
       if (shape != ScalingShapes()[i].name) continue;
       static const Text generated = GenerateScalingInput(i, bytes);
       TextSet one{generated.name, generated.name, {&generated}};
-      return Drive(opt, ours, one);
+      return Drive(opt, driven, one);
     }
     std::cerr << "px_sdp_bench: no scaling shape " << shape << "\n";
     return 2;
   }
-  if (!opt.drive.empty()) return Drive(opt, ours, common);
   const std::vector<const TextSet*> parseSets = {&common, &all, &camera, &browser, &codec};
   const std::vector<const TextSet*> writeSets = {&commonWrite, &all, &camera, &browser};
 

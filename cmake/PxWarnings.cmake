@@ -1,9 +1,9 @@
 # px_target_warnings(<target>): the project's warning set for gcc and clang.
 function(px_target_warnings target)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow=local)
-    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-      target_compile_options(${target} PRIVATE -Wno-shadow-field-in-constructor)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wshadow=local)
     endif()
     if(PX_WARNINGS_AS_ERRORS)
       target_compile_options(${target} PRIVATE -Werror)

@@ -8,7 +8,7 @@ bash scripts/setup.sh
 build=${PX_BUILD_DIR:-build/demo}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPX_BUILD_TESTS=OFF -DPX_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
-file=${1:-examples/data/camera-h264-aac.sdp}
+file=${1:-examples/data/dahua-h264-aac.sdp}
 if [[ -x "$build/tools/px-sdp" ]]; then
   "$build/tools/px-sdp" show "$file"
 else

@@ -1,7 +1,6 @@
 // px-sdp: reads SDP session descriptions with the px_parser_sdp library, as a
 // host program does, and shows what the library reports.
 #include "commands.h"
-#include "file_input.h"
 #include "tool_error.h"
 
 #include <CLI/CLI.hpp>
@@ -105,6 +104,9 @@ int main(int argc, char** argv) {
     return e.ExitCode();
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "px-sdp: out of memory\n");
+    return kExitUsage;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "px-sdp: %s\n", e.what());
     return kExitUsage;
   }
   return kExitUsage;

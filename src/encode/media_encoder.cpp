@@ -1,5 +1,6 @@
 #include "encode/media_encoder.h"
 
+#include "encode/bandwidth_match.h"
 #include "fields/bandwidth_field.h"
 #include "fields/connection_field.h"
 #include "fields/key_field.h"
@@ -11,11 +12,6 @@
 #include <cstring>
 
 using Plexwood::NetworkStreaming::ISdpMediaInfo;
-
-namespace px {
-bool BandwidthMatches(const CSdpBandwidthField& field, const char* typeName,
-                      const char* valueText);
-} // namespace px
 
 CSdpMediaEncoder::CSdpMediaEncoder(px::SdpResourceCallback getRc) : CSdpMediaDescriptor(getRc) {}
 

@@ -1,13 +1,12 @@
 #include "encode/sdp_encoder.h"
 
+#include "encode/bandwidth_match.h"
 #include "encode/media_encoder.h"
 #include "fields/bandwidth_field.h"
 #include "frame/alloc_hooks.h"
 #include "nettools/px_net_tools.h"
 #include "parse/sdp_document.h"
 #include "parse/text_util.h"
-
-#include <cstring>
 
 using Plexwood::NetworkStreaming::ISdpDecoder;
 using Plexwood::NetworkStreaming::ISdpEncoder;
@@ -16,37 +15,7 @@ using Plexwood::NetworkStreaming::ISdpMediaInfoEncoder;
 
 namespace {
 bool HasText(const char* text, int32_t length) { return text && length > 0; }
-
-// The bandwidth class of a type name, by its first two characters; the same
-// rule the bandwidth field applies when it is given a name.
-int32_t ClassifyBandwidthName(const char* name) {
-  if (px::TextStartsWithNoCase(name, "AS", 2)) return 2;
-  if (px::TextStartsWithNoCase(name, "CT", 2)) return 1;
-  if (px::TextStartsWithNoCase(name, "X-", 2)) return 5;
-  if (px::TextStartsWithNoCase(name, "RS", 2)) return 3;
-  if (px::TextStartsWithNoCase(name, "RR", 2)) return 4;
-  return 0;
-}
 } // namespace
-
-namespace px {
-// Whether a bandwidth field matches RemoveBandwidth's arguments (either may be
-// null, matching any): same class and, for an unknown or experimental type
-// that carries a name, the same name byte for byte; same value.
-bool BandwidthMatches(const CSdpBandwidthField& field, const char* typeName,
-                      const char* valueText) {
-  if (typeName) {
-    const int32_t type = ClassifyBandwidthName(typeName);
-    if (field.GetType() != type) return false;
-    if ((type == 0 || type == 5) && field.GetTypeName() &&
-        std::strcmp(field.GetTypeName(), typeName) != 0) {
-      return false;
-    }
-  }
-  if (valueText && field.GetValue() != px::ParseDecimal32(valueText)) return false;
-  return true;
-}
-} // namespace px
 
 CSdpEncoder::CSdpEncoder(px::SdpResourceCallback getRc)
     : CSdpDecoder(getRc), m_mediaEncoders(px::SdpAllocator<MediaEntry>(getRc)),
@@ -87,7 +56,9 @@ template <class Setter> void CSdpEncoder::Change(bool argumentsOk, Setter&& sett
   if (argumentsOk && m_document) setter(*m_document);
 }
 
-void CSdpEncoder::SetVersion(int32_t version) { Change(true, [&](CSdpDocument& d) { d.SetVersion(version); }); }
+void CSdpEncoder::SetVersion(int32_t version) {
+  Change(true, [&](CSdpDocument& d) { d.SetVersion(version); });
+}
 
 void CSdpEncoder::SetSessionName(const char* text, int32_t length) {
   Change(HasText(text, length), [&](CSdpDocument& d) { d.SetSessionName(text, length); });
@@ -148,7 +119,9 @@ void CSdpEncoder::SetConnectionNumAddresses(uint8_t numAddresses) {
   Change(true, [&](CSdpDocument& d) { d.SetConnectionNumAddresses(numAddresses); });
 }
 
-void CSdpEncoder::SetKeyMethod(int32_t method) { Change(true, [&](CSdpDocument& d) { d.SetKeyMethod(method); }); }
+void CSdpEncoder::SetKeyMethod(int32_t method) {
+  Change(true, [&](CSdpDocument& d) { d.SetKeyMethod(method); });
+}
 
 void CSdpEncoder::SetKeyData(const char* text, int32_t length) {
   Change(HasText(text, length), [&](CSdpDocument& d) { d.SetKeyData(text, length); });
@@ -164,7 +137,8 @@ void CSdpEncoder::AddPhone(const char* text, int32_t length) {
 
 void CSdpEncoder::AddAttribute(const char* name, const char* value, int32_t nameLength,
                                int32_t valueLength) {
-  Change(HasText(name, nameLength), [&](CSdpDocument& d) { d.SetAttribute(name, value, nameLength, valueLength); });
+  Change(HasText(name, nameLength),
+         [&](CSdpDocument& d) { d.SetAttribute(name, value, nameLength, valueLength); });
 }
 
 void CSdpEncoder::SetBandwidthType(const char* typeName, int32_t length) {
@@ -183,7 +157,9 @@ void CSdpEncoder::SetStopTime(const char* text, int32_t length) {
   Change(HasText(text, length), [&](CSdpDocument& d) { d.SetStopTime(text, length); });
 }
 
-void CSdpEncoder::RemoveKey() { Change(true, [&](CSdpDocument& d) { d.DeleteKey(); }); }
+void CSdpEncoder::RemoveKey() {
+  Change(true, [&](CSdpDocument& d) { d.DeleteKey(); });
+}
 
 void CSdpEncoder::RemoveEmail(const char* text) {
   Change(text != nullptr, [&](CSdpDocument& d) { d.RemoveEmail(text); });
@@ -197,17 +173,24 @@ void CSdpEncoder::RemoveAttribute(const char* name) {
   Change(name != nullptr, [&](CSdpDocument& d) { d.RemoveAttribute(name); });
 }
 
-void CSdpEncoder::RemoveSessionInformation() { Change(true, [&](CSdpDocument& d) { d.ClearInformation(); }); }
+void CSdpEncoder::RemoveSessionInformation() {
+  Change(true, [&](CSdpDocument& d) { d.ClearInformation(); });
+}
 
-void CSdpEncoder::RemoveUri() { Change(true, [&](CSdpDocument& d) { d.ClearUri(); }); }
+void CSdpEncoder::RemoveUri() {
+  Change(true, [&](CSdpDocument& d) { d.ClearUri(); });
+}
 
-void CSdpEncoder::RemoveSessionName() { Change(true, [&](CSdpDocument& d) { d.ClearSessionName(); }); }
+void CSdpEncoder::RemoveSessionName() {
+  Change(true, [&](CSdpDocument& d) { d.ClearSessionName(); });
+}
 
-void CSdpEncoder::RemoveFirstBandwidth() { Change(true, [&](CSdpDocument& d) { d.RemoveFirstBandwidth(); }); }
+void CSdpEncoder::RemoveFirstBandwidth() {
+  Change(true, [&](CSdpDocument& d) { d.RemoveFirstBandwidth(); });
+}
 
-
-void CSdpEncoder::AddBandwidth(const char* typeName, const char* valueText,
-                               int32_t typeNameLength, int32_t valueTextLength) {
+void CSdpEncoder::AddBandwidth(const char* typeName, const char* valueText, int32_t typeNameLength,
+                               int32_t valueTextLength) {
   // Adding a bandwidth is not a change of the session: no renewal.
   px::SdpLockGuard lock(m_lock);
   if (!m_document || !typeName) return;

@@ -131,8 +131,8 @@ private:
   int32_t WriteMediaSection(ISdpMediaInfo* media);
 
   // Pieces shared by the session and the section writers.
-  int32_t WriteConnectionLine(int32_t netType, int32_t addrType, const char* address,
-                              int32_t ttl, int32_t numAddresses);
+  int32_t WriteConnectionLine(int32_t netType, int32_t addrType, const char* address, int32_t ttl,
+                              int32_t numAddresses);
   void WriteBandwidthLine(int32_t type, int32_t value, const char* typeName);
   void WriteKeyLine(int32_t method, const char* keyData);
   void WriteAttributeLine(const char* name, const char* value);

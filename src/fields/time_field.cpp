@@ -18,6 +18,23 @@ char FollowOnKind(const char* p, uint32_t n) {
   const char c = px::AsciiLower(p[0]);
   return (c == 'r' || c == 'z') ? c : 0;
 }
+
+// Creates a follow-on field as its factory would, but keeps the parser's
+// result: a line that is malformed ends the follow-on lines, while memory that
+// could not be had must fail the whole time field (dropping the line and
+// reporting success would lose it silently).
+template <class T>
+int32_t CreateChild(px::SdpResourceCallback getRc, char** pos, uint32_t* bytesLeft, T** out) {
+  T* child = px::CreateObject<T>(getRc);
+  if (!child) return px::kSdpOutOfMemory;
+  const int32_t result = child->Parse(pos, bytesLeft);
+  if (result != px::kSdpOk) {
+    px::DestroyObject(child);
+    return result;
+  }
+  *out = child;
+  return px::kSdpOk;
+}
 } // namespace
 
 CSdpTimeField::CSdpTimeField(px::SdpResourceCallback getRc)
@@ -59,17 +76,29 @@ int32_t CSdpTimeField::Parse(char** pos, uint32_t* bytesLeft) {
       px::Advance(&p, &n, 1);
     const char kind = FollowOnKind(p, n);
     if (kind == 0) break;
-    // A line that fails stays at the cursor for the caller's loop; it ends
+    // A malformed line stays at the cursor for the caller's loop; it ends
     // the follow-on lines but not this field.
     bool stored;
     if (kind == 'r') {
-      CSdpRepeatField* repeat = CSdpRepeatField::Create(m_getRc, &p, &n);
-      if (!repeat) break;
+      CSdpRepeatField* repeat = nullptr;
+      const int32_t result = CreateChild(m_getRc, &p, &n, &repeat);
+      if (result == px::kSdpOutOfMemory) {
+        DestroyAll(repeats);
+        DestroyAll(zones);
+        return px::kSdpOutOfMemory;
+      }
+      if (result != px::kSdpOk) break;
       stored = px::TryAppend(repeats, repeat);
       if (!stored) px::DestroyObject(repeat);
     } else {
-      CSdpTimeZoneAdjustField* zone = CSdpTimeZoneAdjustField::Create(m_getRc, &p, &n);
-      if (!zone) break;
+      CSdpTimeZoneAdjustField* zone = nullptr;
+      const int32_t result = CreateChild(m_getRc, &p, &n, &zone);
+      if (result == px::kSdpOutOfMemory) {
+        DestroyAll(repeats);
+        DestroyAll(zones);
+        return px::kSdpOutOfMemory;
+      }
+      if (result != px::kSdpOk) break;
       stored = px::TryAppend(zones, zone);
       if (!stored) px::DestroyObject(zone);
     }

@@ -113,9 +113,11 @@ int32_t CSdpMediaDescriptor::ExtractCodecConfig() {
     ExtractParameterSets(m_configParams[kParamParameterSets]);
     break;
   }
-  // An attempt cut short by an exhausted hook is not final: the next a= line
-  // tries again, as it would if nothing had been remembered.
-  if (!m_configStarved) m_configTried = m_configInputs;
+  // A set lost to an exhausted hook would leave a configuration that looks
+  // complete but is not: the section fails instead, like any other part of
+  // it that cannot be stored.
+  if (m_configStarved) return px::kSdpMissingInput;
+  m_configTried = m_configInputs;
   return result;
 }
 
@@ -224,7 +226,7 @@ bool CSdpMediaDescriptor::AppendConfigBytes(const uint8_t* bytes, size_t count, 
     uint8_t* grown = static_cast<uint8_t*>(Alloc(capacity));
     if (!grown) {
       m_configStarved = true;
-      return false; // the set is dropped; what is there stays
+      return false;
     }
     if (m_codecConfigLen) std::memcpy(grown, m_codecConfig, m_codecConfigLen);
     Free(m_codecConfig);

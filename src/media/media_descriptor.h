@@ -57,8 +57,8 @@ public:
                                      const char** nulHint = nullptr);
 
   // 1 parsed, -1 failed: empty cursor, a c=, b=, k= or a= line without
-  // object, a copy or list append that could not be made, or a hexadecimal
-  // configuration that cannot be decoded.
+  // object, a copy, list append or configuration buffer that could not be
+  // allocated, or a hexadecimal configuration that cannot be decoded.
   int32_t ParseSection(char** pos, uint32_t* bytesLeft, const char** nulHint = nullptr);
 
   // The section's 0-based position in its document (the track id when no
@@ -164,6 +164,6 @@ private:
   // on the same parameters and left no bytes would leave none again.
   uint32_t m_configInputs = 0;
   uint32_t m_configTried = 0;
-  // An allocation failed during the last extraction: it is tried again.
+  // An allocation failed during the extraction: the section fails.
   bool m_configStarved = false;
 };

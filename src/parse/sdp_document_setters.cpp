@@ -270,6 +270,9 @@ bool CSdpDocument::AddMedia(CSdpMediaDescriptor* media) {
   for (CSdpMediaDescriptor* entry : m_media) {
     if (entry == media) return true;
   }
+  // A built section answers GetTrackId with its position, as a parsed one
+  // does, until a control attribute gives it another id.
+  media->SetTrackIndex(static_cast<int32_t>(m_media.size()));
   return px::TryAppend(m_media, media);
 }
 

@@ -115,10 +115,14 @@ TEST(EncoderMediaText, TypeTransportAndProfileTables) {
     int32_t type, transport, profile;
     const char* start;
   } cases[] = {
-      {0, 1, 0, "m=audio 0 UDP"},         {1, 2, 0, "m=video 0 TCP"},
-      {2, 3, 1, "m=application 0 RTCP/H2221"}, {3, 4, 2, "m=data 0 MP2T/RAW"},
-      {4, 5, 3, "m=control 0 RAW/DVBC"},  {5, 0, 65535, "m=image 0 RTP"},
-      {9, 0, 0, "m=data 0 RTP/AVP"},      {-1, 1, 3, "m=data 0 UDP"},
+      {0, 1, 0, "m=audio 0 UDP"},
+      {1, 2, 0, "m=video 0 TCP"},
+      {2, 3, 1, "m=application 0 RTCP/H2221"},
+      {3, 4, 2, "m=data 0 MP2T/RAW"},
+      {4, 5, 3, "m=control 0 RAW/DVBC"},
+      {5, 0, 65535, "m=image 0 RTP"},
+      {9, 0, 0, "m=data 0 RTP/AVP"},
+      {-1, 1, 3, "m=data 0 UDP"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.start);
@@ -130,9 +134,9 @@ TEST(EncoderMediaText, TypeTransportAndProfileTables) {
     m->SetProfile(c.profile);
     m->SetLowerTransport(1); // never written
     Rtpmap(*m, "96 H264/90000");
-    EXPECT_EQ(pxtest::WithOrigin(*e, std::string(pxtest::kOriginOnly) + c.start + " 96\r\n" +
-                                         kH264),
-              pxtest::EncodeText(*e));
+    EXPECT_EQ(
+        pxtest::WithOrigin(*e, std::string(pxtest::kOriginOnly) + c.start + " 96\r\n" + kH264),
+        pxtest::EncodeText(*e));
   }
 }
 
@@ -338,11 +342,36 @@ TEST(EncoderMedia, SectionsInOrderAndRemoval) {
   e->RemoveMedia(reinterpret_cast<ISdpMediaInfo*>(&foreign)); // compared, never used
   EXPECT_EQ(2u, e->Encode()->GetMediaCount());
   e->RemoveMedia(first->GetMediaInfo());
-  EXPECT_EQ(pxtest::WithOrigin(*e, std::string(pxtest::kOriginOnly) + "m=video 0 RTP/AVP 96\r\n" +
-                                       kH264),
-            pxtest::EncodeText(*e));
+  EXPECT_EQ(
+      pxtest::WithOrigin(*e, std::string(pxtest::kOriginOnly) + "m=video 0 RTP/AVP 96\r\n" + kH264),
+      pxtest::EncodeText(*e));
   e->RemoveMedia(second->GetMediaInfo());
   EXPECT_EQ(pxtest::WithOrigin(*e, pxtest::kOriginOnly), pxtest::EncodeText(*e));
+}
+
+} // namespace
+
+namespace {
+
+// A built section answers with its position until a control attribute names
+// another track, as a parsed section does.
+TEST(EncoderMedia, BuiltSectionsAnswerTheirPositionAsTrackId) {
+  pxtest::EncoderPtr e = pxtest::MakeEncoder();
+  e->SetOriginAddress("192.0.2.1", 9);
+  ISdpMediaInfoEncoder* first = e->AddMedia();
+  ISdpMediaInfoEncoder* second = e->AddMedia();
+  ASSERT_NE(nullptr, first);
+  ASSERT_NE(nullptr, second);
+  Rtpmap(*first, "96 H264/90000");
+  Rtpmap(*second, "0 PCMU/8000");
+  EXPECT_EQ(0, first->GetMediaInfo()->GetTrackId());
+  EXPECT_EQ(1, second->GetMediaInfo()->GetTrackId());
+  second->AddAttribute("control", "trackID=7", 7, 9);
+  Plexwood::NetworkStreaming::ISdpDecoder* d = e->Encode();
+  ASSERT_NE(nullptr, d);
+  EXPECT_EQ(first->GetMediaInfo(), d->FindMediaByTrackId(0));
+  EXPECT_EQ(second->GetMediaInfo(), d->FindMediaByTrackId(7));
+  EXPECT_EQ(nullptr, d->FindMediaByTrackId(1));
 }
 
 } // namespace

@@ -152,8 +152,7 @@ void Connection(ISdpEncoder& e, int32_t addrType, const char* address, uint8_t t
 
 TEST(EncoderSessionText, ConnectionBandwidthTimeKeyAttributes) {
   const TextCase cases[] = {
-      {"c= with TTL and number",
-       [](ISdpEncoder& e) { Connection(e, 0, "224.2.1.1", 127, 3); },
+      {"c= with TTL and number", [](ISdpEncoder& e) { Connection(e, 0, "224.2.1.1", 127, 3); },
        "c=IN IP4 224.2.1.1/127/3\r\n"},
       {"c= number without TTL is not written",
        [](ISdpEncoder& e) { Connection(e, 0, "224.2.1.1", 0, 3); }, "c=IN IP4 224.2.1.1\r\n"},
@@ -174,9 +173,9 @@ TEST(EncoderSessionText, ConnectionBandwidthTimeKeyAttributes) {
          e.AddBandwidth("AS", "12", 2, 0); // no value text: value 0
        },
        "b=AS:64\r\nb=RR:800\r\nb=CT:1\r\nb=RS:-2\r\nb=X-YZ:3\r\nb=AS:0\r\n"},
-      {"b= of type 0 waits for its type",
-       [](ISdpEncoder& e) { e.SetBandwidthValue(64); }, ""},
-      {"b= typed afterwards", [](ISdpEncoder& e) {
+      {"b= of type 0 waits for its type", [](ISdpEncoder& e) { e.SetBandwidthValue(64); }, ""},
+      {"b= typed afterwards",
+       [](ISdpEncoder& e) {
          e.SetBandwidthValue(64);
          e.SetBandwidthType("AS", 2);
        },
@@ -273,10 +272,11 @@ TEST(EncoderSessionText, LineOrderIsFixed) {
   e->SetSessionName("s", 1);
   e->SetOriginAddress("192.0.2.1", 9);
   e->SetVersion(0);
-  EXPECT_EQ(pxtest::WithOrigin(*e, std::string(pxtest::kOriginOnly) +
-                                       "s=s\r\ni=i\r\nu=u\r\ne=e\r\np=1\r\nc=IN IP4 "
-                                       "224.2.1.1\r\nb=AS:64\r\nt=0\r\nk=clear:k\r\na=recvonly\r\n"),
-            pxtest::EncodeText(*e));
+  EXPECT_EQ(
+      pxtest::WithOrigin(*e, std::string(pxtest::kOriginOnly) +
+                                 "s=s\r\ni=i\r\nu=u\r\ne=e\r\np=1\r\nc=IN IP4 "
+                                 "224.2.1.1\r\nb=AS:64\r\nt=0\r\nk=clear:k\r\na=recvonly\r\n"),
+      pxtest::EncodeText(*e));
 }
 
 TEST(EncoderSessionText, WhatCannotBeWrittenFailsTheGeneration) {
@@ -345,9 +345,11 @@ TEST(EncoderSessionText, TextsLongerThanTheFirstBufferGrowIt) {
   e->SetOriginAddress("192.0.2.1", 9);
   const std::string longName(300000, 'n');
   e->SetSessionName(longName.data(), static_cast<int32_t>(longName.size()));
-  for (int i = 0; i < 3000; ++i) e->AddAttribute("tool", "abcdefghijklmnopqrstuvwxyz", 4, 26);
+  for (int i = 0; i < 3000; ++i)
+    e->AddAttribute("tool", "abcdefghijklmnopqrstuvwxyz", 4, 26);
   std::string expected = std::string(pxtest::kOriginOnly) + "s=" + longName + "\r\n";
-  for (int i = 0; i < 3000; ++i) expected += "a=tool:abcdefghijklmnopqrstuvwxyz\r\n";
+  for (int i = 0; i < 3000; ++i)
+    expected += "a=tool:abcdefghijklmnopqrstuvwxyz\r\n";
   expected = pxtest::WithOrigin(*e, expected);
   // Twice: the second generation starts from a buffer sized by the first.
   EXPECT_EQ(expected, pxtest::EncodeText(*e));

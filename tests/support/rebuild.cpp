@@ -276,7 +276,8 @@ std::vector<std::string> CarriedValues(ISdpDecoder& d, FormatSource formats) {
   out.push_back("o.id=" + std::to_string(d.GetOriginSessionId()));
   out.push_back("o.version=" + std::to_string(d.GetOriginSessionVersion()));
   out.push_back(std::string("o.addrtype=") + (d.GetOriginAddrType() == 1 ? "IP6" : "IP4"));
-  if (const char* address = d.GetOriginAddress()) out.push_back(std::string("o.address=") + address);
+  if (const char* address = d.GetOriginAddress())
+    out.push_back(std::string("o.address=") + address);
   if (NonEmpty(d.GetSessionName())) out.push_back(std::string("s=") + d.GetSessionName());
   if (NonEmpty(d.GetInformation())) out.push_back(std::string("i=") + d.GetInformation());
   if (NonEmpty(d.GetUri())) out.push_back(std::string("u=") + d.GetUri());
@@ -307,9 +308,8 @@ std::vector<std::string> CarriedValues(ISdpDecoder& d, FormatSource formats) {
   if (NonEmpty(d.GetKeyData())) {
     out.push_back(std::string("k=") + KeyMethodName(d.GetKeyMethod()) + ":" + d.GetKeyData());
   }
-  ForEachPair(d, [&](const char* name, const char* value) {
-    out.push_back(AttributeLine(name, value));
-  });
+  ForEachPair(
+      d, [&](const char* name, const char* value) { out.push_back(AttributeLine(name, value)); });
   const uint32_t count = d.GetMediaCount();
   for (uint32_t i = 0; i < count; ++i) {
     if (ISdpMediaInfo* m = d.GetMediaAt(i)) {

@@ -42,10 +42,12 @@ TEST(SessionValue, NoTwoCallsAlikeAcrossThreads) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&seen, t] {
-      for (int i = 0; i < kCalls; ++i) seen[t].push_back(px_net_tools::GetSessionValue(&seen));
+      for (int i = 0; i < kCalls; ++i)
+        seen[t].push_back(px_net_tools::GetSessionValue(&seen));
     });
   }
-  for (auto& th : threads) th.join();
+  for (auto& th : threads)
+    th.join();
   std::vector<int64_t> all;
   for (const auto& s : seen) {
     EXPECT_TRUE(std::is_sorted(s.begin(), s.end()));

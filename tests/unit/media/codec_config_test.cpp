@@ -195,7 +195,9 @@ TEST(CodecConfig, ConfigWithoutBytesDoesNotLeak) {
   EXPECT_EQ(0, pxtest::LiveBlocks());
 }
 
-TEST(CodecConfig, NoLeakWhenAllocationsFail) {
+TEST(CodecConfig, RefusedAllocationFailsTheSection) {
+  // A section that parses under a refused allocation holds the whole
+  // configuration, never one that lost a set; and nothing leaks either way.
   const std::string texts[] = {
       kH264 + "a=x\r\n" + Sprop(Base64(kSps) + "," + Base64(Filler(0x68, 3000)) + ",!!!!") +
           "a=y\r\n",
@@ -204,12 +206,16 @@ TEST(CodecConfig, NoLeakWhenAllocationsFail) {
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text.substr(0, 60));
-    bool sawConfig = false;
+    const SectionPtr clean = Parse(text);
+    ASSERT_TRUE(clean);
+    const Bytes want = ConfigOf(*clean);
+    ASSERT_FALSE(want.empty());
     pxtest::SweepAllocationFailures([&] {
       SectionPtr s = Parse(text, pxtest::CountingGetRc);
-      if (s && !ConfigOf(*s).empty()) sawConfig = true;
+      if (s) {
+        EXPECT_EQ(want, ConfigOf(*s));
+      }
     });
-    EXPECT_TRUE(sawConfig);
   }
 }
 

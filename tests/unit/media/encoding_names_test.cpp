@@ -17,28 +17,62 @@ struct NameCode {
 // The names and codes in the order they are tried; also the table of the
 // literal reference search below.
 const NameCode kTable[] = {
-    {"telephone-event", 101}, {"PCMU", 0},       {"GSM", 3},
-    {"G723", 4},              {"DVI4", 5},       {"LPC", 7},
-    {"PCMA", 8},              {"L8", 110},       {"L16", 10},
-    {"QCELP", 12},            {"G728", 15},      {"G711", 0},
-    {"G722", 9},              {"MP4A-LATM", 100}, {"MPEG4-GENERIC", 99},
-    {"MP4V-ES", 106},         {"H263-1998", 115}, {"H263-2000", 116},
-    {"H263", 34},             {"JPEG2000", 113}, {"MOTION-JPEG", 26},
-    {"JPEG", 26},             {"H264-SVC", 97},  {"H264-MVC", 98},
-    {"H265", 125},            {"H264", 96},      {"MP1S", 102},
-    {"MP2T", 33},             {"MP2P", 103},     {"MPV", 32},
-    {"MPA-ROBUST", 114},      {"MPA", 14},       {"AMR-WB", 108},
-    {"AMR", 107},             {"AC3", 112},      {"VC1", 105},
-    {"VORBIS", 104},          {"iLBC", 111},     {"speex", 109},
-    {"x-wma-pf", 117},        {"x-wmv-pf", 118}, {"x-asf-pf", 119},
-    {"x-avi", 120},           {"x-mkv", 121},    {"x-mp4", 122},
-    {"x-flv", 123},           {"x-quicktime", 124}, {"T.140", 128},
-    {"T140", 128},            {"X-PX-User-Data", 127},
+    {"telephone-event", 101},
+    {"PCMU", 0},
+    {"GSM", 3},
+    {"G723", 4},
+    {"DVI4", 5},
+    {"LPC", 7},
+    {"PCMA", 8},
+    {"L8", 110},
+    {"L16", 10},
+    {"QCELP", 12},
+    {"G728", 15},
+    {"G711", 0},
+    {"G722", 9},
+    {"MP4A-LATM", 100},
+    {"MPEG4-GENERIC", 99},
+    {"MP4V-ES", 106},
+    {"H263-1998", 115},
+    {"H263-2000", 116},
+    {"H263", 34},
+    {"JPEG2000", 113},
+    {"MOTION-JPEG", 26},
+    {"JPEG", 26},
+    {"H264-SVC", 97},
+    {"H264-MVC", 98},
+    {"H265", 125},
+    {"H264", 96},
+    {"MP1S", 102},
+    {"MP2T", 33},
+    {"MP2P", 103},
+    {"MPV", 32},
+    {"MPA-ROBUST", 114},
+    {"MPA", 14},
+    {"AMR-WB", 108},
+    {"AMR", 107},
+    {"AC3", 112},
+    {"VC1", 105},
+    {"VORBIS", 104},
+    {"iLBC", 111},
+    {"speex", 109},
+    {"x-wma-pf", 117},
+    {"x-wmv-pf", 118},
+    {"x-asf-pf", 119},
+    {"x-avi", 120},
+    {"x-mkv", 121},
+    {"x-mp4", 122},
+    {"x-flv", 123},
+    {"x-quicktime", 124},
+    {"T.140", 128},
+    {"T140", 128},
+    {"X-PX-User-Data", 127},
 };
 
 std::string Cased(const char* s, int (*fn)(int)) {
   std::string out(s);
-  for (char& c : out) c = static_cast<char>(fn(static_cast<unsigned char>(c)));
+  for (char& c : out)
+    c = static_cast<char>(fn(static_cast<unsigned char>(c)));
   return out;
 }
 
@@ -72,14 +106,18 @@ TEST(LookupEncodingId, EveryNameGivesItsCodeInAnyCase) {
 
 TEST(LookupEncodingId, PositionThenTableOrderDecides) {
   const NameCode cases[] = {
-      {"H264-SVC", 97},       {"H264-MVC", 98},     {"H264-X", 96},   // longer names first
-      {"AMR-WB", 108},        {"AMR-W", 107},       {"MPA-ROBUST", 114},
-      {"MPA-ROBUS", 14},      {"JPEG2000", 113},    {"JPEG200", 26},
-      {"H263-1998", 115},     {"H263-2000", 116},   {"H263-19", 34},
-      {"96 H264/90000", 96},  {"XH264", 96},        {"xx t140", 128}, // anywhere in the text
-      {"PCMU H264", 0},       {"H264 telephone-event", 96},          // first position wins
-      {"MOTION-JPEG", 26},    {"MP4V", 255},        {"opus", 255},
-      {"H26", 255},           {"", 255},            {"T14", 255},
+      {"H264-SVC", 97},    {"H264-MVC", 98},
+      {"H264-X", 96}, // longer names first
+      {"AMR-WB", 108},     {"AMR-W", 107},
+      {"MPA-ROBUST", 114}, {"MPA-ROBUS", 14},
+      {"JPEG2000", 113},   {"JPEG200", 26},
+      {"H263-1998", 115},  {"H263-2000", 116},
+      {"H263-19", 34},     {"96 H264/90000", 96},
+      {"XH264", 96},       {"xx t140", 128},             // anywhere in the text
+      {"PCMU H264", 0},    {"H264 telephone-event", 96}, // first position wins
+      {"MOTION-JPEG", 26}, {"MP4V", 255},
+      {"opus", 255},       {"H26", 255},
+      {"", 255},           {"T14", 255},
   };
   for (const NameCode& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,7 +154,8 @@ TEST(LookupEncodingId, MatchesTheLiteralSearch) {
         text.append(name + from, cut - from);
       } else {
         const int count = static_cast<int>(rng() % 3);
-        for (int k = 0; k < count; ++k) text += noise[rng() % (sizeof noise - 1)];
+        for (int k = 0; k < count; ++k)
+          text += noise[rng() % (sizeof noise - 1)];
       }
     }
     for (char& c : text) {

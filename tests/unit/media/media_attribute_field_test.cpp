@@ -173,8 +173,8 @@ TEST(CSdpMediaAttributeField, SetPairLooksUpTheValueText) {
   f.SetPair("x-a", "sendrecv", 3, 8); // replaces the pair NAMED like the value
   EXPECT_EQ("rtpmap:96 H264/90000|rtpmap:97 H265/90000|x-a:sendrecv", Dump(f));
 
-  f.SetPair("fmtpXYZ", "96 a=1junk", 4, 6);  // the first len bytes only
-  f.SetPair("ab", "v", 50, 50);              // stops at the NUL
+  f.SetPair("fmtpXYZ", "96 a=1junk", 4, 6); // the first len bytes only
+  f.SetPair("ab", "v", 50, 50);             // stops at the NUL
   f.SetPair("empty", "", 5, 0);
   f.SetPair("neg", "v", 3, -1);
   EXPECT_EQ("rtpmap:96 H264/90000|rtpmap:97 H265/90000|x-a:sendrecv|fmtp:96 a=1|ab:v|empty!|neg!",
@@ -215,8 +215,7 @@ TEST(CSdpMediaAttributeField, SetPairChangesNothingWhenAllocationFails) {
     for (uint64_t failAt = 1;; ++failAt) {
       SCOPED_TRACE(std::to_string(failAt) + (replace ? " replace" : " append"));
       pxtest::ResetAllocHost();
-      CSdpMediaAttributeField* f =
-          px::CreateObject<CSdpMediaAttributeField>(pxtest::CountingGetRc);
+      CSdpMediaAttributeField* f = px::CreateObject<CSdpMediaAttributeField>(pxtest::CountingGetRc);
       ASSERT_NE(nullptr, f);
       f->SetPair("a", "1", 1, 1);
       f->SetPair("sendrecv", "2", 8, 1);

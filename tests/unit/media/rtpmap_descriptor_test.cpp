@@ -35,16 +35,16 @@ TEST(CRtpMapDescriptor, ParseTable) {
       {"96 h264/90000", true, 96, 96, 90000, 0},
       {"98 H264-SVC/90000", true, 98, 97, 90000, 0},
       {"99 AMR-WB/16000/1", true, 99, 108, 16000, 1},
-      {"111 opus/48000/2", true, 111, 111, 48000, 2},       // unknown name: the payload type
-      {"97 L16/44100/258", true, 97, 10, 44100, 2},         // low 8 bits
+      {"111 opus/48000/2", true, 111, 111, 48000, 2}, // unknown name: the payload type
+      {"97 L16/44100/258", true, 97, 10, 44100, 2},   // low 8 bits
       {"97 L16/44100/-1", true, 97, 10, 44100, 255},
       {"97 L16/44100/99999999999", true, 97, 10, 44100, 255}, // saturated, then 8 bits
       {"97 L16/44100/", true, 97, 10, 44100, 0},
-      {"96\t \r\nH264/90000", true, 96, 96, 90000, 0},      // any white space after the type
-      {"96 X/ 8000", true, 96, 96, 8000, 0},                 // atoi skips leading blanks
+      {"96\t \r\nH264/90000", true, 96, 96, 90000, 0}, // any white space after the type
+      {"96 X/ 8000", true, 96, 96, 8000, 0},           // atoi skips leading blanks
       {"96 X/abc", true, 96, 96, 0, 0},
       {"99999999999 H264/90000", true, 2147483647, 96, 90000, 0},
-      {"112 opus/48000/2 H264", true, 112, 96, 48000, 2},   // the name is looked for to the end
+      {"112 opus/48000/2 H264", true, 112, 96, 48000, 2}, // the name is looked for to the end
       {"96X/1", true, 96, 96, 1, 0},
       // rejected: no leading digit, no clock rate
       {"", false, 0, 0, 0, 0},
@@ -56,8 +56,8 @@ TEST(CRtpMapDescriptor, ParseTable) {
   };
   for (const RtpMapCase& c : cases) {
     SCOPED_TRACE(c.text);
-    CRtpMapDescriptor* entry = CRtpMapDescriptor::Create(
-        nullptr, c.text, static_cast<uint32_t>(std::strlen(c.text)));
+    CRtpMapDescriptor* entry =
+        CRtpMapDescriptor::Create(nullptr, c.text, static_cast<uint32_t>(std::strlen(c.text)));
     ASSERT_EQ(c.ok, entry != nullptr);
     if (!entry) continue;
     ISdpMediaRtpMap* map = entry;
@@ -76,7 +76,7 @@ TEST(CRtpMapDescriptor, ReadsOnlyTheCountedBytes) {
   EXPECT_EQ(-1, entry.Parse(nullptr, 5));
   EXPECT_EQ(-1, entry.Parse("96 H264/90000", 0));
   EXPECT_EQ(-1, entry.Parse("96 H264/90000", 7)); // "96 H264": no clock rate
-  EXPECT_EQ(255, entry.GetPayloadType());          // a rejected value changes nothing
+  EXPECT_EQ(255, entry.GetPayloadType());         // a rejected value changes nothing
 
   ASSERT_EQ(1, entry.Parse("97 L16/44100/2", 12));
   EXPECT_EQ(44100, entry.GetClockRate());
@@ -93,7 +93,9 @@ TEST(CRtpMapDescriptor, ReadsOnlyTheCountedBytes) {
   const char withNul[] = "97 L16/44100\0/2";
   ASSERT_EQ(1, entry.Parse(withNul, sizeof withNul - 1));
   EXPECT_EQ(0, entry.GetChannels());
-  EXPECT_EQ(-1, entry.Parse("\0" "96 H264/90000", 14));
+  EXPECT_EQ(-1, entry.Parse("\0"
+                            "96 H264/90000",
+                            14));
 
   // An exact-size block without terminator.
   const std::string value = "8 PCMA/8000/1";
@@ -106,7 +108,8 @@ TEST(CRtpMapDescriptor, ReadsOnlyTheCountedBytes) {
 
 TEST(CRtpMapDescriptor, CreateSurvivesEveryAllocationFailure) {
   const uint64_t total = pxtest::SweepAllocationFailures([] {
-    CRtpMapDescriptor* entry = CRtpMapDescriptor::Create(pxtest::CountingGetRc, "96 H264/90000", 13);
+    CRtpMapDescriptor* entry =
+        CRtpMapDescriptor::Create(pxtest::CountingGetRc, "96 H264/90000", 13);
     if (pxtest::FailedAllocations() != 0) {
       EXPECT_EQ(nullptr, entry);
     } else {

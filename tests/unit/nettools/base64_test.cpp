@@ -21,7 +21,8 @@ std::string Encode(const std::vector<uint8_t>& bytes) {
     if (i + 1 < bytes.size()) v |= static_cast<uint32_t>(bytes[i + 1]) << 8;
     if (i + 2 < bytes.size()) v |= bytes[i + 2];
     const size_t chars = bytes.size() - i >= 3 ? 4 : bytes.size() - i + 1;
-    for (size_t k = 0; k < chars; ++k) out += kAlphabet[(v >> (18 - 6 * k)) & 63];
+    for (size_t k = 0; k < chars; ++k)
+      out += kAlphabet[(v >> (18 - 6 * k)) & 63];
   }
   return out;
 }
@@ -50,27 +51,27 @@ TEST(DecodeBase64, VectorsAndRejects) {
     std::string bytes; // "FALSE" for a rejected text
   } cases[] = {
       {"", 0, ""},
-      {"Zg", 2, "f"},       // 2 trailing characters: 1 byte
-      {"Zm8", 6, "fo"},     // 3 trailing characters: 2 bytes
+      {"Zg", 2, "f"},   // 2 trailing characters: 1 byte
+      {"Zm8", 6, "fo"}, // 3 trailing characters: 2 bytes
       {"Zm9v", 8, "foo"},
       {"Zm9vYg", 12, "foob"},
       {"Zm9vYmE", 14, "fooba"},
       {"Zm9vYmFy", 16, "foobar"},
-      {"Zg==", 8, "f"},     // canonical padding is accepted
+      {"Zg==", 8, "f"}, // canonical padding is accepted
       {"Zm8=", 8, "fo"},
       {"+/+/", 8, "\xfb\xff\xbf"},
       {"AAAA////", 16, std::string("\0\0\0\xff\xff\xff", 6)},
-      {"Zm9vYmFy", 6, "foobar"},     // exactly the room
-      {"Zm9vYmFy", 5, "FALSE"},      // one byte short: nothing written
+      {"Zm9vYmFy", 6, "foobar"}, // exactly the room
+      {"Zm9vYmFy", 5, "FALSE"},  // one byte short: nothing written
       {"Zg", 0, "FALSE"},
       {"Zm9vYmFy", -1, "FALSE"},
-      {"Z", 2, "FALSE"},             // a single leftover character is no byte
+      {"Z", 2, "FALSE"}, // a single leftover character is no byte
       {"Zm9vY", 10, "FALSE"},
-      {"Zm9v\r\n", 12, "FALSE"},     // no white space or line breaks
+      {"Zm9v\r\n", 12, "FALSE"}, // no white space or line breaks
       {"Zm 9v", 10, "FALSE"},
-      {"Zm-_", 8, "FALSE"},          // the URL-safe alphabet is not ours
+      {"Zm-_", 8, "FALSE"}, // the URL-safe alphabet is not ours
       {std::string("Zm9\0", 4), 8, "FALSE"},
-      {"Zm=v", 8, "FALSE"},          // '=' only as final padding
+      {"Zm=v", 8, "FALSE"}, // '=' only as final padding
       {"Zg=", 6, "FALSE"},
       {"====", 8, "FALSE"},
       {"Zg===", 10, "FALSE"},
@@ -104,7 +105,8 @@ TEST(DecodeBase64, RoundTripsRandomBytes) {
   std::mt19937 rng(4648);
   for (int round = 0; round < 2000; ++round) {
     std::vector<uint8_t> bytes(rng() % 200);
-    for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng());
+    for (uint8_t& b : bytes)
+      b = static_cast<uint8_t>(rng());
     const std::string text = Encode(bytes);
     SCOPED_TRACE(text);
     const int32_t room = static_cast<int32_t>(bytes.size() + rng() % 3);

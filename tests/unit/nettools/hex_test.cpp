@@ -23,12 +23,14 @@ struct HexResult {
 HexResult Decode(const std::string& text, int32_t textLength, int32_t byteCount) {
   const size_t n = byteCount < 0 ? 0 : static_cast<size_t>(byteCount);
   std::vector<uint8_t> block(n + 1 + 4, kCanary);
-  for (size_t i = 0; i <= n; ++i) block[i] = 0;
+  for (size_t i = 0; i <= n; ++i)
+    block[i] = 0;
   uint8_t* buffer = block.data();
   const int32_t result = DecodeHex(text.data(), textLength, &buffer, byteCount);
   EXPECT_EQ(block.data(), buffer) << "the block was replaced";
   EXPECT_EQ(0, block[n]) << "written past byteCount";
-  for (size_t i = n + 1; i < block.size(); ++i) EXPECT_EQ(kCanary, block[i]);
+  for (size_t i = n + 1; i < block.size(); ++i)
+    EXPECT_EQ(kCanary, block[i]);
   return {result, std::string(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n))};
 }
 
@@ -49,8 +51,8 @@ TEST(DecodeHex, Table) {
       {"+1", 2, 1, false, ""},
       {"0x12", 4, 2, false, ""},
       {std::string("4\0", 2), 2, 1, false, ""},
-      {"4000", 3, 2, false, ""},                               // text shorter than the pairs
-      {"4000", -1, 0, false, ""},                              // negative sizes
+      {"4000", 3, 2, false, ""},  // text shorter than the pairs
+      {"4000", -1, 0, false, ""}, // negative sizes
       {"4000", 4, -1, false, ""},
   };
   for (const auto& c : cases) {
