@@ -1,5 +1,6 @@
 # Installation and packaging: `cmake --install` puts the shared library (with
-# its SONAME links), the public headers, the px-sdp tool when it is built, a
+# its SONAME links), the public headers, the px-sdp tool when it is built
+# (its rule lives in tools/), a
 # CMake package (px_parser_sdp::px_parser_sdp, with a version file) and a
 # pkg-config file under the prefix; `cpack -G DEB` (in the build folder) makes
 # a Debian package of the same files.
@@ -17,10 +18,9 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ DESTINATION ${CMAKE_INSTALL_INC
   COMPONENT development FILES_MATCHING PATTERN "*.h")
 
 if(TARGET px-sdp)
-  # The tool finds the library beside it in any prefix (a system prefix finds
-  # it on the loader's own path anyway).
+  # tools/ installs the tool; installed anywhere, it finds the library in the
+  # same prefix (a system prefix finds it on the loader's own path anyway).
   set_target_properties(px-sdp PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
-  install(TARGETS px-sdp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
 endif()
 
 install(EXPORT px_parser_sdp_targets NAMESPACE px_parser_sdp::
