@@ -391,8 +391,11 @@ int Drive(const Options& opt, Engine* e, const TextSet& set) {
   const HookCounts before = HookSnapshot();
   const uint64_t sink = DriveLoop(once, opt.loops);
   const double ops = static_cast<double>(items) * opt.loops;
+  uint64_t bytes = 0;
+  for (const Text* t : set.texts)
+    bytes += t->data.size();
   std::cout << "drove " << e->Name() << " " << opt.drive << " over " << items << " descriptions x "
-            << opt.loops << " (" << sink << ")";
+            << opt.loops << " (" << sink << "), input bytes " << bytes;
   if (ours) {
     std::cout << ": " << static_cast<double>(HookSnapshot().allocs - before.allocs) / ops
               << " hook allocations per description";

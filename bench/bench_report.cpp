@@ -365,7 +365,8 @@ std::string Report::Render(const std::vector<const TextSet*>& parseSets,
            "to 107 (osip) heap calls per parse | ours "
         << Sig(base->alloc.hookAllocs) << " allocs/desc via hooks, " << Sig(outside)
         << " outside (peers: " << peerCalls << ") | "
-        << (outside < 0.001 ? "all via hooks; see the profile notes for per-line scratch"
+        << (outside < 0.001 ? "all via hooks; whether each is prescribed: see the profile notes "
+                              "in bench/README.md"
                             : "**no**: allocations outside the hooks")
         << " |\n";
     }

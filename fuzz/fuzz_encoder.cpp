@@ -38,7 +38,8 @@ public:
   }
   uint32_t U32() {
     uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v = (v << 8) | Byte();
+    for (int i = 0; i < 4; ++i)
+      v = (v << 8) | Byte();
     return v;
   }
   int64_t I64() { return static_cast<int64_t>((static_cast<uint64_t>(U32()) << 32) | U32()); }
@@ -72,15 +73,51 @@ private:
 // Texts that reach the interesting paths without the fuzzer having to find
 // them byte by byte.
 const char* const kWords[] = {
-    "rtpmap", "RTPMAP", "rtp", "fmtp", "control", "framerate", "config", "sendrecv", "recvonly",
-    "AS", "CT", "RR", "RS", "X-YZ", "TIAS", "192.0.2.1", "224.2.1.1", "ff15::101", "-", "0",
-    "96 H264/90000", "97 H265/90000", "0 PCMU/8000", "8 PCMA/8000/1", "111 opus/48000/2",
-    "96 mpeg4-generic/44100/2", "101 telephone-event/8000", "96 MP4V-ES/90000", "trackID=3",
+    "rtpmap",
+    "RTPMAP",
+    "rtp",
+    "fmtp",
+    "control",
+    "framerate",
+    "config",
+    "sendrecv",
+    "recvonly",
+    "AS",
+    "CT",
+    "RR",
+    "RS",
+    "X-YZ",
+    "TIAS",
+    "192.0.2.1",
+    "224.2.1.1",
+    "ff15::101",
+    "-",
+    "0",
+    "96 H264/90000",
+    "97 H265/90000",
+    "0 PCMU/8000",
+    "8 PCMA/8000/1",
+    "111 opus/48000/2",
+    "96 mpeg4-generic/44100/2",
+    "101 telephone-event/8000",
+    "96 MP4V-ES/90000",
+    "trackID=3",
     "96 packetization-mode=1;sprop-parameter-sets=Z0IAKeKQFAe2AtwEBAaQeJEV,aM48gA==",
     "96 streamtype=5;profile-level-id=15;mode=AAC-hbr;config=1210;sizeLength=13",
-    "96 sprop-vps=QAEMAf//AWAAAAMAkAAAAwAAAwB4mZgJ;sprop-sps=QgEBAWAAAAMAkAAAAwAAAwB4oAPAgBDllmZpJMrgEAAAAwAQAAADAeCA",
-    "1234567890", "-5", "2208988800", "enter", "base64:AAAA", "RTP/SAVP", "RTP/AVP/TCP", "UDP",
-    "\r\n", "a=x\r\n", ""};
+    "96 "
+    "sprop-vps=QAEMAf//"
+    "AWAAAAMAkAAAAwAAAwB4mZgJ;sprop-sps=QgEBAWAAAAMAkAAAAwAAAwB4oAPAgBDllmZpJMrgEAAAAwAQAAADAeCA",
+    "1234567890",
+    "-5",
+    "2208988800",
+    "enter",
+    "base64:AAAA",
+    "RTP/SAVP",
+    "RTP/AVP/TCP",
+    "UDP",
+    "\r\n",
+    "a=x\r\n",
+    ""};
 
 struct Text {
   std::vector<char> buf; // always NUL-terminated
@@ -142,25 +179,81 @@ public:
       return;
     }
     switch (op % 46) {
-    case 0: m_enc->SetVersion(in.Code()); break;
-    case 1: { Text t = MakeText(in, true); m_enc->SetSessionName(t.ptr, t.len); break; }
-    case 2: { Text t = MakeText(in, true); m_enc->SetSessionInformation(t.ptr, t.len); break; }
-    case 3: { Text t = MakeText(in, true); m_enc->SetUri(t.ptr, t.len); break; }
-    case 4: { Text t = MakeText(in, true); m_enc->SetOriginUserName(t.ptr, t.len); break; }
-    case 5: m_enc->SetOriginSessionId(in.I64()); break;
-    case 6: m_enc->SetOriginSessionVersion(in.I64()); break;
-    case 7: m_enc->SetOriginNetType(in.Code()); break;
-    case 8: m_enc->SetOriginAddrType(in.Code()); break;
-    case 9: { Text t = MakeText(in, true); m_enc->SetOriginAddress(t.ptr, t.len); break; }
-    case 10: m_enc->SetConnectionNetType(in.Code()); break;
-    case 11: m_enc->SetConnectionAddrType(in.Code()); break;
-    case 12: { Text t = MakeText(in, true); m_enc->SetConnectionAddress(t.ptr, t.len); break; }
-    case 13: m_enc->SetConnectionTtl(in.Byte()); break;
-    case 14: m_enc->SetConnectionNumAddresses(in.Byte()); break;
-    case 15: m_enc->SetKeyMethod(in.Code()); break;
-    case 16: { Text t = MakeText(in, true); m_enc->SetKeyData(t.ptr, t.len); break; }
-    case 17: { Text t = MakeText(in, true); m_enc->AddEmail(t.ptr, t.len); break; }
-    case 18: { Text t = MakeText(in, true); m_enc->AddPhone(t.ptr, t.len); break; }
+    case 0:
+      m_enc->SetVersion(in.Code());
+      break;
+    case 1: {
+      Text t = MakeText(in, true);
+      m_enc->SetSessionName(t.ptr, t.len);
+      break;
+    }
+    case 2: {
+      Text t = MakeText(in, true);
+      m_enc->SetSessionInformation(t.ptr, t.len);
+      break;
+    }
+    case 3: {
+      Text t = MakeText(in, true);
+      m_enc->SetUri(t.ptr, t.len);
+      break;
+    }
+    case 4: {
+      Text t = MakeText(in, true);
+      m_enc->SetOriginUserName(t.ptr, t.len);
+      break;
+    }
+    case 5:
+      m_enc->SetOriginSessionId(in.I64());
+      break;
+    case 6:
+      m_enc->SetOriginSessionVersion(in.I64());
+      break;
+    case 7:
+      m_enc->SetOriginNetType(in.Code());
+      break;
+    case 8:
+      m_enc->SetOriginAddrType(in.Code());
+      break;
+    case 9: {
+      Text t = MakeText(in, true);
+      m_enc->SetOriginAddress(t.ptr, t.len);
+      break;
+    }
+    case 10:
+      m_enc->SetConnectionNetType(in.Code());
+      break;
+    case 11:
+      m_enc->SetConnectionAddrType(in.Code());
+      break;
+    case 12: {
+      Text t = MakeText(in, true);
+      m_enc->SetConnectionAddress(t.ptr, t.len);
+      break;
+    }
+    case 13:
+      m_enc->SetConnectionTtl(in.Byte());
+      break;
+    case 14:
+      m_enc->SetConnectionNumAddresses(in.Byte());
+      break;
+    case 15:
+      m_enc->SetKeyMethod(in.Code());
+      break;
+    case 16: {
+      Text t = MakeText(in, true);
+      m_enc->SetKeyData(t.ptr, t.len);
+      break;
+    }
+    case 17: {
+      Text t = MakeText(in, true);
+      m_enc->AddEmail(t.ptr, t.len);
+      break;
+    }
+    case 18: {
+      Text t = MakeText(in, true);
+      m_enc->AddPhone(t.ptr, t.len);
+      break;
+    }
     case 19: {
       Text n = MakeText(in, true), v = MakeText(in, true);
       m_enc->AddAttribute(n.ptr, v.ptr, n.len, v.len);
@@ -171,30 +264,76 @@ public:
       m_enc->AddBandwidth(n.ptr, v.ptr, n.len, v.len);
       break;
     }
-    case 21: { Text t = MakeText(in, true); m_enc->SetBandwidthType(t.ptr, t.len); break; }
-    case 22: m_enc->SetBandwidthValue(in.Number()); break;
+    case 21: {
+      Text t = MakeText(in, true);
+      m_enc->SetBandwidthType(t.ptr, t.len);
+      break;
+    }
+    case 22:
+      m_enc->SetBandwidthValue(in.Number());
+      break;
     case 23:
-    case 24: AddMedia(); break;
-    case 25: { Text t = MakeText(in, true); m_enc->SetStartTime(t.ptr, t.len); break; }
-    case 26: { Text t = MakeText(in, true); m_enc->SetStopTime(t.ptr, t.len); break; }
-    case 27: m_enc->RemoveKey(); break;
-    case 28: { Text t = MakeCString(in); m_enc->RemoveEmail(t.ptr); break; }
-    case 29: { Text t = MakeCString(in); m_enc->RemovePhone(t.ptr); break; }
-    case 30: { Text t = MakeCString(in); m_enc->RemoveAttribute(t.ptr); break; }
-    case 31: m_enc->RemoveSessionInformation(); break;
-    case 32: m_enc->RemoveUri(); break;
-    case 33: m_enc->RemoveSessionName(); break;
+    case 24:
+      AddMedia();
+      break;
+    case 25: {
+      Text t = MakeText(in, true);
+      m_enc->SetStartTime(t.ptr, t.len);
+      break;
+    }
+    case 26: {
+      Text t = MakeText(in, true);
+      m_enc->SetStopTime(t.ptr, t.len);
+      break;
+    }
+    case 27:
+      m_enc->RemoveKey();
+      break;
+    case 28: {
+      Text t = MakeCString(in);
+      m_enc->RemoveEmail(t.ptr);
+      break;
+    }
+    case 29: {
+      Text t = MakeCString(in);
+      m_enc->RemovePhone(t.ptr);
+      break;
+    }
+    case 30: {
+      Text t = MakeCString(in);
+      m_enc->RemoveAttribute(t.ptr);
+      break;
+    }
+    case 31:
+      m_enc->RemoveSessionInformation();
+      break;
+    case 32:
+      m_enc->RemoveUri();
+      break;
+    case 33:
+      m_enc->RemoveSessionName();
+      break;
     case 34: {
       Text n = MakeCString(in), v = MakeCString(in);
       m_enc->RemoveBandwidth(n.ptr, v.ptr);
       break;
     }
-    case 35: m_enc->RemoveFirstBandwidth(); break;
-    case 36: RemoveMedia(in); break;
+    case 35:
+      m_enc->RemoveFirstBandwidth();
+      break;
+    case 36:
+      RemoveMedia(in);
+      break;
     case 37:
-    case 38: Encode(); break;
-    case 39: ParseOnEncoder(in); break;
-    case 40: ReparseOwnText(); break;
+    case 38:
+      Encode();
+      break;
+    case 39:
+      ParseOnEncoder(in);
+      break;
+    case 40:
+      ReparseOwnText();
+      break;
     case 41: {
       // One count serves every interface of the object.
       if (m_enc->AddRef() != 2) Fail("AddRef on a held encoder");
@@ -203,7 +342,9 @@ public:
       if (m_enc->Release() != 1) Fail("Release back to one");
       break;
     }
-    case 42: m_enc->RemoveMedia(nullptr); break;
+    case 42:
+      m_enc->RemoveMedia(nullptr);
+      break;
     default: { // an origin address and an rtpmap'd section make Encode succeed
       m_enc->SetOriginAddress("192.0.2.1", 9);
       if (m_media.empty()) AddMedia();
@@ -292,44 +433,100 @@ private:
     }
     ISdpMediaInfoEncoder* m = m_media[in.Byte() % m_media.size()];
     switch (op % 28) {
-    case 0: { Text t = MakeText(in, true); m->SetInformation(t.ptr, t.len); break; }
-    case 1: m->SetMediaType(in.Code()); break;
-    case 2: m->SetTransport(in.Code()); break;
-    case 3: m->SetLowerTransport(in.Code()); break;
-    case 4: m->SetProfile(in.Code()); break;
-    case 5: { Text t = MakeText(in, true); m->SetProtocolText(t.ptr, t.len); break; }
-    case 6: m->SetPort(in.Number()); break;
-    case 7: m->SetNumPorts(in.Number()); break;
-    case 8: m->Reserved(); break;
-    case 9: m->SetKeyMethod(in.Code()); break;
-    case 10: { Text t = MakeText(in, true); m->SetKeyData(t.ptr, t.len); break; }
-    case 11: m->RemoveKey(); break;
+    case 0: {
+      Text t = MakeText(in, true);
+      m->SetInformation(t.ptr, t.len);
+      break;
+    }
+    case 1:
+      m->SetMediaType(in.Code());
+      break;
+    case 2:
+      m->SetTransport(in.Code());
+      break;
+    case 3:
+      m->SetLowerTransport(in.Code());
+      break;
+    case 4:
+      m->SetProfile(in.Code());
+      break;
+    case 5: {
+      Text t = MakeText(in, true);
+      m->SetProtocolText(t.ptr, t.len);
+      break;
+    }
+    case 6:
+      m->SetPort(in.Number());
+      break;
+    case 7:
+      m->SetNumPorts(in.Number());
+      break;
+    case 8:
+      m->Reserved();
+      break;
+    case 9:
+      m->SetKeyMethod(in.Code());
+      break;
+    case 10: {
+      Text t = MakeText(in, true);
+      m->SetKeyData(t.ptr, t.len);
+      break;
+    }
+    case 11:
+      m->RemoveKey();
+      break;
     case 12: {
       Text n = MakeText(in, true), v = MakeText(in, true);
       m->AddBandwidth(n.ptr, v.ptr, n.len, v.len);
       break;
     }
-    case 13: { Text t = MakeText(in, true); m->SetBandwidthType(t.ptr, t.len); break; }
-    case 14: m->SetBandwidthValue(in.Number()); break;
+    case 13: {
+      Text t = MakeText(in, true);
+      m->SetBandwidthType(t.ptr, t.len);
+      break;
+    }
+    case 14:
+      m->SetBandwidthValue(in.Number());
+      break;
     case 15: {
       Text n = MakeCString(in), v = MakeCString(in);
       m->RemoveBandwidth(n.ptr, v.ptr);
       break;
     }
-    case 16: m->RemoveFirstBandwidth(); break;
-    case 17: m->SetConnectionNetType(in.Code()); break;
-    case 18: m->SetConnectionAddrType(in.Code()); break;
-    case 19: { Text t = MakeText(in, true); m->SetConnectionAddress(t.ptr, t.len); break; }
-    case 20: m->SetConnectionTtl(in.Byte()); break;
-    case 21: m->SetConnectionNumAddresses(in.Byte()); break;
-    case 22: m->RemoveConnection(); break;
+    case 16:
+      m->RemoveFirstBandwidth();
+      break;
+    case 17:
+      m->SetConnectionNetType(in.Code());
+      break;
+    case 18:
+      m->SetConnectionAddrType(in.Code());
+      break;
+    case 19: {
+      Text t = MakeText(in, true);
+      m->SetConnectionAddress(t.ptr, t.len);
+      break;
+    }
+    case 20:
+      m->SetConnectionTtl(in.Byte());
+      break;
+    case 21:
+      m->SetConnectionNumAddresses(in.Byte());
+      break;
+    case 22:
+      m->RemoveConnection();
+      break;
     case 23:
     case 24: {
       Text n = MakeText(in, true), v = MakeText(in, true);
       m->AddAttribute(n.ptr, v.ptr, n.len, v.len);
       break;
     }
-    case 25: { Text t = MakeText(in, true); m->RemoveAttribute(t.ptr, t.len); break; }
+    case 25: {
+      Text t = MakeText(in, true);
+      m->RemoveAttribute(t.ptr, t.len);
+      break;
+    }
     default: {
       pxfuzz::Walk walk(nullptr, UINT32_MAX, nullptr);
       walk.Media(m->GetMediaInfo());
@@ -350,7 +547,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!encoder) return 0;
   Program program(data, size);
   Session session(encoder);
-  while (!program.Done()) session.Step(program);
+  while (!program.Done())
+    session.Step(program);
   session.Finish();
   return 0;
 }

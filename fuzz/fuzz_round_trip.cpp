@@ -34,7 +34,8 @@ void Compare(const char* what, const std::vector<std::string>& expected,
              const std::vector<std::string>& actual, const std::string& text) {
   if (expected == actual) return;
   size_t i = 0;
-  while (i < expected.size() && i < actual.size() && expected[i] == actual[i]) ++i;
+  while (i < expected.size() && i < actual.size() && expected[i] == actual[i])
+    ++i;
   std::string detail = "expected: " + (i < expected.size() ? expected[i] : "(end)") +
                        "\nactual:   " + (i < actual.size() ? actual[i] : "(end)") +
                        "\nwritten text:\n" + text;
@@ -45,8 +46,7 @@ void Compare(const char* what, const std::vector<std::string>& expected,
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DecoderPtr original(GetSdpDecoderInterface(nullptr));
   if (!original) return 0;
-  if (!original->Parse(reinterpret_cast<const char*>(data), static_cast<uint32_t>(size)))
-    return 0;
+  if (!original->Parse(reinterpret_cast<const char*>(data), static_cast<uint32_t>(size))) return 0;
 
   pxtest::EncoderPtr encoder = pxtest::MakeEncoder();
   if (!encoder) return 0;

@@ -51,8 +51,7 @@ public:
                !d->GetKeyData() && !d->FindAttributeValue("a") && !d->GetMediaAt(0) &&
                !d->FindMediaByTrackId(0),
            "string and object defaults");
-    Expect(d->GetOriginSessionId() == -1 && d->GetOriginSessionVersion() == -1,
-           "origin defaults");
+    Expect(d->GetOriginSessionId() == -1 && d->GetOriginSessionVersion() == -1, "origin defaults");
     Expect(d->GetOriginAddrType() == 0 && d->GetOriginNetType() == 0, "origin type defaults");
     Expect(d->GetBandwidthValue() == 0 && d->GetBandwidthType() == 0, "bandwidth defaults");
     Expect(d->GetBandwidthAt(0, nullptr, nullptr, nullptr) == -1, "GetBandwidthAt default");
@@ -206,12 +205,14 @@ private:
       return;
     }
     const size_t n = std::strlen(s);
-    for (size_t i = 0; i < n; ++i) m_touch += static_cast<unsigned char>(s[i]);
+    for (size_t i = 0; i < n; ++i)
+      m_touch += static_cast<unsigned char>(s[i]);
     if (m_out) m_out->append(key).append("=[").append(s, n).append("]\n");
   }
   void Bytes(const char* key, const uint8_t* p, uint32_t n) {
     uint64_t sum = 0;
-    for (uint32_t i = 0; i < n; ++i) sum = sum * 131 + p[i];
+    for (uint32_t i = 0; i < n; ++i)
+      sum = sum * 131 + p[i];
     m_touch += sum;
     if (!m_out) return;
     char line[96];
@@ -276,7 +277,8 @@ private:
         Expect(count <= m_cap && (count == 0 || offsets), "GetRepeat offsets");
         Num("r.dur", duration);
         Num("r.int", interval);
-        for (uint32_t k = 0; offsets && k < count && k <= m_cap; ++k) Num("r.off", offsets[k]);
+        for (uint32_t k = 0; offsets && k < count && k <= m_cap; ++k)
+          Num("r.off", offsets[k]);
         m_free(offsets);
       }
       for (uint64_t z = 0;; ++z) {
@@ -329,7 +331,8 @@ private:
     }
     for (const char* q : {"rtpmap", "control", "range", "tool", "", "X"})
       Text("a.find", d->FindAttributeValue(q));
-    for (const std::string& n : names) Text("a.find", d->FindAttributeValue(n.c_str()));
+    for (const std::string& n : names)
+      Text("a.find", d->FindAttributeValue(n.c_str()));
   }
 
   void AllMedia(ISdpDecoder* d) {
@@ -348,7 +351,8 @@ private:
     Expect(d->GetMediaAt(count) == nullptr, "GetMediaAt beyond");
     for (uint32_t i = 0; i < count; ++i) {
       uint32_t first = 0;
-      while (tracks[first] != tracks[i]) ++first;
+      while (tracks[first] != tracks[i])
+        ++first;
       Expect(d->FindMediaByTrackId(tracks[i]) == d->GetMediaAt(first), "FindMediaByTrackId");
     }
   }
@@ -406,7 +410,8 @@ private:
     }
     for (const char* q : {"rtpmap", "fmtp", "control", "config", "framerate", ""})
       Text("m.a.find", m->FindAttribute(q));
-    for (const std::string& n : names) Text("m.a.find", m->FindAttribute(n.c_str()));
+    for (const std::string& n : names)
+      Text("m.a.find", m->FindAttribute(n.c_str()));
   }
 
   std::string* m_out;

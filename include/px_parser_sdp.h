@@ -27,15 +27,29 @@ typedef int32_t (*SdpQueryModuleInfoFn)(int32_t type, void* out);
 } // namespace Plexwood
 
 extern "C" {
-/** Creates a decoder (count 1); null when no storage could be obtained. */
+/**
+ * Creates a decoder holding no document, with a reference count of 1 that the
+ * caller owns (give it up with Release). getRc supplies the allocation hooks
+ * of the decoder and of everything it creates; null means the standard
+ * malloc and free. Safe to call from any thread; objects share nothing.
+ * @return the decoder; null when no storage could be obtained.
+ */
 PX_SDP_API Plexwood::NetworkStreaming::ISdpDecoder*
 GetSdpDecoderInterface(Plexwood::NetworkStreaming::SdpResourceCallback getRc);
 
-/** Creates an encoder (count 1); null when no storage could be obtained. */
+/**
+ * Creates an encoder with an empty description whose origin carries a fresh
+ * session id, with a reference count of 1 that the caller owns. getRc as for
+ * GetSdpDecoderInterface. Safe to call from any thread.
+ * @return the encoder; null when no storage could be obtained.
+ */
 PX_SDP_API Plexwood::NetworkStreaming::ISdpEncoder*
 GetSdpEncoderInterface(Plexwood::NetworkStreaming::SdpResourceCallback getRc);
 
-/** Returns the address of the module information query for id 1, else null. */
+/**
+ * @return the address of the module information query (an
+ * SdpQueryModuleInfoFn) for id 1; null for every other id. No state.
+ */
 PX_SDP_API void* GetSdpGetAPIExt(int32_t id);
 }
 

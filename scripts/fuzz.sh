@@ -30,9 +30,7 @@ if ! command -v clang++ >/dev/null; then
   echo "fuzz: clang++ is needed (PX_SETUP_EXTRAS=1 scripts/setup.sh installs it)" >&2
   exit 2
 fi
-cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DPX_BUILD_FUZZERS=ON -DPX_BUILD_TESTS=OFF -DPX_BUILD_TOOLS=OFF -DPX_BUILD_EXAMPLES=OFF \
-  -DPX_BUILD_BENCH=OFF >/dev/null
+cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" -j4 --target "${targets[@]}"
 
 mkdir -p fuzz/artifacts

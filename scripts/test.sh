@@ -1,10 +1,36 @@
 #!/usr/bin/env bash
-# All set-up, then the whole test suite: a Debug build with warnings as
-# errors, run by ctest.
+# All set-up, then the whole test suite:
+#   1. a Debug build with warnings as errors, run by ctest;
+#   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer
+#      (the asan-ubsan preset), run by ctest;
+#   3. the consumer test: install into a temporary prefix, build the examples
+#      against it through find_package and pkg-config, make the .deb;
+#   4. under CI=true, each fuzz target for 60 seconds (scripts/fuzz.sh).
+# PX_QUICK=1 stops after step 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+if [[ "${CI:-}" == true ]]; then
+  PX_SETUP_EXTRAS=1 bash scripts/setup.sh # clang for the fuzzers
+else
+  bash scripts/setup.sh
+fi
+jobs=$(nproc)
+
 build=${PX_BUILD_DIR:-build/test}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPX_WARNINGS_AS_ERRORS=ON
-cmake --build "$build" -j"$(nproc)"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+cmake --build "$build" -j"$jobs"
+ctest --test-dir "$build" --output-on-failure -j"$jobs"
+if [[ "${PX_QUICK:-0}" == 1 ]]; then exit 0; fi
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
+cmake --preset asan-ubsan
+cmake --build --preset asan-ubsan -j"$jobs"
+ctest --preset asan-ubsan -j"$jobs"
+
+echo "== consumer test"
+bash scripts/consumer-test.sh
+
+if [[ "${CI:-}" == true ]]; then
+  echo "== fuzzing, 60 seconds per target"
+  bash scripts/fuzz.sh "${PX_FUZZ_SECONDS:-60}"
+fi

@@ -29,9 +29,10 @@ int main(int argc, char** argv) {
     if (media) {
       uint32_t length = 0;
       const uint8_t* config = media->GetCodecConfig(&length); // length is always set
-      std::printf("track %s: encoding %d, %u configuration bytes:", argv[2],
-                  media->GetEncodingId(), length);
-      for (uint32_t i = 0; i < length; ++i) std::printf(" %02x", config[i]);
+      std::printf("track %s: encoding %d, %u configuration bytes:", argv[2], media->GetEncodingId(),
+                  length);
+      for (uint32_t i = 0; i < length; ++i)
+        std::printf(" %02x", config[i]);
       std::printf("\n");
       status = 0;
     } else {

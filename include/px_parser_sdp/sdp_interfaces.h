@@ -7,6 +7,22 @@
  * by the library and is valid until the next Parse, the next change through an
  * encoder, or the final Release of the top-level object; the one exception is
  * the offset array of ISdpDecoder::GetRepeat, which the caller frees.
+ *
+ * Threads in one paragraph: queries may run on several threads at once, on
+ * one object as on many; each takes the lock of the document or media section
+ * it reads, for its own duration only. Parse, AddRef and Release are not
+ * locked: the host calls them while no other thread uses the same object.
+ * An encoder's changes are serialised on the encoder's lock and also take the
+ * document's or section's lock, so they are safe against queries and Encode
+ * on other threads - but a pointer a query handed out may be freed by the
+ * next change, so a host that edits on one thread and reads strings on
+ * another orders the two itself. docs/GUIDE.md has the rules in full.
+ *
+ * Codes: operations with several outputs return 0 when they wrote them and a
+ * negative code, with nothing written, when the item does not exist. Output
+ * pointers are written unchecked unless an operation says that null is
+ * accepted. Indexes are 0-based; an index at or beyond the end gives the
+ * operation's default and touches nothing.
  */
 #ifndef PX_PARSER_SDP_SDP_INTERFACES_H
 #define PX_PARSER_SDP_SDP_INTERFACES_H
@@ -18,13 +34,18 @@ namespace NetworkStreaming {
 
 /**
  * Reference counting of the two top-level objects (decoder and encoder).
- * Counts are plain integers: AddRef and Release of one object must not race.
+ * Counts are plain integers: AddRef and Release of one object must not race
+ * with each other or with any other call on that object.
  */
 class INetRefCounted {
 public:
-  /** Adds a reference; returns the new count. */
+  /** Adds a reference.
+   *  @return the new count (a fresh object has 1, so the first AddRef gives 2). */
   virtual uint32_t AddRef() = 0;
-  /** Drops a reference; returns the new count, 0 when the object was deleted. */
+  /** Drops a reference. At zero the object deletes itself - its document,
+   *  sections, strings, then its own storage, all with the free hook it was
+   *  created with - and every pointer it handed out becomes invalid.
+   *  @return the new count; 0 when the object was deleted (do not use it). */
   virtual uint32_t Release() = 0;
 
 protected:
@@ -37,18 +58,21 @@ class ISdpMediaInfoEncoder;
 
 /**
  * One rtpmap entry of a media section (a=rtpmap:<pt> <name>/<rate>[/<ch>]).
- * Owned by its section; no lock, no reference count.
+ * Owned by its section and valid as long as the section is. An entry never
+ * changes once made, so its queries take no lock and may run on any thread;
+ * it has no reference count.
  */
 class ISdpMediaRtpMap {
 public:
-  /** Encoding identifier (SdpEncodingId) of the name, or the payload type
-   *  when the name is not in the table. */
+  /** @return the encoding identifier (SdpEncodingId) of the encoding name,
+   *  compared without regard to case; the payload type when the name is not
+   *  in the table (e.g. 111 for "111 opus/48000/2"). */
   virtual int32_t GetEncodingId() = 0;
-  /** Payload type (the leading number). */
+  /** @return the payload type (the leading number of the value). */
   virtual int32_t GetPayloadType() = 0;
-  /** Clock rate in Hz. */
+  /** @return the clock rate in Hz (the number after the name's slash). */
   virtual int32_t GetClockRate() = 0;
-  /** Number of channels (0 to 255); 0 when the value gives none. */
+  /** @return the number of channels (0 to 255); 0 when the value gives none. */
   virtual int32_t GetChannels() = 0;
 
 protected:
@@ -57,75 +81,112 @@ protected:
 
 /**
  * Read access to one media section (an m= line and the i=, c=, b=, k= and a=
- * lines that follow it). Owned by its document; no reference count. Every
- * operation except GetTrackId, GetEncodingId and GetRtpMapText locks the
- * section for its own duration; those three lock through FindAttribute.
- * Queries never fail: a missing item or an index out of range gives the
- * stated default. Output pointers must be valid (they are written unchecked).
+ * lines that follow it). Owned by its document: a parsed section lives until
+ * the next Parse or the final Release of its decoder; a section built by an
+ * encoder until ISdpEncoder::RemoveMedia, a Parse on the encoder, or its
+ * final Release. No reference count.
+ *
+ * Every query locks the section for its own duration and never fails: a
+ * missing item or an index out of range gives the stated default. Strings,
+ * entries and buffers handed out belong to the section and stay valid until
+ * it changes or goes. Output pointers must be valid (they are written
+ * unchecked); name arguments may be null (no match).
  */
 class ISdpMediaInfo {
 public:
-  /** Media type (SdpMediaType); SDP_MEDIA_CONTROL for an unknown token. */
+  /** @return the media type (SdpMediaType) of the m= line; SDP_MEDIA_CONTROL
+   *  for an unknown token (and for a new encoder section). */
   virtual int32_t GetMediaType() = 0;
-  /** Transport code (SdpTransport). */
+  /** @return the transport code (SdpTransport) of the protocol's first part;
+   *  SDP_TRANSPORT_UNKNOWN when it is not one of the known words. */
   virtual int32_t GetTransport() = 0;
-  /** Profile code (SdpProfile). */
+  /** @return the profile code (SdpProfile) of the protocol's second part;
+   *  SDP_PROFILE_NONE when there is none or it is unknown. */
   virtual int32_t GetProfile() = 0;
-  /** Lower transport code (SdpLowerTransport). */
+  /** @return the lower transport code (SdpLowerTransport), e.g. SDP_LOWER_TCP
+   *  for RTP/AVP/TCP; SDP_LOWER_UNKNOWN when none is named. */
   virtual int32_t GetLowerTransport() = 0;
-  /** Port of the m= line. */
+  /** @return the port of the m= line (0 when it has none). */
   virtual int32_t GetPort() = 0;
-  /** Number of ports written after "port/"; 0 when none. */
+  /** @return the number of ports written after "port/"; 0 when none. */
   virtual int32_t GetNumPorts() = 0;
-  /** Payload type of the first rtpmap entry; 255 when there is none. */
+  /** @return the payload type of the first rtpmap entry; 255 when the
+   *  section has no entry. */
   virtual int32_t GetFirstPayloadType() = 0;
-  /** Protocol token as written (e.g. "RTP/AVP"); null when none. */
+  /** @return the protocol token as written (e.g. "RTP/AVP"); null when none.
+   *  Owned by the section. */
   virtual const char* GetProtocolText() = 0;
-  /** rtpmap entry at index; null when index is out of range. */
+  /** @return the rtpmap entry at index, in attribute order; null when index
+   *  is out of range. Owned by the section. */
   virtual ISdpMediaRtpMap* GetRtpMap(uint32_t index) = 0;
-  /** Format number at index of the m= line; 255 when out of range. */
+  /** @return the format number at index of the m= line; 255 when index is
+   *  out of range (a format may itself be 255). */
   virtual int32_t GetFormat(uint32_t index) = 0;
-  /** Number after the first '=' of the control attribute (trackID=2 gives 2);
-   *  the section's position in the document when there is none. */
+  /** @return the number after the first '=' of the control attribute
+   *  (trackID=2 gives 2; signs are stepped over, so never negative); the
+   *  section's position in the document when there is no control attribute,
+   *  no '=' in it, or no digit after the '='. */
   virtual int32_t GetTrackId() = 0;
-  /** The section's i= text; null when none. */
+  /** @return the section's i= text; null when none. Owned by the section. */
   virtual const char* GetInformation() = 0;
-  /** 0 and the key data (may be null) and method when the section has a k=
-   *  line; -1 and nothing written otherwise. */
+  /** Reads the section's k= line.
+   *  @param keyData receives the key data (null when the line has none).
+   *  @param method receives the key method (SdpKeyMethod).
+   *  @return 0 when the section has a k= line; -1, and nothing written, when not. */
   virtual int32_t GetKey(const char** keyData, int32_t* method) = 0;
-  /** 0 and the first b= line's value, type and type name; -1 when none. */
+  /** Reads the first b= line of the section: its value, type
+   *  (SdpBandwidthType) and type name (the whole name for experimental "X-"
+   *  types, null for the others).
+   *  @return 0; -1, and nothing written, when the section has no b= line. */
   virtual int32_t GetFirstBandwidth(int32_t* value, int32_t* type, const char** typeName) = 0;
-  /** As GetFirstBandwidth for the b= line at index; -1 when out of range. */
+  /** As GetFirstBandwidth for the b= line at index.
+   *  @return 0; -1, and nothing written, when index is out of range. */
   virtual int32_t GetBandwidth(uint32_t index, int32_t* value, int32_t* type,
                                const char** typeName) = 0;
-  /** Number of addresses of the section's c= line; -1 when none. */
+  /** @return the number of addresses of the section's c= line (0 to 255);
+   *  -1 when the section has no c= line. */
   virtual int32_t GetConnectionNumAddresses() = 0;
-  /** TTL of the section's c= line; -1 when none. */
+  /** @return the TTL of the section's c= line (0 to 255; for IP6 the single
+   *  number after the address); -1 when the section has no c= line. */
   virtual int32_t GetConnectionTtl() = 0;
-  /** Address of the section's c= line; null when none. */
+  /** @return the address of the section's c= line; null when none. Owned by
+   *  the section. */
   virtual const char* GetConnectionAddress() = 0;
-  /** Address type (SdpAddrType) of the section's c= line; 2 when none. */
+  /** @return the address type (SdpAddrType) of the section's c= line;
+   *  2 (SDP_ADDR_NONE) when none. */
   virtual int32_t GetConnectionAddrType() = 0;
-  /** Network type (SdpNetType) of the section's c= line; 1 when none. */
+  /** @return the network type (SdpNetType) of the section's c= line;
+   *  1 (SDP_NET_NONE) when none. */
   virtual int32_t GetConnectionNetType() = 0;
-  /** 0 and the pair at pairIndex of the a= line at fieldIndex (the value may
-   *  be null); -1 and nothing written when either index is out of range. */
+  /** Reads one name/value pair of the a= line at fieldIndex (an fmtp line's
+   *  format parameters are pairs of their own). The name is never null; the
+   *  value may be.
+   *  @return 0; -1, and nothing written, when either index is out of range. */
   virtual int32_t GetAttributePair(uint32_t fieldIndex, uint32_t pairIndex, const char** name,
                                    const char** value) = 0;
-  /** Number of pairs of the a= line at fieldIndex; -1 when there is none. */
+  /** @return the number of pairs of the a= line at fieldIndex; -1 when there
+   *  is no such line. */
   virtual int32_t GetAttributePairCount(uint32_t fieldIndex) = 0;
-  /** Value of the first pair, over all a= lines in order, whose name is a
-   *  case-insensitive prefix of name; null when none (or when that pair has
-   *  no value). */
+  /** Looks up an attribute: over all a= lines in order, the first pair whose
+   *  name is a case-insensitive prefix of name (so "rtp" answers "rtpmap").
+   *  @return its value; null when none matches, when the matching pairs have
+   *  no value, or when name is null. Owned by the section. */
   virtual const char* FindAttribute(const char* name) = 0;
-  /** Encoding identifier (SdpEncodingId) of the first rtpmap attribute's text;
-   *  the first entry's payload type when no name is known; the first format
-   *  (or 255) without rtpmap attribute. */
+  /** @return the encoding identifier (SdpEncodingId) of the first rtpmap
+   *  attribute's text; the first entry's payload type when the text names no
+   *  known encoding; without an rtpmap attribute, the first format (a static
+   *  payload type), or 255 when there is none. */
   virtual int32_t GetEncodingId() = 0;
-  /** Text of the first rtpmap attribute (e.g. "96 H264/90000"); null when none. */
+  /** @return the text of the first rtpmap attribute (e.g. "96 H264/90000"),
+   *  as FindAttribute("rtpmap"); null when none. */
   virtual const char* GetRtpMapText() = 0;
-  /** Decoded codec configuration (Annex B parameter sets for H.264/H.265,
-   *  config bytes for MPEG-4); *length is always set (0 when none). */
+  /** The decoded codec configuration: for H.264 and H.265 the parameter sets
+   *  of the sprop-* format parameters, each after a four-byte start code
+   *  (00 00 00 01); for MPEG-4 audio and video the bytes of the hexadecimal
+   *  config parameter.
+   *  @param length always set: the number of bytes, 0 when the section has none.
+   *  @return the bytes (owned by the section); null, or a pointer to no
+   *  bytes, when length is 0. */
   virtual const uint8_t* GetCodecConfig(uint32_t* length) = 0;
 
 protected:
@@ -135,125 +196,160 @@ protected:
 
 /**
  * Parses one session description and reads it back. Created by
- * GetSdpDecoderInterface with a count of 1. Queries from several threads at
- * once are safe; Parse and Release must not run while another thread uses the
- * same decoder. Queries never fail: they return the stated default.
+ * GetSdpDecoderInterface with a count of 1. Each query locks the document for
+ * its own duration, so queries from several threads at once are safe; Parse
+ * and Release must not run while another thread uses the same decoder.
+ * Queries never fail: they return the stated default, also before any Parse
+ * and after a failed one. Strings and objects handed out belong to the
+ * decoder's document: valid until the next Parse, a change through the
+ * encoder whose decoder side this is, or the final Release; never free them.
  */
 class ISdpDecoder : public INetRefCounted {
 public:
   /** Drops the current document, then parses length bytes of text (which need
-   *  not be NUL-terminated and are never changed). Returns true when a whole
-   *  document was built; on false the decoder holds no document. */
+   *  not be NUL-terminated and are only read; embedded NULs are allowed). The
+   *  cost is linear in length.
+   *  @return true when a whole document was built; false for a null text, a
+   *  length of 0, a text with no known line, a line that fails, or storage
+   *  that could not be obtained - the decoder then holds no document and
+   *  IsParsed is false. */
   virtual bool Parse(const char* text, uint32_t length) = 0;
-  /** v= value; -1 when no document. */
+  /** @return the v= value; -1 when there is no document (0 when the
+   *  document has no v= line). */
   virtual int32_t GetVersion() = 0;
-  /** o= user name; null when none. */
+  /** @return the o= user name; null when there is no o= line. */
   virtual const char* GetOriginUserName() = 0;
-  /** o= session id; -1 when no origin. */
+  /** @return the o= session id; -1 when there is no o= line. */
   virtual int64_t GetOriginSessionId() = 0;
-  /** o= session version; -1 when no origin. */
+  /** @return the o= session version; -1 when there is no o= line. */
   virtual int64_t GetOriginSessionVersion() = 0;
-  /** o= unicast address; null when none. */
+  /** @return the o= unicast address; null when none. */
   virtual const char* GetOriginAddress() = 0;
-  /** o= address type (SdpAddrType); 0 when no origin. */
+  /** @return the o= address type (SdpAddrType); 0 when there is no o= line. */
   virtual int32_t GetOriginAddrType() = 0;
-  /** o= network type (SdpNetType); 0 when no origin. */
+  /** @return the o= network type (SdpNetType); 0 when there is no o= line. */
   virtual int32_t GetOriginNetType() = 0;
-  /** s= value; null when none. */
+  /** @return the s= value; null when none. */
   virtual const char* GetSessionName() = 0;
-  /** u= value; null when none. */
+  /** @return the u= value; null when none. */
   virtual const char* GetUri() = 0;
-  /** Session i= value; null when none. */
+  /** @return the session-level i= value; null when none. */
   virtual const char* GetInformation() = 0;
-  /** Type name of the first session b= line (experimental types only); null otherwise. */
+  /** @return the type name of the first session b= line (experimental "X-"
+   *  types only, kept whole); null for other types and when there is none. */
   virtual const char* GetBandwidthTypeName() = 0;
-  /** Value of the first session b= line; 0 when none. */
+  /** @return the value of the first session b= line; 0 when none. */
   virtual int32_t GetBandwidthValue() = 0;
-  /** Type (SdpBandwidthType) of the first session b= line; 0 when none. */
+  /** @return the type (SdpBandwidthType) of the first session b= line; 0 when none. */
   virtual int32_t GetBandwidthType() = 0;
-  /** 0 and the values of the session b= line at index (each output written
-   *  only when non-null); -1 when there is none. */
+  /** Reads the session b= line at index: value, type and type name (for
+   *  "X-" types; null for the others). Each output is written only when
+   *  non-null.
+   *  @return 0; -1 when there is no document or no b= line at index. */
   virtual int32_t GetBandwidthAt(uint32_t index, int32_t* value, int32_t* type,
                                  const char** typeName) = 0;
-  /** Start time of the first t= line; -1 when none. */
+  /** @return the start time of the first t= line (NTP seconds); -1 when none. */
   virtual int64_t GetStartTime() = 0;
-  /** Stop time of the first t= line; -1 when none. */
+  /** @return the stop time of the first t= line; -1 when none. */
   virtual int64_t GetStopTime() = 0;
-  /** 0 and one adjustment of a z= line of the t= line at timeIndex.
-   *  -1 no document or timeIndex out of range, -2 zoneIndex out of range,
-   *  -3 adjustmentIndex out of range, -4 missing time description. */
+  /** Reads one adjustment of a z= line of the t= line at timeIndex: its time,
+   *  its offset in seconds and time + offset. Each output is written only
+   *  when non-null.
+   *  @return 0; -1 no document or timeIndex out of range, -2 zoneIndex out of
+   *  range, -3 adjustmentIndex out of range, -4 missing time description. */
   virtual int32_t GetZoneAdjustment(uint32_t timeIndex, uint32_t zoneIndex,
                                     uint32_t adjustmentIndex, int64_t* time, int64_t* offset,
                                     int64_t* adjustedTime) = 0;
-  /** 0 and one r= line of the t= line at timeIndex. *offsets receives an array
-   *  of *offsetCount values allocated with the decoder's malloc hook, which
-   *  the caller frees with the matching free hook. -1 no document,
-   *  -2 timeIndex out of range, -3 repeatIndex out of range,
-   *  -4 the array could not be allocated (*offsets null, *offsetCount 0). */
+  /** Reads one r= line of the t= line at timeIndex: active duration (its
+   *  second number) and repeat interval (its first number), in seconds, and
+   *  its offsets. *offsets receives an array of *offsetCount values allocated
+   *  with the decoder's malloc hook: the caller owns it and frees it with the
+   *  matching free hook (the standard free for a null resource callback).
+   *  With no offsets the count is 0 and the array may be null. A null offsets
+   *  pointer allocates nothing; other null outputs are skipped.
+   *  @return 0; -1 no document, -2 timeIndex out of range, -3 repeatIndex out
+   *  of range, -4 the array could not be allocated (*offsets null,
+   *  *offsetCount 0). */
   virtual int32_t GetRepeat(uint32_t timeIndex, uint32_t repeatIndex, uint32_t* offsetCount,
                             int64_t* activeDuration, int64_t* repeatInterval,
                             int64_t** offsets) = 0;
-  /** Session c= address; null when none. */
+  /** @return the session c= address; null when none. */
   virtual const char* GetConnectionAddress() = 0;
-  /** Session c= address type; 2 (SDP_ADDR_NONE) when none. */
+  /** @return the session c= address type; 2 (SDP_ADDR_NONE) when none. */
   virtual int32_t GetConnectionAddrType() = 0;
-  /** Session c= network type; 1 (SDP_NET_NONE) when none. */
+  /** @return the session c= network type; 1 (SDP_NET_NONE) when none. */
   virtual int32_t GetConnectionNetType() = 0;
-  /** Session c= number of addresses; 0 when none. */
+  /** @return the session c= number of addresses (0 to 255); 0 when none. */
   virtual int32_t GetConnectionNumAddresses() = 0;
-  /** Session c= TTL; 0 when none. */
+  /** @return the session c= TTL (0 to 255); 0 when none. */
   virtual int32_t GetConnectionTtl() = 0;
-  /** Number of media sections; 0 when no document. */
+  /** @return the number of media sections; 0 when there is no document. */
   virtual uint32_t GetMediaCount() = 0;
-  /** First media section whose GetTrackId equals id; null when none. */
+  /** @return the first media section whose GetTrackId equals id; null when
+   *  none does. */
   virtual ISdpMediaInfo* FindMediaByTrackId(int32_t id) = 0;
-  /** Media section at index; null when out of range. */
+  /** @return the media section at index, in text order; null when index is
+   *  out of range. */
   virtual ISdpMediaInfo* GetMediaAt(uint32_t index) = 0;
-  /** e= value at index; null when out of range. */
+  /** @return the e= value at index; null when index is out of range. */
   virtual const char* GetEmail(uint32_t index) = 0;
-  /** p= value at index; null when out of range. */
+  /** @return the p= value at index; null when index is out of range. */
   virtual const char* GetPhone(uint32_t index) = 0;
-  /** 0 and the pair at pairIndex of the session a= line at fieldIndex (value
-   *  may be null); -1 when any of them is missing. */
+  /** Reads one name/value pair of the session a= line at fieldIndex. The
+   *  name is never null; the value may be. Null outputs are skipped.
+   *  @return 0; -1 when there is no document or either index is out of range. */
   virtual int32_t GetAttributePair(uint32_t fieldIndex, uint32_t pairIndex, const char** name,
                                    const char** value) = 0;
-  /** Pairs of the session a= line at fieldIndex; 0 when no document, -1 when no such line. */
+  /** @return the number of pairs of the session a= line at fieldIndex; 0
+   *  when there is no document, -1 when there is no such line. */
   virtual int32_t GetAttributePairCount(uint32_t fieldIndex) = 0;
-  /** Value of the first session attribute pair whose name is a
-   *  case-insensitive prefix of name; null when none. */
+  /** Looks up a session attribute: over the session a= lines in order, the
+   *  first pair whose name is a case-insensitive prefix of name.
+   *  @return its value; null when none matches, when the matching pairs have
+   *  no value, or when name is null. */
   virtual const char* FindAttributeValue(const char* name) = 0;
-  /** Session key data (only an encoder's document has one); null when none. */
+  /** @return the session key data; null when none (a parsed document never
+   *  has a session key: only an encoder's document does). */
   virtual const char* GetKeyData() = 0;
-  /** Session key method (SdpKeyMethod); 0 when none. */
+  /** @return the session key method (SdpKeyMethod); 0 when none. */
   virtual int32_t GetKeyMethod() = 0;
-  /** Whether the decoder holds a parsed (or encoded) document. */
+  /** @return whether the decoder holds a parsed (or encoded) document. */
   virtual bool IsParsed() = 0;
-  /** The stored copy of the text that was parsed (or encoded), with *length
-   *  set; null and *length untouched when none, when length is null, or when
-   *  the text had 5 bytes or fewer. */
+  /** The stored copy of the text that was parsed (or encoded), byte for
+   *  byte, NUL-terminated after its length.
+   *  @param length receives its length; may not be null to get the text.
+   *  @return the text; null (and *length untouched) when there is no
+   *  document, when length is null, or when the text had 5 bytes or fewer. */
   virtual const char* GetSdpText(uint32_t* length) = 0;
 };
 
 /**
  * Builds one media section of an encoder's description. Returned by
  * ISdpEncoder::AddMedia; valid until ISdpEncoder::RemoveMedia, a Parse on the
- * encoder, or the encoder's final Release. Nothing is reported: null texts,
+ * encoder, or the encoder's final Release. Each operation locks the section,
+ * so it is safe against queries and Encode on other threads; no operation
+ * renews the origin's session version. Nothing is reported: null texts,
  * negative lengths and failed allocations leave the section unchanged. Text
- * and length arguments copy at most length bytes, stopping at a NUL.
+ * and length arguments copy at most length bytes, stopping at a NUL; a text
+ * is never read beyond its length except where an operation says it is read
+ * to its NUL.
  */
 class ISdpMediaInfoEncoder {
 public:
   /** Sets the section's i= text (length 0 gives an empty text). */
   virtual void SetInformation(const char* text, int32_t length) = 0;
-  /** Sets the media type (SdpMediaType). */
+  /** Sets the media type (SdpMediaType); any value is stored, unknown ones
+   *  are written as "control". */
   virtual void SetMediaType(int32_t type) = 0;
-  /** Sets the transport (SdpTransport). */
+  /** Sets the transport (SdpTransport) written before the profile. */
   virtual void SetTransport(int32_t transport) = 0;
-  /** Sets the lower transport (SdpLowerTransport). */
+  /** Sets the lower transport (SdpLowerTransport), written after the profile. */
   virtual void SetLowerTransport(int32_t lowerTransport) = 0;
   /** Sets the profile (SdpProfile). */
   virtual void SetProfile(int32_t profile) = 0;
-  /** Sets a protocol text written as it stands; the three codes become 65535. */
+  /** Sets a protocol text written as it stands (e.g. "RTP/SAVP"); the three
+   *  codes become 65535. Nothing happens for a null text or a length of 0 or
+   *  less; a later SetTransport/SetProfile brings the codes back. */
   virtual void SetProtocolText(const char* text, int32_t length) = 0;
   /** Sets the port. */
   virtual void SetPort(int32_t port) = 0;
@@ -263,41 +359,55 @@ public:
   virtual void Reserved() = 0;
   /** Sets the k= method (SdpKeyMethod), creating the key when missing. */
   virtual void SetKeyMethod(int32_t method) = 0;
-  /** Sets the k= data, creating the key when missing. */
+  /** Sets the k= data, creating the key when missing (length 0: empty data).
+   *  The k= line is written once the key has data, empty data included. */
   virtual void SetKeyData(const char* text, int32_t length) = 0;
-  /** Removes the section's key. */
+  /** Removes the section's key (nothing when there is none). */
   virtual void RemoveKey() = 0;
-  /** Appends a b= line: type name (AS, CT, RS, RR or X-...) and decimal value text. */
+  /** Appends a b= line: type name (AS, CT, RS, RR, or X-... kept whole) and
+   *  a decimal value text read to its NUL (ignored when null or its length
+   *  is 0 or less). Nothing happens for a null type name. */
   virtual void AddBandwidth(const char* typeName, const char* valueText, int32_t typeNameLength,
                             int32_t valueTextLength) = 0;
-  /** Sets the type of the first b= line (created when missing). */
+  /** Sets the type of the first b= line, creating the line when missing. */
   virtual void SetBandwidthType(const char* typeName, int32_t length) = 0;
-  /** Sets the value of the first b= line (created when missing). */
+  /** Sets the value of the first b= line, creating the line when missing (a
+   *  line without a type is not written). */
   virtual void SetBandwidthValue(int32_t value) = 0;
-  /** Removes the first b= line matching the type name and/or value text (null matches any). */
+  /** Removes the first b= line whose type matches typeName (by its first two
+   *  letters, case ignored; X- and unknown names must also equal the stored
+   *  name) and whose value equals valueText read as a decimal number. A null
+   *  argument matches any; both null remove nothing. Both are read to their NUL. */
   virtual void RemoveBandwidth(const char* typeName, const char* valueText) = 0;
-  /** Removes the first b= line. */
+  /** Removes the first b= line (nothing when there is none). */
   virtual void RemoveFirstBandwidth() = 0;
-  /** Sets the c= network type (SdpNetType), creating the connection when missing. */
+  /** Sets the c= network type (SdpNetType), creating the connection when
+   *  missing. A c= line is written only with network type 0 (IN). */
   virtual void SetConnectionNetType(int32_t netType) = 0;
-  /** Sets the c= address type (SdpAddrType). */
+  /** Sets the c= address type (SdpAddrType), creating the connection when missing. */
   virtual void SetConnectionAddrType(int32_t addrType) = 0;
-  /** Sets the c= address. */
+  /** Sets the c= address, creating the connection when missing. */
   virtual void SetConnectionAddress(const char* text, int32_t length) = 0;
-  /** Sets the c= TTL. */
+  /** Sets the c= TTL (written when above 0). */
   virtual void SetConnectionTtl(uint8_t ttl) = 0;
-  /** Sets the c= number of addresses. */
+  /** Sets the c= number of addresses (written after a TTL, when above 0). */
   virtual void SetConnectionNumAddresses(uint8_t numAddresses) = 0;
-  /** Removes the section's connection. */
+  /** Removes the section's connection (nothing when there is none). */
   virtual void RemoveConnection() = 0;
-  /** Adds an a= pair; an rtpmap attribute also adds an rtpmap entry, whose
-   *  payload type is written as a format of the m= line. */
+  /** Adds an a= pair (value may be null: a flag such as "recvonly"). A name
+   *  that begins "rtpmap" (or is a shorter beginning of it, any case) with a
+   *  value also adds an rtpmap entry, whose payload type is written as a
+   *  format of the m= line; a value that is no rtpmap adds the pair only.
+   *  A section is written only once it has an rtpmap entry. Nothing happens
+   *  for a null name. */
   virtual void AddAttribute(const char* name, const char* value, int32_t nameLength,
                             int32_t valueLength) = 0;
-  /** Removes the first pair named name (case-insensitive) of each a= line
-   *  until a line is left empty. */
+  /** Removes the first pair named name (case-insensitive, read to its NUL;
+   *  nameLength is not used) of each a= line until a line is left empty.
+   *  rtpmap entries stay. Nothing happens for a null name. */
   virtual void RemoveAttribute(const char* name, int32_t nameLength) = 0;
-  /** The section's query interface (the pointer RemoveMedia takes). */
+  /** @return the section's query interface (the pointer RemoveMedia takes),
+   *  valid as long as the section. */
   virtual ISdpMediaInfo* GetMediaInfo() = 0;
 
 protected:
@@ -306,65 +416,127 @@ protected:
 
 /**
  * Builds or edits a session description and writes it as SDP text. Created by
- * GetSdpEncoderInterface with a count of 1 and a fresh origin session id.
- * Every change except SetOriginSessionVersion, AddBandwidth and
- * RemoveBandwidth renews the origin's session version. Operations are
- * serialised on the encoder's lock and are safe against queries through the
- * decoder interface that Encode returns.
+ * GetSdpEncoderInterface with a count of 1 and an origin holding a fresh
+ * session id (no address yet: Encode fails until SetOriginAddress). Every
+ * change except SetOriginSessionVersion, AddBandwidth and RemoveBandwidth
+ * renews the origin's session version, even when its arguments are refused.
+ * Operations are serialised on the encoder's lock and also take the
+ * document's lock, so they are safe against queries through the decoder
+ * interface that Encode returns - but each change may free strings that a
+ * query handed out before it.
+ *
+ * Text setters take a text and a signed length and copy at most length bytes,
+ * stopping at a NUL; nothing changes for a null text or a length of 0 or less
+ * (SetOriginAddress also takes length 0), nor when storage cannot be
+ * obtained. Nothing is reported; Encode tells whether the result is writable.
  */
 class ISdpEncoder : public INetRefCounted {
 public:
+  /** Sets the v= value. */
   virtual void SetVersion(int32_t version) = 0;
+  /** Sets the s= text. */
   virtual void SetSessionName(const char* text, int32_t length) = 0;
+  /** Sets the session-level i= text. */
   virtual void SetSessionInformation(const char* text, int32_t length) = 0;
+  /** Sets the u= text. */
   virtual void SetUri(const char* text, int32_t length) = 0;
-  /** Spaces in the user name are written as underscores. */
+  /** Sets the o= user name; spaces in it are written as underscores. Without
+   *  one the line says "-". */
   virtual void SetOriginUserName(const char* text, int32_t length) = 0;
+  /** Sets the o= session id. */
   virtual void SetOriginSessionId(int64_t id) = 0;
   /** Sets the session version without renewing it; kept until the next change. */
   virtual void SetOriginSessionVersion(int64_t version) = 0;
+  /** Sets the o= network type (the line always says IN). */
   virtual void SetOriginNetType(int32_t netType) = 0;
+  /** Sets the o= address type (1 writes IP6, anything else IP4). */
   virtual void SetOriginAddrType(int32_t addrType) = 0;
-  /** Length 0 sets an empty address. Encode fails while the origin has no address. */
+  /** Sets the o= address. Length 0 sets an empty address. Encode fails while
+   *  the origin has no address. */
   virtual void SetOriginAddress(const char* text, int32_t length) = 0;
+  /** Sets the session c= network type (0 writes the line, 1 leaves it out,
+   *  anything else makes Encode fail), creating the connection when missing. */
   virtual void SetConnectionNetType(int32_t netType) = 0;
+  /** Sets the session c= address type (0 IP4, 1 IP6; a written line with any
+   *  other makes Encode fail), creating the connection when missing. */
   virtual void SetConnectionAddrType(int32_t addrType) = 0;
+  /** Sets the session c= address, creating the connection when missing. */
   virtual void SetConnectionAddress(const char* text, int32_t length) = 0;
+  /** Sets the session c= TTL (written when above 0). */
   virtual void SetConnectionTtl(uint8_t ttl) = 0;
+  /** Sets the session c= number of addresses (written after a TTL, when above 0). */
   virtual void SetConnectionNumAddresses(uint8_t numAddresses) = 0;
+  /** Sets the session k= method (SdpKeyMethod), creating the key when missing. */
   virtual void SetKeyMethod(int32_t method) = 0;
+  /** Sets the session k= data, creating the key when missing. */
   virtual void SetKeyData(const char* text, int32_t length) = 0;
-  /** Appends an e= line, replacing an entry equal without regard to case. */
+  /** Appends an e= line, replacing an entry equal without regard to case
+   *  (compared with the text read to its NUL); the new entry comes last. */
   virtual void AddEmail(const char* text, int32_t length) = 0;
   /** Appends a p= line, replacing an entry equal without regard to case. */
   virtual void AddPhone(const char* text, int32_t length) = 0;
+  /** Adds a session a= pair (value may be null: a flag). Session attributes
+   *  added here all live in the first a= line object. */
   virtual void AddAttribute(const char* name, const char* value, int32_t nameLength,
                             int32_t valueLength) = 0;
-  /** Appends a session b= line; does not renew the session version. */
+  /** Appends a session b= line: type name (AS, CT, RS, RR, or X-... kept
+   *  whole) and a decimal value text read to its NUL (ignored when null or its
+   *  length is 0 or less). Nothing happens for a null type name. Does not
+   *  renew the session version. */
   virtual void AddBandwidth(const char* typeName, const char* valueText, int32_t typeNameLength,
                             int32_t valueTextLength) = 0;
+  /** Sets the type of the first session b= line, creating the line when missing. */
   virtual void SetBandwidthType(const char* typeName, int32_t length) = 0;
+  /** Sets the value of the first session b= line, creating the line when
+   *  missing (a line without a type is not written). */
   virtual void SetBandwidthValue(int32_t value) = 0;
-  /** Adds an empty media section; null when it cannot be allocated. */
+  /** Adds an empty media section (type SDP_MEDIA_CONTROL, port 0, RTP/AVP),
+   *  owned by the encoder; it is written once it has an rtpmap attribute.
+   *  @return its encoder interface; null when it cannot be allocated or the
+   *  encoder holds no document (after a failed Parse on its decoder side). */
   virtual ISdpMediaInfoEncoder* AddMedia() = 0;
-  /** Start time of the first t= line, as decimal text. */
+  /** Sets the start time of the first t= line from a decimal text read to its
+   *  NUL (creating the line when missing); a negative start writes no t= line. */
   virtual void SetStartTime(const char* text, int32_t length) = 0;
-  /** Stop time of the first t= line, as decimal text. */
+  /** Sets the stop time of the first t= line from a decimal text read to its
+   *  NUL (creating the line when missing). */
   virtual void SetStopTime(const char* text, int32_t length) = 0;
+  /** Removes the session key. */
   virtual void RemoveKey() = 0;
+  /** Removes the first e= entry equal to text without regard to case (text
+   *  read to its NUL; null removes nothing). */
   virtual void RemoveEmail(const char* text) = 0;
+  /** Removes the first p= entry equal to text without regard to case. */
   virtual void RemovePhone(const char* text) = 0;
+  /** Removes the first pair named name (case-insensitive) of each session a=
+   *  line until a line is left empty (null removes nothing). */
   virtual void RemoveAttribute(const char* name) = 0;
+  /** Removes the session i= text. */
   virtual void RemoveSessionInformation() = 0;
+  /** Removes the u= text. */
   virtual void RemoveUri() = 0;
+  /** Removes the s= text. */
   virtual void RemoveSessionName() = 0;
-  /** Removes the first matching session b= line; does not renew the version. */
+  /** Removes the first session b= line that matches typeName (by its first two
+   *  letters, case ignored; X- and unknown names must also equal the stored
+   *  name) and valueText read as a decimal number; a null argument matches
+   *  any, both null remove nothing. Does not renew the version. */
   virtual void RemoveBandwidth(const char* typeName, const char* valueText) = 0;
+  /** Removes the first session b= line. */
   virtual void RemoveFirstBandwidth() = 0;
-  /** Destroys the section whose ISdpMediaInfo is media. */
+  /** Destroys the section whose ISdpMediaInfo is media (from GetMediaInfo, or
+   *  a section of a text parsed on the encoder); its ISdpMediaInfoEncoder and
+   *  ISdpMediaInfo pointers are invalid afterwards. Null or an unknown
+   *  pointer changes nothing but the session version. */
   virtual void RemoveMedia(ISdpMediaInfo* media) = 0;
-  /** Writes the description; returns the object's decoder interface (no
-   *  reference added), whose GetSdpText yields the text, or null on failure. */
+  /** Writes the whole description (lines ended by CR LF, in a fixed order)
+   *  and keeps the text in the document. Does not renew the version; encoding
+   *  twice without a change gives the same text.
+   *  @return the object's decoder interface (no reference added: do not
+   *  Release it separately), whose GetSdpText yields the text - valid until
+   *  the next Encode, change or Release; null when the origin has no address,
+   *  a connection line cannot be written, a section has no rtpmap entry,
+   *  storage runs out, or there is no document. */
   virtual ISdpDecoder* Encode() = 0;
 };
 

@@ -27,11 +27,14 @@ namespace NetworkStreaming {
  * "malloc" and "free", and expects the address of an SdpMallocFn and of an
  * SdpFreeFn. When the callback is null, or answers null for either name, the
  * library uses the standard malloc and free for the whole object tree (a host
- * function is never paired with a standard one). The callback must answer the
- * same pair for as long as any object of the library exists.
+ * function is never paired with a standard one). The callback is asked again
+ * whenever an object is created, possibly on any thread that calls the
+ * library, so it must answer the same pair for as long as any object of the
+ * library exists, and the pair must be safe to call from those threads.
  */
 typedef void* (*SdpResourceCallback)(const char* name);
-/** Allocation hook: returns null when exhausted; the library then fails cleanly. */
+/** Allocation hook: returns null when exhausted; the library then fails
+ *  cleanly (Parse false, a factory null, Encode null, a setter no change). */
 typedef void* (*SdpMallocFn)(size_t bytes);
 /** Release hook for blocks obtained from the matching SdpMallocFn. */
 typedef void (*SdpFreeFn)(void* block);

@@ -55,10 +55,9 @@ int32_t CSdpTimeField::Parse(char** pos, uint32_t* bytesLeft) {
   if (CheckCursor(pos, bytesLeft) != px::kSdpOk) return px::kSdpMissingInput;
   char* p = *pos;
   uint32_t n = *bytesLeft;
-  px::SkipPastEquals(&p, &n);
   char* value = nullptr;
   uint32_t valueLen = 0;
-  px::ReadToken(&p, &n, '\n', &value, &valueLen);
+  px::ReadLineValue(&p, &n, &value, &valueLen);
   if (valueLen == 0) return px::kSdpMalformed;
   // Only a space separates the two times.
   const char* space = static_cast<const char*>(std::memchr(value, ' ', valueLen));

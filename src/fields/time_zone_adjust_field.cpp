@@ -4,22 +4,6 @@
 
 using Plexwood::NetworkStreaming::SdpZoneAdjustment;
 
-namespace {
-// The next blank-separated token of the value: it ends at a space or a TAB,
-// which is consumed with it, or at the end of the value (a CR belongs to the
-// token it ends and converts like white space).
-void NextToken(const char** p, size_t* n, const char** token, size_t* len) {
-  size_t i = 0;
-  while (i < *n && (*p)[i] != ' ' && (*p)[i] != '\t')
-    ++i;
-  *token = *p;
-  *len = i;
-  const size_t step = i < *n ? i + 1 : i;
-  *p += step;
-  *n -= step;
-}
-} // namespace
-
 CSdpTimeZoneAdjustField::CSdpTimeZoneAdjustField(px::SdpResourceCallback getRc)
     : CSdpFieldBase(getRc), m_adjustments(px::SdpAllocator<SdpZoneAdjustment>(getRc)) {}
 
@@ -34,10 +18,9 @@ int32_t CSdpTimeZoneAdjustField::Parse(char** pos, uint32_t* bytesLeft) {
   if (CheckCursor(pos, bytesLeft) != px::kSdpOk) return px::kSdpMissingInput;
   char* p = *pos;
   uint32_t n = *bytesLeft;
-  px::SkipPastEquals(&p, &n);
   char* value = nullptr;
   uint32_t valueLen = 0;
-  px::ReadToken(&p, &n, '\n', &value, &valueLen);
+  px::ReadLineValue(&p, &n, &value, &valueLen);
   if (valueLen == 0) return px::kSdpMalformed;
 
   px::SdpList<SdpZoneAdjustment> adjustments(m_adjustments.get_allocator());
@@ -46,10 +29,10 @@ int32_t CSdpTimeZoneAdjustField::Parse(char** pos, uint32_t* bytesLeft) {
   while (restLen > 0) {
     const char* tok = nullptr;
     size_t len = 0;
-    NextToken(&rest, &restLen, &tok, &len);
+    px::NextBlankToken(&rest, &restLen, &tok, &len);
     m_pending.time = px::ParseTypedTime(tok, len);
     // A missing last offset reads as an empty token, that is 0.
-    NextToken(&rest, &restLen, &tok, &len);
+    px::NextBlankToken(&rest, &restLen, &tok, &len);
     m_pending.offset = px::ParseTypedTime(tok, len);
     // The sum wraps in 64 bits rather than overflowing.
     m_pending.adjustedTime = static_cast<int64_t>(static_cast<uint64_t>(m_pending.time) +

@@ -32,6 +32,17 @@ void SkipPastEquals(char** pos, uint32_t* bytesLeft) {
   Advance(pos, bytesLeft, static_cast<uint32_t>(static_cast<const char*>(eq) - *pos) + 1);
 }
 
+void NextBlankToken(const char** p, size_t* n, const char** token, size_t* len) {
+  size_t i = 0;
+  while (i < *n && (*p)[i] != ' ' && (*p)[i] != '\t')
+    ++i;
+  *token = *p;
+  *len = i;
+  const size_t step = i < *n ? i + 1 : i;
+  *p += step;
+  *n -= step;
+}
+
 int64_t ParseTypedTime(const char* p, size_t n) {
   // The work buffer of the typed-time rule: characters are copied to their own
   // index, white space leaves a zero there, and the scan stops at the first

@@ -28,6 +28,19 @@ inline void Advance(char** pos, uint32_t* bytesLeft, uint32_t n) {
 // text (the line prologue of every field parser).
 void SkipPastEquals(char** pos, uint32_t* bytesLeft);
 
+// The line prologue of the field parsers whose value is the whole line: steps
+// past the first '=' and reads the value up to the line feed (which is not
+// consumed) or the end of the text.
+inline void ReadLineValue(char** pos, uint32_t* bytesLeft, char** value, uint32_t* valueLen) {
+  SkipPastEquals(pos, bytesLeft);
+  ReadToken(pos, bytesLeft, '\n', value, valueLen);
+}
+
+// The next blank-separated token of a value (r= and z= lines): it ends at a
+// space or a TAB, which is consumed with it, or at the end of the value; a CR
+// belongs to the token it ends.
+void NextBlankToken(const char** p, size_t* n, const char** token, size_t* len);
+
 // The SDP typed time of a NUL-terminated text: a decimal number followed by an
 // optional unit letter (d 86400, h 3600, m 60, any other letter or none 1).
 // The number ends at the first white space; a text that begins with white

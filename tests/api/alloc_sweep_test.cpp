@@ -67,11 +67,12 @@ std::string WithoutStoredText(const std::string& dump) {
 std::string FirstDifference(const std::string& clean, const std::string& other) {
   if (clean == other) return "";
   size_t i = 0;
-  while (i < clean.size() && i < other.size() && clean[i] == other[i]) ++i;
+  while (i < clean.size() && i < other.size() && clean[i] == other[i])
+    ++i;
   const size_t lineStart = i == 0 ? 0 : clean.rfind('\n', i - 1) + 1;
   const size_t lineEnd = clean.find('\n', lineStart);
-  return clean.substr(lineStart, lineEnd == std::string::npos ? std::string::npos
-                                                              : lineEnd - lineStart);
+  return clean.substr(lineStart,
+                      lineEnd == std::string::npos ? std::string::npos : lineEnd - lineStart);
 }
 
 // Parse and every query, with the counting host; returns the dump when the

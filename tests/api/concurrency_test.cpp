@@ -67,11 +67,13 @@ void RunThreads(int count, const std::function<void(int)>& body) {
   for (int t = 0; t < count; ++t) {
     threads.emplace_back([&, t] {
       ++ready;
-      while (ready.load() < count) std::this_thread::yield();
+      while (ready.load() < count)
+        std::this_thread::yield();
       body(t);
     });
   }
-  for (std::thread& th : threads) th.join();
+  for (std::thread& th : threads)
+    th.join();
 }
 
 TEST(Concurrency, ManyThreadsQueryOneDocument) {
@@ -105,7 +107,8 @@ TEST(Concurrency, ManyThreadsQueryOneDocument) {
         }
       }
     });
-    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(0, mismatches[t]) << "thread " << t;
+    for (int t = 0; t < kThreads; ++t)
+      EXPECT_EQ(0, mismatches[t]) << "thread " << t;
   }
 }
 
@@ -183,7 +186,8 @@ TEST(Concurrency, EditorAgainstEncodeAndQueries) {
     } else { // the readers
       while (editing.load()) {
         if (side->GetVersion() < 0 || side->GetSessionName() == nullptr) ++failures;
-        for (uint32_t i = 0; i < 4; ++i) (void)side->GetEmail(i);
+        for (uint32_t i = 0; i < 4; ++i)
+          (void)side->GetEmail(i);
         int32_t value = 0, type = 0;
         const char* typeName = nullptr;
         (void)side->GetBandwidthAt(0, &value, &type, &typeName);
@@ -234,7 +238,8 @@ TEST(Concurrency, EditorAgainstEncodeAndQueries) {
 // descriptions at the same time.
 TEST(Concurrency, IndependentObjectsOnEveryThread) {
   std::vector<std::string> texts;
-  for (const char* name : kRich) texts.push_back(Fixture(name));
+  for (const char* name : kRich)
+    texts.push_back(Fixture(name));
   constexpr int kThreads = 6;
   std::vector<int> bad(kThreads, 0);
   RunThreads(kThreads, [&](int t) {
@@ -257,7 +262,8 @@ TEST(Concurrency, IndependentObjectsOnEveryThread) {
       if (written && written->GetOriginSessionVersion() < 0) ++bad[t];
     }
   });
-  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(0, bad[t]) << "thread " << t;
+  for (int t = 0; t < kThreads; ++t)
+    EXPECT_EQ(0, bad[t]) << "thread " << t;
 }
 
 } // namespace
