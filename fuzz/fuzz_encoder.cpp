@@ -355,6 +355,7 @@ public:
   }
 
   void Finish() {
+    m_readBacks = 0; // the final description is always read back whole
     Encode();
     if (m_enc->Release() != 0) Fail("the last Release must delete the encoder");
   }
@@ -408,6 +409,10 @@ private:
     text = d->GetSdpText(&len);
     if (!text || std::string(text, len) != first) Fail("encoding twice gave two texts");
 
+    // Reading everything back costs as much as the description is long: a
+    // few times per program, so that long programs stay linear.
+    if (m_readBacks >= kReadBacks) return;
+    ++m_readBacks;
     pxfuzz::Walk walk(nullptr, UINT32_MAX, nullptr);
     walk.Decoder(d);
     if (!walk.Ok()) Fail(walk.Violation().c_str());
@@ -528,6 +533,8 @@ private:
       break;
     }
     default: {
+      if (m_readBacks >= kReadBacks) break;
+      ++m_readBacks;
       pxfuzz::Walk walk(nullptr, UINT32_MAX, nullptr);
       walk.Media(m->GetMediaInfo());
       if (!walk.Ok()) Fail(walk.Violation().c_str());
@@ -536,9 +543,12 @@ private:
     }
   }
 
+  static constexpr int kReadBacks = 4;
+
   ISdpEncoder* m_enc;
   ISdpDecoder* m_dec = nullptr;
   std::vector<ISdpMediaInfoEncoder*> m_media;
+  int m_readBacks = 0;
 };
 } // namespace
 

@@ -10,113 +10,96 @@
 // The formats of the m= line are the payload types of the section's rtpmap
 // entries (the m= line's own format list is not kept for writing): a section
 // without any cannot be written. Within a section the c= line follows the b=
-// lines; at session level it comes first. Every value is read through
-// ISdpMediaInfo, so parsed and built sections are written alike.
+// lines; at session level it comes first. Each section is written under its
+// own lock, and every value is read as ISdpMediaInfo answers it, so parsed
+// and built sections are written alike.
 #include "encode/sdp_encoder.h"
 
+#include "media/media_descriptor.h"
+#include "media/rtpmap_descriptor.h"
+#include "parse/sdp_document.h"
+
+using px::DecimalText;
+using px::Literal;
+using px::TextPiece;
+
 namespace {
-const char* MediaTypeStart(int32_t type) {
+constexpr TextPiece kNothing{"", 0};
+
+TextPiece MediaTypeStart(int32_t type) {
   switch (type) {
   case 0:
-    return "m=audio ";
+    return Literal("m=audio ");
   case 1:
-    return "m=video ";
+    return Literal("m=video ");
   case 2:
-    return "m=application ";
+    return Literal("m=application ");
   case 4:
-    return "m=control ";
+    return Literal("m=control ");
   case 5:
-    return "m=image ";
+    return Literal("m=image ");
   default: // data, and every code without a token of its own
-    return "m=data ";
+    return Literal("m=data ");
   }
 }
 
-const char* TransportText(int32_t transport) {
-  static const char* const kNames[] = {"RTP", "UDP", "TCP", "RTCP", "MP2T", "RAW"};
-  return transport >= 0 && transport <= 5 ? kNames[transport] : nullptr;
+TextPiece TransportText(int32_t transport, const char* protocolText) {
+  static const TextPiece kNames[] = {Literal("RTP"),  Literal("UDP"),  Literal("TCP"),
+                                     Literal("RTCP"), Literal("MP2T"), Literal("RAW")};
+  // A transport without a token of its own is written as its protocol text.
+  return transport >= 0 && transport <= 5 ? kNames[transport] : px::Text(protocolText);
 }
 
-const char* ProfileText(int32_t profile) {
-  static const char* const kNames[] = {"/AVP", "/H2221", "/RAW", "/DVBC"};
-  return profile >= 0 && profile <= 3 ? kNames[profile] : nullptr;
+TextPiece ProfileText(int32_t profile) {
+  static const TextPiece kNames[] = {Literal("/AVP"), Literal("/H2221"), Literal("/RAW"),
+                                     Literal("/DVBC")};
+  return profile >= 0 && profile <= 3 ? kNames[profile] : kNothing;
 }
 
 // The payload type that marks an rtpmap entry without one.
 constexpr int32_t kNoPayloadType = 255;
 } // namespace
 
-int32_t CSdpEncoder::WriteMediaSections() {
-  const uint32_t count = GetMediaCount();
-  for (uint32_t i = 0; i < count; ++i) {
-    ISdpMediaInfo* media = GetMediaAt(i);
-    if (!media) return i == 0 ? -1 : 0;
-    if (WriteMediaSection(media) != 0) return -1;
+bool CSdpEncoder::WriteMediaSections(const CSdpDocument& document) {
+  const px::SdpList<CSdpMediaDescriptor*>& media = document.MediaUnlocked();
+  for (size_t i = 0; i < media.size(); ++i) {
+    // A missing section ends the text; as the first, there is nothing to write.
+    if (!media[i]) return i != 0;
+    if (!WriteMediaSection(*media[i])) return false;
   }
-  return BufferResult();
+  return true;
 }
 
-int32_t CSdpEncoder::WriteMediaSection(ISdpMediaInfo* media) {
-  m_text.Append(MediaTypeStart(media->GetMediaType()));
-  m_text.AppendDecimal(media->GetPort());
-  const int32_t numPorts = media->GetNumPorts();
-  if (numPorts != 0) {
-    m_text.Append("/", 1);
-    m_text.AppendDecimal(numPorts);
-  }
-  m_text.Append(" ", 1);
-  const int32_t transport = media->GetTransport();
-  if (const char* name = TransportText(transport)) {
-    m_text.Append(name);
-  } else if (const char* protocol = media->GetProtocolText()) {
-    m_text.Append(protocol);
-  }
+bool CSdpEncoder::WriteMediaSection(CSdpMediaDescriptor& media) {
+  // The document's lock is held already: the section's comes after it.
+  px::SdpLockGuard lock(media.GetLock());
+  const int32_t numPorts = media.NumPortsUnlocked();
+  const int32_t transport = media.TransportUnlocked();
+  const DecimalText port(media.PortUnlocked());
+  const DecimalText numPortsText(numPorts);
   // Plain UDP and TCP carry no profile.
-  if (transport != 1 && transport != 2) {
-    if (const char* profile = ProfileText(media->GetProfile())) m_text.Append(profile);
-  }
+  const TextPiece profile =
+      transport != 1 && transport != 2 ? ProfileText(media.ProfileUnlocked()) : kNothing;
+  m_text.AppendPieces(MediaTypeStart(media.MediaTypeUnlocked()), port.Piece(),
+                      numPorts != 0 ? Literal("/") : kNothing,
+                      numPorts != 0 ? numPortsText.Piece() : kNothing, Literal(" "),
+                      TransportText(transport, media.ProtocolTextUnlocked()), profile);
   bool anyFormat = false;
-  for (uint32_t i = 0;; ++i) {
-    Plexwood::NetworkStreaming::ISdpMediaRtpMap* map = media->GetRtpMap(i);
+  for (CRtpMapDescriptor* map : media.RtpMapsUnlocked()) {
     if (!map) break;
     const int32_t payloadType = map->GetPayloadType();
     if (payloadType == kNoPayloadType) break;
-    m_text.Append(" ", 1);
-    m_text.AppendDecimal(payloadType);
+    const DecimalText payloadText(payloadType);
+    m_text.AppendPieces(Literal(" "), payloadText.Piece());
     anyFormat = true;
   }
-  if (!anyFormat) return -1;
-  m_text.Append("\r\n", 2);
+  if (!anyFormat) return false;
+  m_text.AppendPieces(Literal("\r\n"));
 
-  if (const char* info = media->GetInformation()) WriteTextLine("i=", info);
-
-  for (uint32_t i = 0;; ++i) {
-    int32_t value = 0;
-    int32_t type = 0;
-    const char* typeName = nullptr;
-    if (media->GetBandwidth(i, &value, &type, &typeName) != 0) break;
-    WriteBandwidthLine(type, value, typeName);
-  }
-
-  if (WriteConnectionLine(media->GetConnectionNetType(), media->GetConnectionAddrType(),
-                          media->GetConnectionAddress(), media->GetConnectionTtl(),
-                          media->GetConnectionNumAddresses()) != 0) {
-    return -1;
-  }
-
-  const char* keyData = nullptr;
-  int32_t method = 0;
-  if (media->GetKey(&keyData, &method) == 0 && keyData) WriteKeyLine(method, keyData);
-
-  for (uint32_t field = 0;; ++field) {
-    const int32_t count = media->GetAttributePairCount(field);
-    if (count <= 0) break;
-    for (int32_t pair = 0; pair < count; ++pair) {
-      const char* name = nullptr;
-      const char* value = nullptr;
-      if (media->GetAttributePair(field, static_cast<uint32_t>(pair), &name, &value) != 0) break;
-      WriteAttributeLine(name, value);
-    }
-  }
-  return BufferResult();
+  if (const char* info = media.InformationUnlocked()) WriteTextLine("i=", info);
+  WriteBandwidthLines(media.BandwidthsUnlocked());
+  if (!WriteConnectionLine(media.ConnectionUnlocked())) return false;
+  WriteKeyLine(media.KeyUnlocked());
+  WriteAttributeLines(media.AttributesUnlocked());
+  return true;
 }

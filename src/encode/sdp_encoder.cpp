@@ -251,6 +251,11 @@ void CSdpEncoder::RemoveMedia(ISdpMediaInfo* media) {
 ISdpDecoder* CSdpEncoder::Encode() {
   px::SdpLockGuard lock(m_lock);
   if (!m_document) return nullptr;
+  // One hold of the document's lock for the whole generation and the copy of
+  // its text: the writer reads the lines without a lock round trip each, and
+  // a reader on another thread sees the document before or after, never
+  // between two of its lines.
+  px::SdpLockGuard documentLock(m_document->GetLock());
   uint32_t length = 0;
   const char* text = GetDescriptionText(&length);
   if (!text || length == 0) return nullptr;

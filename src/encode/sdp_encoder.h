@@ -12,13 +12,16 @@
 // Locking: the encoder's m_lock serialises its operations (and Encode holds
 // it for the whole generation); the document's setters and getters then take
 // the document's lock, and section queries their section's lock - always
-// encoder first, never the other way round.
+// encoder first, then document, then section, never the other way round.
 //
 // The writer (session_writer.cpp, media_writer.cpp) writes, in this order:
 //   v= o= s= i= u= e=* p=* c= b=* t= k= a=*   then per media section:
 //   m= i= b=* c= k= a=*
-// reading the model only through the decoder's own queries, so a parsed
-// description is written exactly like one built with the setters.
+// Encode takes the document's lock once for the whole generation, the writer
+// each section's lock once for its section, and it then reads the model through the
+// unlocked accessors, which answer exactly what the decoder's queries answer:
+// a parsed description is written exactly like one built with the setters,
+// without a lock round trip per value.
 #pragma once
 
 #include <stdexcept> // std::length_error, caught by the list appends
@@ -32,7 +35,13 @@
 
 #include <cstdint>
 
+class CSdpAttributeField;
+class CSdpBandwidthField;
+class CSdpConnectionField;
 class CSdpDocument;
+class CSdpKeyField;
+class CSdpMediaAttributeField;
+class CSdpMediaDescriptor;
 class CSdpMediaEncoder;
 
 class CSdpEncoder : public CSdpDecoder, public Plexwood::NetworkStreaming::ISdpEncoder {
@@ -94,7 +103,8 @@ public:
   ISdpDecoder* Encode() override;
 
   // Writes the whole description into the output buffer: 0 written, -1
-  // failed (the buffer is then freed). Runs under the encoder's lock.
+  // failed (the buffer is then freed). Runs under the encoder's lock and the
+  // document's (Encode takes both), since it reads the document unlocked.
   int32_t WriteDescription();
   // WriteDescription, then the text (owned by the encoder, valid until the
   // next generation) and its length; null and 0 on failure.
@@ -118,27 +128,25 @@ private:
   // document when the arguments passed their check and there is a document.
   template <class Setter> void Change(bool argumentsOk, Setter&& setter);
 
-  // The line writers, in calling order. Each fails with a negative (header,
-  // connection) or non-zero result; a buffer that could not grow fails too.
-  int32_t WriteHeader();
-  int32_t WriteSessionText();
-  int32_t WriteConnection();
-  int32_t WriteBandwidths();
-  int32_t WriteTime();
-  int32_t WriteKey();
-  int32_t WriteAttributes();
-  int32_t WriteMediaSections();
-  int32_t WriteMediaSection(ISdpMediaInfo* media);
+  // The line writers, in calling order, run with the document's lock held.
+  // Each answers false when the description cannot be written (an origin
+  // without address, a connection that cannot be written, a section without
+  // formats); a buffer that could not grow is looked at once, at the end.
+  bool WriteSession(const CSdpDocument& document);
+  bool WriteMediaSections(const CSdpDocument& document);
+  // Takes the section's lock for the section.
+  bool WriteMediaSection(CSdpMediaDescriptor& media);
 
   // Pieces shared by the session and the section writers.
-  int32_t WriteConnectionLine(int32_t netType, int32_t addrType, const char* address, int32_t ttl,
-                              int32_t numAddresses);
+  bool WriteConnectionLine(const CSdpConnectionField* connection);
   void WriteBandwidthLine(int32_t type, int32_t value, const char* typeName);
-  void WriteKeyLine(int32_t method, const char* keyData);
-  void WriteAttributeLine(const char* name, const char* value);
+  void WriteKeyLine(const CSdpKeyField* key);
   void WriteTextLine(const char* prefix, const char* text);
-  // 0, or -1 when the buffer has failed.
-  int32_t BufferResult() const { return m_text.Failed() ? -1 : 0; }
+  void WriteBandwidthLines(const px::SdpList<CSdpBandwidthField*>& fields);
+  // The a= lines of the fields' pairs in order, up to the first missing or
+  // empty field (attribute_writer.cpp).
+  void WriteAttributeLines(const px::SdpList<CSdpAttributeField*>& fields);
+  void WriteAttributeLines(const px::SdpList<CSdpMediaAttributeField*>& fields);
 
   px::SdpList<MediaEntry> m_mediaEncoders;
   CSdpTextBuffer m_text;

@@ -10,18 +10,33 @@
 //   t=<start>[ <stop>]                                      first time, when started
 //   k=<method>:<data>                                       when there is key data
 //   a=<name>[:<value>]                                      one per pair
-// and then the media sections. Every value is read through the decoder's own
-// queries, so a parsed description is written exactly like a built one. No
-// r= or z= line is written, and of several t= lines only the first.
+// and then the media sections. The document's lock is held for the whole
+// generation, and every value is read as the decoder's queries answer it (a
+// missing origin, connection, time or key gives the query's default), so a
+// parsed description is written exactly like a built one. No r= or z= line
+// is written, and of several t= lines only the first.
 #include "encode/sdp_encoder.h"
 
 #include "fields/bandwidth_field.h"
+#include "fields/connection_field.h"
+#include "fields/key_field.h"
+#include "fields/origin_field.h"
+#include "fields/time_field.h"
 #include "parse/sdp_document.h"
 
+using px::DecimalText;
+using px::Literal;
+using px::TextPiece;
+
+namespace {
+constexpr TextPiece kNothing{"", 0};
+} // namespace
+
 int32_t CSdpEncoder::WriteDescription() {
-  const bool written = WriteHeader() >= 0 && WriteSessionText() == 0 && WriteConnection() >= 0 &&
-                       WriteBandwidths() == 0 && WriteTime() == 0 && WriteKey() == 0 &&
-                       WriteAttributes() == 0 && WriteMediaSections() == 0 && !m_text.Failed();
+  bool written = false;
+  if (m_text.Begin(m_textLength) && m_document) {
+    written = WriteSession(*m_document) && WriteMediaSections(*m_document) && !m_text.Failed();
+  }
   if (!written) {
     // A partial text is never handed out.
     m_text.Discard();
@@ -33,76 +48,79 @@ int32_t CSdpEncoder::WriteDescription() {
 }
 
 void CSdpEncoder::WriteTextLine(const char* prefix, const char* text) {
-  m_text.Append(prefix, 2);
-  m_text.Append(text);
-  m_text.Append("\r\n", 2);
+  m_text.AppendPieces(TextPiece{prefix, 2}, px::Text(text), Literal("\r\n"));
 }
 
-int32_t CSdpEncoder::WriteHeader() {
-  if (!m_text.Begin(m_textLength)) return -1;
-  const char* address = GetOriginAddress();
+bool CSdpEncoder::WriteSession(const CSdpDocument& document) {
+  const CSdpOriginField* origin = document.OriginUnlocked();
+  const char* address = origin ? origin->GetAddress() : nullptr;
   // An origin without address cannot be written, so nor can the description.
-  if (!address) return -1;
-  m_text.Append("v=", 2);
-  m_text.AppendDecimal(GetVersion());
-  m_text.Append("\r\no=", 4);
-  const char* user = GetOriginUserName();
-  m_text.Append(user ? user : "-");
-  m_text.Append(" ", 1);
-  m_text.AppendDecimal(GetOriginSessionId());
-  m_text.Append(" ", 1);
-  m_text.AppendDecimal(GetOriginSessionVersion());
+  if (!address) return false;
+  const char* user = origin->GetUserName();
+  const DecimalText version(document.VersionUnlocked());
+  const DecimalText sessionId(origin->GetSessionId());
+  const DecimalText sessionVersion(origin->GetSessionVersion());
   // The network type is always Internet: no other is defined for an origin.
-  m_text.Append(GetOriginAddrType() == 1 ? " IN IP6 " : " IN IP4 ", 8);
-  m_text.Append(address);
-  m_text.Append("\r\n", 2);
-  return BufferResult();
-}
+  m_text.AppendPieces(Literal("v="), version.Piece(), Literal("\r\no="),
+                      user ? px::Text(user) : Literal("-"), Literal(" "), sessionId.Piece(),
+                      Literal(" "), sessionVersion.Piece(),
+                      origin->GetAddrType() == 1 ? Literal(" IN IP6 ") : Literal(" IN IP4 "),
+                      px::Text(address), Literal("\r\n"));
 
-int32_t CSdpEncoder::WriteSessionText() {
-  if (const char* name = GetSessionName()) WriteTextLine("s=", name);
-  if (const char* info = GetInformation()) WriteTextLine("i=", info);
-  if (const char* uri = GetUri()) WriteTextLine("u=", uri);
-  for (uint32_t i = 0;; ++i) {
-    const char* email = GetEmail(i);
+  if (const char* name = document.SessionNameUnlocked()) WriteTextLine("s=", name);
+  if (const char* info = document.InformationUnlocked()) WriteTextLine("i=", info);
+  if (const char* uri = document.UriUnlocked()) WriteTextLine("u=", uri);
+  for (const char* email : document.EmailsUnlocked()) {
     if (!email) break;
     WriteTextLine("e=", email);
   }
-  for (uint32_t i = 0;; ++i) {
-    const char* phone = GetPhone(i);
+  for (const char* phone : document.PhonesUnlocked()) {
     if (!phone) break;
     WriteTextLine("p=", phone);
   }
-  return BufferResult();
-}
 
-int32_t CSdpEncoder::WriteConnectionLine(int32_t netType, int32_t addrType, const char* address,
-                                         int32_t ttl, int32_t numAddresses) {
-  // Network type 1 means "no connection": no line. Only the Internet type is
-  // known; any other value, as an unknown address type or a missing address,
-  // makes the line impossible to write, and a c= line cut short would be
-  // worse than none, so the generation fails before anything is written.
-  if (netType == 1) return 0;
-  if (netType != 0 || (addrType != 0 && addrType != 1) || !address) return -1;
-  m_text.Append(addrType == 0 ? "c=IN IP4 " : "c=IN IP6 ", 9);
-  m_text.Append(address);
-  // The number of addresses has a meaning only after a TTL.
-  if (ttl > 0) {
-    m_text.Append("/", 1);
-    m_text.AppendDecimal(ttl);
-    if (numAddresses > 0) {
-      m_text.Append("/", 1);
-      m_text.AppendDecimal(numAddresses);
-    }
+  if (!WriteConnectionLine(document.ConnectionUnlocked())) return false;
+  WriteBandwidthLines(document.BandwidthsUnlocked());
+
+  // A negative start time is an unset one (also the answer without a t= field).
+  const px::SdpList<CSdpTimeField*>& times = document.TimesUnlocked();
+  const CSdpTimeField* time = times.empty() ? nullptr : times.front();
+  if (time && time->GetStartTime() >= 0) {
+    const DecimalText start(time->GetStartTime());
+    const int64_t stop = time->GetStopTime();
+    const DecimalText stopText(stop);
+    m_text.AppendPieces(Literal("t="), start.Piece(), stop >= 0 ? Literal(" ") : kNothing,
+                        stop >= 0 ? stopText.Piece() : kNothing, Literal("\r\n"));
   }
-  m_text.Append("\r\n", 2);
-  return BufferResult();
+
+  WriteKeyLine(document.KeyUnlocked());
+  WriteAttributeLines(document.AttributesUnlocked());
+  return true;
 }
 
-int32_t CSdpEncoder::WriteConnection() {
-  return WriteConnectionLine(GetConnectionNetType(), GetConnectionAddrType(),
-                             GetConnectionAddress(), GetConnectionTtl(),
-                             GetConnectionNumAddresses());
+bool CSdpEncoder::WriteConnectionLine(const CSdpConnectionField* connection) {
+  // Network type 1 means "no connection" (also the answer without a field):
+  // no line. Only the Internet type is known; any other value, as an unknown
+  // address type or a missing address, makes the line impossible to write,
+  // and a c= line cut short would be worse than none, so the generation fails.
+  if (!connection) return true;
+  const int32_t netType = connection->GetNetType();
+  const int32_t addrType = connection->GetAddrType();
+  const char* address = connection->GetAddress();
+  if (netType == 1) return true;
+  if (netType != 0 || (addrType != 0 && addrType != 1) || !address) return false;
+  // The number of addresses has a meaning only after a TTL.
+  const int32_t ttl = connection->GetTtl();
+  const int32_t numAddresses = connection->GetNumAddresses();
+  const DecimalText ttlText(ttl);
+  const DecimalText numText(numAddresses);
+  const bool withTtl = ttl > 0;
+  const bool withNum = withTtl && numAddresses > 0;
+  m_text.AppendPieces(addrType == 0 ? Literal("c=IN IP4 ") : Literal("c=IN IP6 "),
+                      px::Text(address), withTtl ? Literal("/") : kNothing,
+                      withTtl ? ttlText.Piece() : kNothing, withNum ? Literal("/") : kNothing,
+                      withNum ? numText.Piece() : kNothing, Literal("\r\n"));
+  return true;
 }
 
 void CSdpEncoder::WriteBandwidthLine(int32_t type, int32_t value, const char* typeName) {
@@ -116,85 +134,34 @@ void CSdpEncoder::WriteBandwidthLine(int32_t type, int32_t value, const char* ty
     name = typeName;
   }
   if (!name) return;
-  m_text.Append("b=", 2);
-  m_text.Append(name);
-  m_text.Append(":", 1);
-  m_text.AppendDecimal(value);
-  m_text.Append("\r\n", 2);
+  const DecimalText valueText(value);
+  m_text.AppendPieces(Literal("b="), px::Text(name), Literal(":"), valueText.Piece(),
+                      Literal("\r\n"));
 }
 
-int32_t CSdpEncoder::WriteBandwidths() {
-  if (!m_document) return -1;
-  for (uint32_t i = 0;; ++i) {
-    const CSdpBandwidthField* field = m_document->GetBandwidth(i);
+void CSdpEncoder::WriteBandwidthLines(const px::SdpList<CSdpBandwidthField*>& fields) {
+  for (const CSdpBandwidthField* field : fields) {
     if (!field) break;
     WriteBandwidthLine(field->GetType(), field->GetValue(), field->GetTypeName());
   }
-  return BufferResult();
 }
 
-int32_t CSdpEncoder::WriteTime() {
-  // A negative start time is an unset one (also the answer without a t= field).
-  const int64_t start = GetStartTime();
-  if (start < 0) return 0;
-  m_text.Append("t=", 2);
-  m_text.AppendDecimal(start);
-  const int64_t stop = GetStopTime();
-  if (stop >= 0) {
-    m_text.Append(" ", 1);
-    m_text.AppendDecimal(stop);
-  }
-  m_text.Append("\r\n", 2);
-  return BufferResult();
-}
-
-void CSdpEncoder::WriteKeyLine(int32_t method, const char* keyData) {
-  switch (method) {
+void CSdpEncoder::WriteKeyLine(const CSdpKeyField* key) {
+  const char* keyData = key ? key->GetKeyData() : nullptr;
+  if (!keyData) return;
+  TextPiece start = Literal("k=clear:"); // clear, and any method without a name of its own
+  switch (key->GetMethod()) {
   case 1:
-    m_text.Append("k=base64:");
+    start = Literal("k=base64:");
     break;
   case 2:
-    m_text.Append("k=uri:");
+    start = Literal("k=uri:");
     break;
   case 3:
-    m_text.Append("k=prompt:");
+    start = Literal("k=prompt:");
     break;
-  default: // clear, and any method without a name of its own
-    m_text.Append("k=clear:");
+  default:
     break;
   }
-  m_text.Append(keyData);
-  m_text.Append("\r\n", 2);
-}
-
-int32_t CSdpEncoder::WriteKey() {
-  if (const char* data = GetKeyData()) WriteKeyLine(GetKeyMethod(), data);
-  return BufferResult();
-}
-
-void CSdpEncoder::WriteAttributeLine(const char* name, const char* value) {
-  // A nameless pair has no a= form of its own.
-  if (!name || !*name) return;
-  m_text.Append("a=", 2);
-  m_text.Append(name);
-  if (value && *value) {
-    m_text.Append(":", 1);
-    m_text.Append(value);
-  }
-  m_text.Append("\r\n", 2);
-}
-
-int32_t CSdpEncoder::WriteAttributes() {
-  // The first missing or empty field ends the attribute lines.
-  for (uint32_t field = 0;; ++field) {
-    const int32_t count = GetAttributePairCount(field);
-    if (count <= 0) break;
-    for (int32_t pair = 0; pair < count; ++pair) {
-      const char* name = nullptr;
-      const char* value = nullptr;
-      if (GetAttributePair(field, static_cast<uint32_t>(pair), &name, &value) != 0) break;
-      WriteAttributeLine(name, value);
-    }
-  }
-  return BufferResult();
+  m_text.AppendPieces(start, px::Text(keyData), Literal("\r\n"));
 }

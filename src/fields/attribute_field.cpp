@@ -5,37 +5,19 @@
 
 #include <cstring>
 
-using Plexwood::NetworkStreaming::SdpAttributePair;
-
 namespace {
 // White space inside a line (CR and LF end it).
 bool IsLineBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
-void FreePairs(const px::SdpAllocHooks& hooks, px::SdpList<SdpAttributePair>& pairs) {
-  for (SdpAttributePair& pair : pairs) {
-    hooks.Free(pair.name);
-    hooks.Free(pair.value);
-  }
-  pairs.clear();
-}
-} // namespace
+struct ScanEnd {
+  char* p;
+  uint32_t n;
+};
 
-CSdpAttributeField::CSdpAttributeField(px::SdpResourceCallback getRc)
-    : CSdpFieldBase(getRc), m_pairs(px::SdpAllocator<SdpAttributePair>(getRc)) {}
-
-CSdpAttributeField::~CSdpAttributeField() { FreePairs(*this, m_pairs); }
-
-CSdpAttributeField* CSdpAttributeField::Create(px::SdpResourceCallback getRc, char** pos,
-                                               uint32_t* bytesLeft) {
-  return px::CreateField<CSdpAttributeField>(getRc, pos, bytesLeft);
-}
-
-int32_t CSdpAttributeField::Parse(char** pos, uint32_t* bytesLeft) {
-  if (CheckCursor(pos, bytesLeft) != px::kSdpOk) return px::kSdpMissingInput;
-  char* p = *pos;
-  uint32_t n = *bytesLeft;
+// Scans the attribute line at p: steps past its '=' and hands each pair, in
+// line order, to visit. Returns the cursor after the pairs.
+template <class Visit> ScanEnd ScanPairs(char* p, uint32_t n, Visit&& visit) {
   px::SkipPastEquals(&p, &n);
-  px::SdpList<SdpAttributePair> pairs(m_pairs.get_allocator());
   bool fmtp = false;
 
   while (n > 0 && *p != '\r' && *p != '\n') {
@@ -79,29 +61,87 @@ int32_t CSdpAttributeField::Parse(char** pos, uint32_t* bytesLeft) {
       }
     }
 
-    SdpAttributePair pair{px::CopyText(*this, name, nameLen), nullptr};
-    if (valueLen > 0) pair.value = px::CopyText(*this, value, valueLen);
-    if (!pair.name || (valueLen > 0 && !pair.value) || !px::TryAppend(pairs, pair)) {
-      Free(pair.name);
-      Free(pair.value);
-      FreePairs(*this, pairs);
-      return px::kSdpOutOfMemory;
-    }
+    visit(px::SdpPairSpan{name, nameLen, valueLen > 0 ? value : nullptr, valueLen});
   }
+  return ScanEnd{p, n};
+}
 
-  FreePairs(*this, m_pairs);
-  m_pairs.swap(pairs);
+// Records every pair of the line in block: from the spans kept by the first
+// scan, or by a second scan when the line had more pairs than they hold.
+void FillBlock(px::SdpPairBlock& block, const px::SdpPairSpans& spans, char* p, uint32_t n) {
+  if (spans.AllKept()) {
+    for (size_t i = 0; i < spans.Count(); ++i)
+      block.Add(spans[i]);
+    return;
+  }
+  ScanPairs(p, n, [&block](const px::SdpPairSpan& span) { block.Add(span); });
+}
+} // namespace
+
+CSdpAttributeField::CSdpAttributeField(px::SdpResourceCallback getRc)
+    : CSdpAttributeField(px::ResolveAllocHooks(getRc)) {}
+
+CSdpAttributeField::CSdpAttributeField(const px::SdpAllocHooks& hooks)
+    : CSdpFieldBase(hooks), m_pairs(*this) {}
+
+CSdpAttributeField::~CSdpAttributeField() = default;
+
+CSdpAttributeField* CSdpAttributeField::Create(px::SdpResourceCallback getRc, char** pos,
+                                               uint32_t* bytesLeft) {
+  return Create(px::ResolveAllocHooks(getRc), pos, bytesLeft);
+}
+
+CSdpAttributeField* CSdpAttributeField::Create(const px::SdpAllocHooks& hooks, char** pos,
+                                               uint32_t* bytesLeft) {
+  if (CheckCursor(pos, bytesLeft) != px::kSdpOk) return nullptr;
+  px::SdpPairSpans spans;
+  const ScanEnd end =
+      ScanPairs(*pos, *bytesLeft, [&spans](const px::SdpPairSpan& span) { spans.Add(span); });
+  const size_t blockBytes = spans.BlockBytes();
+  if (spans.Count() != 0 && blockBytes == 0) return nullptr;
+
+  void* tail = nullptr;
+  CSdpAttributeField* field =
+      px::CreateObjectWithTail<CSdpAttributeField>(hooks, blockBytes, &tail);
+  if (!field) return nullptr;
+  if (spans.Count() != 0) {
+    px::SdpPairBlock block(tail, spans);
+    FillBlock(block, spans, *pos, *bytesLeft);
+    field->m_pairs.Adopt(block.Items(), block.Count(), nullptr);
+  }
+  field->m_parsed = true;
+  *pos = end.p;
+  *bytesLeft = end.n;
+  return field;
+}
+
+int32_t CSdpAttributeField::Parse(char** pos, uint32_t* bytesLeft) {
+  if (CheckCursor(pos, bytesLeft) != px::kSdpOk) return px::kSdpMissingInput;
+  px::SdpPairSpans spans;
+  const ScanEnd end =
+      ScanPairs(*pos, *bytesLeft, [&spans](const px::SdpPairSpan& span) { spans.Add(span); });
+
+  if (spans.Count() == 0) {
+    m_pairs.Clear();
+  } else {
+    const size_t blockBytes = spans.BlockBytes();
+    void* storage = blockBytes ? Alloc(blockBytes) : nullptr;
+    if (!storage) return px::kSdpOutOfMemory;
+    px::SdpPairBlock block(storage, spans);
+    FillBlock(block, spans, *pos, *bytesLeft);
+    m_pairs.Adopt(block.Items(), block.Count(), storage);
+  }
   m_parsed = true;
-  *pos = p;
-  *bytesLeft = n;
+  *pos = end.p;
+  *bytesLeft = end.n;
   return px::kSdpOk;
 }
 
 const char* CSdpAttributeField::FindValue(const char* query) const {
   if (!query) return nullptr;
-  for (const SdpAttributePair& pair : m_pairs) {
+  for (const px::SdpPair& pair : m_pairs) {
     // The stored name is a prefix of the query; an empty name matches all.
-    if (px::TextStartsWithNoCase(query, pair.name, std::strlen(pair.name))) return pair.value;
+    if (px::TextStartsWithNoCase(query, pair.name, pair.nameLen)) return pair.value;
   }
   return nullptr;
 }
@@ -116,41 +156,29 @@ int32_t CSdpAttributeField::GetPair(uint32_t index, const char** name, const cha
 void CSdpAttributeField::SetPair(const char* name, const char* value, int32_t nameLen,
                                  int32_t valueLen) {
   if (!name || nameLen < 1) return;
-  char* valueCopy = nullptr;
-  if (value && valueLen > 0) {
-    valueCopy = px::CopyHostText(*this, value, valueLen);
-    if (!valueCopy) return;
-  }
-  char* nameCopy = px::CopyHostText(*this, name, nameLen);
-  if (!nameCopy) {
-    Free(valueCopy);
+  const bool hasValue = value && valueLen > 0;
+  px::SdpPair pair;
+  if (!m_pairs.MakeOwnedPair(name, static_cast<size_t>(nameLen), hasValue ? value : nullptr,
+                             hasValue ? static_cast<size_t>(valueLen) : 0, &pair)) {
     return;
   }
   // The pair to replace is the one named like the value text, byte for byte.
   if (value) {
-    for (SdpAttributePair& pair : m_pairs) {
-      if (std::strcmp(pair.name, value) == 0) {
-        Free(pair.name);
-        Free(pair.value);
-        pair.name = nameCopy;
-        pair.value = valueCopy;
+    for (size_t i = 0; i < m_pairs.size(); ++i) {
+      if (std::strcmp(m_pairs[i].name, value) == 0) {
+        m_pairs.Replace(i, pair);
         return;
       }
     }
   }
-  if (!px::TryAppend(m_pairs, SdpAttributePair{nameCopy, valueCopy})) {
-    Free(nameCopy);
-    Free(valueCopy);
-  }
+  if (!m_pairs.Append(pair)) m_pairs.FreePair(pair);
 }
 
 void CSdpAttributeField::RemovePair(const char* name) {
   if (!name) return;
-  for (auto it = m_pairs.begin(); it != m_pairs.end(); ++it) {
-    if (std::strcmp(it->name, name) == 0) {
-      Free(it->name);
-      Free(it->value);
-      m_pairs.erase(it);
+  for (size_t i = 0; i < m_pairs.size(); ++i) {
+    if (std::strcmp(m_pairs[i].name, name) == 0) {
+      m_pairs.Erase(i);
       return;
     }
   }

@@ -8,25 +8,27 @@
 // end, over several lines if need be.
 #pragma once
 
-#include <stdexcept> // before the list header, which catches std::length_error
-
-#include "frame/sdp_allocator.h"
+#include "fields/pair_list.h"
 #include "parse/field_base.h"
-
-#include <px_parser_sdp/sdp_types.h>
 
 #include <cstdint>
 
 class CSdpAttributeField : public CSdpFieldBase {
 public:
   explicit CSdpAttributeField(px::SdpResourceCallback getRc);
+  explicit CSdpAttributeField(const px::SdpAllocHooks& hooks);
   ~CSdpAttributeField() override;
   CSdpAttributeField(const CSdpAttributeField&) = delete;
   CSdpAttributeField& operator=(const CSdpAttributeField&) = delete;
 
+  // The field, its pairs and the copy of the line they point into take one
+  // block.
   static CSdpAttributeField* Create(px::SdpResourceCallback getRc, char** pos, uint32_t* bytesLeft);
+  static CSdpAttributeField* Create(const px::SdpAllocHooks& hooks, char** pos,
+                                    uint32_t* bytesLeft);
   // 1 parsed (also without pairs); -1 empty cursor; -2 out of memory. On
-  // failure the cursor and the field are unchanged.
+  // failure the cursor and the field are unchanged; on success the line's
+  // pairs replace those the field had.
   int32_t Parse(char** pos, uint32_t* bytesLeft);
 
   // The value of the first pair whose name is a prefix of query (letter case
@@ -41,5 +43,5 @@ public:
   void RemovePair(const char* name);
 
 private:
-  px::SdpList<Plexwood::NetworkStreaming::SdpAttributePair> m_pairs;
+  px::SdpPairList m_pairs;
 };

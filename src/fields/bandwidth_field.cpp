@@ -14,13 +14,20 @@ using Plexwood::NetworkStreaming::SDP_BW_RR;
 using Plexwood::NetworkStreaming::SDP_BW_RS;
 using Plexwood::NetworkStreaming::SDP_BW_UNKNOWN;
 
-CSdpBandwidthField::CSdpBandwidthField(px::SdpResourceCallback getRc) : CSdpFieldBase(getRc) {}
+CSdpBandwidthField::CSdpBandwidthField(px::SdpResourceCallback getRc) : CSdpBandwidthField(px::ResolveAllocHooks(getRc)) {}
+
+CSdpBandwidthField::CSdpBandwidthField(const px::SdpAllocHooks& hooks)
+    : CSdpFieldBase(hooks) {}
 
 CSdpBandwidthField::~CSdpBandwidthField() { Free(m_typeName); }
 
 CSdpBandwidthField* CSdpBandwidthField::Create(px::SdpResourceCallback getRc, char** pos,
                                                uint32_t* bytesLeft) {
   return px::CreateField<CSdpBandwidthField>(getRc, pos, bytesLeft);
+}
+
+CSdpBandwidthField* CSdpBandwidthField::Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft) {
+  return px::CreateField<CSdpBandwidthField>(hooks, pos, bytesLeft);
 }
 
 int32_t CSdpBandwidthField::Parse(char** pos, uint32_t* bytesLeft) {

@@ -13,11 +13,13 @@
 class CSdpBandwidthField : public CSdpFieldBase {
 public:
   explicit CSdpBandwidthField(px::SdpResourceCallback getRc);
+  explicit CSdpBandwidthField(const px::SdpAllocHooks& hooks);
   ~CSdpBandwidthField() override;
   CSdpBandwidthField(const CSdpBandwidthField&) = delete;
   CSdpBandwidthField& operator=(const CSdpBandwidthField&) = delete;
 
   static CSdpBandwidthField* Create(px::SdpResourceCallback getRc, char** pos, uint32_t* bytesLeft);
+  static CSdpBandwidthField* Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft);
   // 1 parsed (also for an unknown type); -1 empty cursor; -2 out of memory.
   // On failure the cursor and the field are unchanged.
   int32_t Parse(char** pos, uint32_t* bytesLeft);

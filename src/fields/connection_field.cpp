@@ -22,13 +22,20 @@ bool ReadAndCommit(char** p, uint32_t* n, char delimiter, char** token, uint32_t
 }
 } // namespace
 
-CSdpConnectionField::CSdpConnectionField(px::SdpResourceCallback getRc) : CSdpFieldBase(getRc) {}
+CSdpConnectionField::CSdpConnectionField(px::SdpResourceCallback getRc) : CSdpConnectionField(px::ResolveAllocHooks(getRc)) {}
+
+CSdpConnectionField::CSdpConnectionField(const px::SdpAllocHooks& hooks)
+    : CSdpFieldBase(hooks) {}
 
 CSdpConnectionField::~CSdpConnectionField() { Free(m_address); }
 
 CSdpConnectionField* CSdpConnectionField::Create(px::SdpResourceCallback getRc, char** pos,
                                                  uint32_t* bytesLeft) {
   return px::CreateField<CSdpConnectionField>(getRc, pos, bytesLeft);
+}
+
+CSdpConnectionField* CSdpConnectionField::Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft) {
+  return px::CreateField<CSdpConnectionField>(hooks, pos, bytesLeft);
 }
 
 int32_t CSdpConnectionField::Parse(char** pos, uint32_t* bytesLeft) {

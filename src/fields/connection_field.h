@@ -13,12 +13,14 @@
 class CSdpConnectionField : public CSdpFieldBase {
 public:
   explicit CSdpConnectionField(px::SdpResourceCallback getRc);
+  explicit CSdpConnectionField(const px::SdpAllocHooks& hooks);
   ~CSdpConnectionField() override;
   CSdpConnectionField(const CSdpConnectionField&) = delete;
   CSdpConnectionField& operator=(const CSdpConnectionField&) = delete;
 
   static CSdpConnectionField* Create(px::SdpResourceCallback getRc, char** pos,
                                      uint32_t* bytesLeft);
+  static CSdpConnectionField* Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft);
   // 1 parsed; 0 malformed; -1 empty cursor; -2 out of memory. On failure the
   // cursor and the field are unchanged.
   int32_t Parse(char** pos, uint32_t* bytesLeft);

@@ -12,12 +12,19 @@ using Plexwood::NetworkStreaming::SDP_KEY_CLEAR;
 using Plexwood::NetworkStreaming::SDP_KEY_PROMPT;
 using Plexwood::NetworkStreaming::SDP_KEY_URI;
 
-CSdpKeyField::CSdpKeyField(px::SdpResourceCallback getRc) : CSdpFieldBase(getRc) {}
+CSdpKeyField::CSdpKeyField(px::SdpResourceCallback getRc) : CSdpKeyField(px::ResolveAllocHooks(getRc)) {}
+
+CSdpKeyField::CSdpKeyField(const px::SdpAllocHooks& hooks)
+    : CSdpFieldBase(hooks) {}
 
 CSdpKeyField::~CSdpKeyField() { Free(m_keyData); }
 
 CSdpKeyField* CSdpKeyField::Create(px::SdpResourceCallback getRc, char** pos, uint32_t* bytesLeft) {
   return px::CreateField<CSdpKeyField>(getRc, pos, bytesLeft);
+}
+
+CSdpKeyField* CSdpKeyField::Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft) {
+  return px::CreateField<CSdpKeyField>(hooks, pos, bytesLeft);
 }
 
 int32_t CSdpKeyField::Parse(char** pos, uint32_t* bytesLeft) {

@@ -14,11 +14,13 @@
 class CSdpKeyField : public CSdpFieldBase {
 public:
   explicit CSdpKeyField(px::SdpResourceCallback getRc);
+  explicit CSdpKeyField(const px::SdpAllocHooks& hooks);
   ~CSdpKeyField() override;
   CSdpKeyField(const CSdpKeyField&) = delete;
   CSdpKeyField& operator=(const CSdpKeyField&) = delete;
 
   static CSdpKeyField* Create(px::SdpResourceCallback getRc, char** pos, uint32_t* bytesLeft);
+  static CSdpKeyField* Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft);
   // 1 parsed; 0 no value; -1 empty cursor; -2 out of memory. On failure the
   // cursor and the field are unchanged.
   int32_t Parse(char** pos, uint32_t* bytesLeft);

@@ -29,7 +29,10 @@ struct TokenReader {
 };
 } // namespace
 
-CSdpOriginField::CSdpOriginField(px::SdpResourceCallback getRc) : CSdpFieldBase(getRc) {}
+CSdpOriginField::CSdpOriginField(px::SdpResourceCallback getRc) : CSdpOriginField(px::ResolveAllocHooks(getRc)) {}
+
+CSdpOriginField::CSdpOriginField(const px::SdpAllocHooks& hooks)
+    : CSdpFieldBase(hooks) {}
 
 CSdpOriginField::~CSdpOriginField() {
   Free(m_address);
@@ -39,6 +42,10 @@ CSdpOriginField::~CSdpOriginField() {
 CSdpOriginField* CSdpOriginField::Create(px::SdpResourceCallback getRc, char** pos,
                                          uint32_t* bytesLeft) {
   return px::CreateField<CSdpOriginField>(getRc, pos, bytesLeft);
+}
+
+CSdpOriginField* CSdpOriginField::Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft) {
+  return px::CreateField<CSdpOriginField>(hooks, pos, bytesLeft);
 }
 
 int32_t CSdpOriginField::Parse(char** pos, uint32_t* bytesLeft) {

@@ -14,11 +14,13 @@
 class CSdpOriginField : public CSdpFieldBase {
 public:
   explicit CSdpOriginField(px::SdpResourceCallback getRc);
+  explicit CSdpOriginField(const px::SdpAllocHooks& hooks);
   ~CSdpOriginField() override;
   CSdpOriginField(const CSdpOriginField&) = delete;
   CSdpOriginField& operator=(const CSdpOriginField&) = delete;
 
   static CSdpOriginField* Create(px::SdpResourceCallback getRc, char** pos, uint32_t* bytesLeft);
+  static CSdpOriginField* Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft);
   // 1 parsed; 0 no value; -1 empty cursor; -2 out of memory. On failure the
   // cursor and the field are unchanged.
   int32_t Parse(char** pos, uint32_t* bytesLeft);

@@ -4,14 +4,20 @@
 
 #include <utility>
 
-CSdpRepeatField::CSdpRepeatField(px::SdpResourceCallback getRc)
-    : CSdpFieldBase(getRc), m_offsets(px::SdpAllocator<int64_t>(getRc)) {}
+CSdpRepeatField::CSdpRepeatField(px::SdpResourceCallback getRc) : CSdpRepeatField(px::ResolveAllocHooks(getRc)) {}
+
+CSdpRepeatField::CSdpRepeatField(const px::SdpAllocHooks& hooks)
+    : CSdpFieldBase(hooks), m_offsets(px::SdpAllocator<int64_t>(hooks)) {}
 
 CSdpRepeatField::~CSdpRepeatField() = default;
 
 CSdpRepeatField* CSdpRepeatField::Create(px::SdpResourceCallback getRc, char** pos,
                                          uint32_t* bytesLeft) {
   return px::CreateField<CSdpRepeatField>(getRc, pos, bytesLeft);
+}
+
+CSdpRepeatField* CSdpRepeatField::Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft) {
+  return px::CreateField<CSdpRepeatField>(hooks, pos, bytesLeft);
 }
 
 int32_t CSdpRepeatField::Parse(char** pos, uint32_t* bytesLeft) {

@@ -15,11 +15,13 @@
 class CSdpRepeatField : public CSdpFieldBase {
 public:
   explicit CSdpRepeatField(px::SdpResourceCallback getRc);
+  explicit CSdpRepeatField(const px::SdpAllocHooks& hooks);
   ~CSdpRepeatField() override;
   CSdpRepeatField(const CSdpRepeatField&) = delete;
   CSdpRepeatField& operator=(const CSdpRepeatField&) = delete;
 
   static CSdpRepeatField* Create(px::SdpResourceCallback getRc, char** pos, uint32_t* bytesLeft);
+  static CSdpRepeatField* Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft);
   // 1 parsed; 0 no value; -1 empty cursor; -2 out of memory. On failure the
   // cursor and the field are unchanged.
   int32_t Parse(char** pos, uint32_t* bytesLeft);

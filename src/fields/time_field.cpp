@@ -24,8 +24,8 @@ char FollowOnKind(const char* p, uint32_t n) {
 // could not be had must fail the whole time field (dropping the line and
 // reporting success would lose it silently).
 template <class T>
-int32_t CreateChild(px::SdpResourceCallback getRc, char** pos, uint32_t* bytesLeft, T** out) {
-  T* child = px::CreateObject<T>(getRc);
+int32_t CreateChild(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft, T** out) {
+  T* child = px::CreateObjectWith<T>(hooks);
   if (!child) return px::kSdpOutOfMemory;
   const int32_t result = child->Parse(pos, bytesLeft);
   if (result != px::kSdpOk) {
@@ -37,9 +37,11 @@ int32_t CreateChild(px::SdpResourceCallback getRc, char** pos, uint32_t* bytesLe
 }
 } // namespace
 
-CSdpTimeField::CSdpTimeField(px::SdpResourceCallback getRc)
-    : CSdpFieldBase(getRc), m_repeats(px::SdpAllocator<CSdpRepeatField*>(getRc)),
-      m_zoneAdjusts(px::SdpAllocator<CSdpTimeZoneAdjustField*>(getRc)) {}
+CSdpTimeField::CSdpTimeField(px::SdpResourceCallback getRc) : CSdpTimeField(px::ResolveAllocHooks(getRc)) {}
+
+CSdpTimeField::CSdpTimeField(const px::SdpAllocHooks& hooks)
+    : CSdpFieldBase(hooks), m_repeats(px::SdpAllocator<CSdpRepeatField*>(hooks)),
+      m_zoneAdjusts(px::SdpAllocator<CSdpTimeZoneAdjustField*>(hooks)) {}
 
 CSdpTimeField::~CSdpTimeField() {
   DestroyAll(m_repeats);
@@ -49,6 +51,10 @@ CSdpTimeField::~CSdpTimeField() {
 CSdpTimeField* CSdpTimeField::Create(px::SdpResourceCallback getRc, char** pos,
                                      uint32_t* bytesLeft) {
   return px::CreateField<CSdpTimeField>(getRc, pos, bytesLeft);
+}
+
+CSdpTimeField* CSdpTimeField::Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft) {
+  return px::CreateField<CSdpTimeField>(hooks, pos, bytesLeft);
 }
 
 int32_t CSdpTimeField::Parse(char** pos, uint32_t* bytesLeft) {
@@ -80,7 +86,7 @@ int32_t CSdpTimeField::Parse(char** pos, uint32_t* bytesLeft) {
     bool stored;
     if (kind == 'r') {
       CSdpRepeatField* repeat = nullptr;
-      const int32_t result = CreateChild(m_getRc, &p, &n, &repeat);
+      const int32_t result = CreateChild(*this, &p, &n, &repeat);
       if (result == px::kSdpOutOfMemory) {
         DestroyAll(repeats);
         DestroyAll(zones);
@@ -91,7 +97,7 @@ int32_t CSdpTimeField::Parse(char** pos, uint32_t* bytesLeft) {
       if (!stored) px::DestroyObject(repeat);
     } else {
       CSdpTimeZoneAdjustField* zone = nullptr;
-      const int32_t result = CreateChild(m_getRc, &p, &n, &zone);
+      const int32_t result = CreateChild(*this, &p, &n, &zone);
       if (result == px::kSdpOutOfMemory) {
         DestroyAll(repeats);
         DestroyAll(zones);

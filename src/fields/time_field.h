@@ -19,11 +19,13 @@
 class CSdpTimeField : public CSdpFieldBase {
 public:
   explicit CSdpTimeField(px::SdpResourceCallback getRc);
+  explicit CSdpTimeField(const px::SdpAllocHooks& hooks);
   ~CSdpTimeField() override;
   CSdpTimeField(const CSdpTimeField&) = delete;
   CSdpTimeField& operator=(const CSdpTimeField&) = delete;
 
   static CSdpTimeField* Create(px::SdpResourceCallback getRc, char** pos, uint32_t* bytesLeft);
+  static CSdpTimeField* Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft);
   // 1 parsed; 0 malformed; -1 empty cursor; -2 out of memory. On failure the
   // cursor and the field are unchanged.
   int32_t Parse(char** pos, uint32_t* bytesLeft);

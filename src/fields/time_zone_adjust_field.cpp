@@ -4,14 +4,20 @@
 
 using Plexwood::NetworkStreaming::SdpZoneAdjustment;
 
-CSdpTimeZoneAdjustField::CSdpTimeZoneAdjustField(px::SdpResourceCallback getRc)
-    : CSdpFieldBase(getRc), m_adjustments(px::SdpAllocator<SdpZoneAdjustment>(getRc)) {}
+CSdpTimeZoneAdjustField::CSdpTimeZoneAdjustField(px::SdpResourceCallback getRc) : CSdpTimeZoneAdjustField(px::ResolveAllocHooks(getRc)) {}
+
+CSdpTimeZoneAdjustField::CSdpTimeZoneAdjustField(const px::SdpAllocHooks& hooks)
+    : CSdpFieldBase(hooks), m_adjustments(px::SdpAllocator<SdpZoneAdjustment>(hooks)) {}
 
 CSdpTimeZoneAdjustField::~CSdpTimeZoneAdjustField() = default;
 
 CSdpTimeZoneAdjustField* CSdpTimeZoneAdjustField::Create(px::SdpResourceCallback getRc, char** pos,
                                                          uint32_t* bytesLeft) {
   return px::CreateField<CSdpTimeZoneAdjustField>(getRc, pos, bytesLeft);
+}
+
+CSdpTimeZoneAdjustField* CSdpTimeZoneAdjustField::Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft) {
+  return px::CreateField<CSdpTimeZoneAdjustField>(hooks, pos, bytesLeft);
 }
 
 int32_t CSdpTimeZoneAdjustField::Parse(char** pos, uint32_t* bytesLeft) {

@@ -18,12 +18,14 @@
 class CSdpTimeZoneAdjustField : public CSdpFieldBase {
 public:
   explicit CSdpTimeZoneAdjustField(px::SdpResourceCallback getRc);
+  explicit CSdpTimeZoneAdjustField(const px::SdpAllocHooks& hooks);
   ~CSdpTimeZoneAdjustField() override;
   CSdpTimeZoneAdjustField(const CSdpTimeZoneAdjustField&) = delete;
   CSdpTimeZoneAdjustField& operator=(const CSdpTimeZoneAdjustField&) = delete;
 
   static CSdpTimeZoneAdjustField* Create(px::SdpResourceCallback getRc, char** pos,
                                          uint32_t* bytesLeft);
+  static CSdpTimeZoneAdjustField* Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft);
   // 1 parsed; 0 no value; -1 empty cursor; -2 out of memory. On failure the
   // cursor and the field are unchanged.
   int32_t Parse(char** pos, uint32_t* bytesLeft);

@@ -56,15 +56,56 @@ template <class T, class... Args> T* CreateObject(SdpResourceCallback getRc, Arg
   }
 }
 
-// Same, with storage from an existing hook holder (a document's setter
-// allocates with the document's m_malloc; the object later frees itself with
-// its own m_free, which resolves to the same function).
+// Constructs T in mem from an existing hook holder: with the hooks themselves
+// when T takes them (a tree made during one parse resolves the host's pair
+// once), otherwise with their callback.
+template <class T, class... Args>
+T* ConstructWith(void* mem, const SdpAllocHooks& hooks, Args&&... args) {
+  if constexpr (std::is_constructible<T, const SdpAllocHooks&, Args&&...>::value) {
+    return new (mem) T(hooks, std::forward<Args>(args)...);
+  } else {
+    return new (mem) T(hooks.m_getRc, std::forward<Args>(args)...);
+  }
+}
+
+// Same as CreateObject, with storage from an existing hook holder (a
+// document's setter allocates with the document's m_malloc; the object later
+// frees itself with its own m_free, the same function).
 template <class T, class... Args>
 T* CreateObjectWith(const SdpAllocHooks& hooks, Args&&... args) {
   void* mem = hooks.Alloc(sizeof(T));
   if (!mem) return nullptr;
   try {
-    return new (mem) T(hooks.m_getRc, std::forward<Args>(args)...);
+    return ConstructWith<T>(mem, hooks, std::forward<Args>(args)...);
+  } catch (...) {
+    hooks.Free(mem);
+    throw;
+  }
+}
+
+// The offset of an object's tail: the first byte after T aligned for any
+// pointer-sized record.
+template <class T> constexpr size_t TailOffset() {
+  return (sizeof(T) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+         alignof(std::max_align_t);
+}
+
+// CreateObjectWith for an object that keeps tailBytes of its own data right
+// behind it, in the same block (*tail is set to the tail's first byte, aligned
+// like malloc's blocks). The tail goes with the object's storage when the
+// object is destroyed, so the object never frees it. Null when the hook is
+// exhausted or the size does not fit a size_t.
+template <class T, class... Args>
+T* CreateObjectWithTail(const SdpAllocHooks& hooks, size_t tailBytes, void** tail,
+                        Args&&... args) {
+  constexpr size_t offset = TailOffset<T>();
+  if (tailBytes > static_cast<size_t>(-1) - offset) return nullptr;
+  char* mem = static_cast<char*>(hooks.Alloc(offset + tailBytes));
+  if (!mem) return nullptr;
+  try {
+    T* obj = ConstructWith<T>(mem, hooks, std::forward<Args>(args)...);
+    *tail = mem + offset;
+    return obj;
   } catch (...) {
     hooks.Free(mem);
     throw;

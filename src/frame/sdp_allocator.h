@@ -58,4 +58,24 @@ template <class T, class U> bool TryAppend(SdpList<T>& list, U&& value) {
   }
 }
 
+// Gives an empty list room for capacity entries, so that a list that usually
+// grows to a few entries is allocated once. Only a hint: when the storage
+// cannot be had the list stays as it is, and the append that follows meets
+// the same shortage (or succeeds with less).
+template <class T> void ReserveFirst(SdpList<T>& list, size_t capacity) {
+  if (list.capacity() != 0) return;
+  try {
+    list.reserve(capacity);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+}
+
+// TryAppend that, for the first entry, first reserves room for capacity.
+template <class T, class U>
+bool TryAppendReserving(SdpList<T>& list, U&& value, size_t capacity) {
+  ReserveFirst(list, capacity);
+  return TryAppend(list, std::forward<U>(value));
+}
+
 } // namespace px

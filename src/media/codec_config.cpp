@@ -52,22 +52,83 @@ inline size_t DecodedCount(int32_t written, size_t room) {
 
 } // namespace
 
-void CSdpMediaDescriptor::NoteConfigParams(const CSdpMediaAttributeField* field) {
-  static const char* const kNames[kParamCount] = {"rtpmap",
-                                                  "config",
-                                                  "sprop-vps",
-                                                  "sprop-sps",
-                                                  "sprop-pps",
-                                                  "sprop-scalability-info",
-                                                  "sprop-parameter-sets"};
-  for (int i = 0; i < kParamCount; ++i) {
-    if (m_configParams[i]) continue; // an earlier field answered first
-    const char* value = field->FindValue(kNames[i]);
-    if (!value) continue;
-    m_configParams[i] = value;
-    ++m_configInputs;
+const char* CSdpMediaDescriptor::NoteConfigParams(const CSdpMediaAttributeField* field) {
+  struct Name {
+    const char* text;
+    size_t len;
+  };
+  static constexpr Name kNames[kParamCount] = {{"rtpmap", 6},
+                                               {"config", 6},
+                                               {"sprop-vps", 9},
+                                               {"sprop-sps", 9},
+                                               {"sprop-pps", 9},
+                                               {"sprop-scalability-info", 22},
+                                               {"sprop-parameter-sets", 20}};
+  constexpr uint32_t kAll = (1u << kParamCount) - 1;
+  constexpr uint32_t kSprop = kAll & ~((1u << kParamRtpmap) | (1u << kParamConfig));
+
+  // One walk over the pairs answers every parameter as FindValue would: the
+  // first pair whose name is a prefix of the parameter's name (an empty name
+  // is a prefix of all) settles it, with its value or without one. Only a
+  // pair whose first letter begins some parameter's name can be a prefix.
+  const char* rtpmap = nullptr;
+  uint32_t settled = 0;
+  for (const px::SdpPair& pair : field->Pairs()) {
+    uint32_t candidates = kAll;
+    if (pair.nameLen != 0) {
+      switch (px::AsciiLower(pair.name[0])) {
+      case 'r':
+        candidates = 1u << kParamRtpmap;
+        break;
+      case 'c':
+        candidates = 1u << kParamConfig;
+        break;
+      case 's':
+        candidates = kSprop;
+        break;
+      default:
+        continue;
+      }
+    }
+    candidates &= ~settled;
+    for (int i = 0; candidates != 0; ++i, candidates >>= 1) {
+      if (!(candidates & 1u)) continue;
+      if (!px::StartsWithNoCase(kNames[i].text, kNames[i].len, pair.name, pair.nameLen)) continue;
+      settled |= 1u << i;
+      if (i == kParamRtpmap) rtpmap = pair.value;
+      // An earlier field answered first.
+      if (pair.value && !m_configParams[i]) {
+        m_configParams[i] = pair.value;
+        ++m_configInputs;
+      }
+    }
+    if (settled == kAll) break;
+  }
+  return rtpmap;
+}
+
+namespace {
+// The codec family named at p, or none: the first letter picks the names
+// worth comparing.
+int32_t FamilyAt(const char* p, int32_t none, int32_t hex, int32_t h265, int32_t h264) {
+  switch (px::AsciiUpper(*p)) {
+  case 'M':
+    if (px::TextStartsWithNoCase(p, "MP4V-ES", 7) || px::TextStartsWithNoCase(p, "MPEG4-GENERIC", 13) ||
+        px::TextStartsWithNoCase(p, "MP4A-LATM", 9)) {
+      return hex;
+    }
+    return none;
+  case 'V':
+    return px::TextStartsWithNoCase(p, "VC1", 3) ? hex : none;
+  case 'H':
+    // H264-SVC and H264-MVC begin with H264.
+    if (px::TextStartsWithNoCase(p, "H265", 4)) return h265;
+    return px::TextStartsWithNoCase(p, "H264", 4) ? h264 : none;
+  default:
+    return none;
   }
 }
+} // namespace
 
 int32_t CSdpMediaDescriptor::ExtractCodecConfig() {
   const char* rtpmap = m_configParams[kParamRtpmap];
@@ -76,24 +137,9 @@ int32_t CSdpMediaDescriptor::ExtractCodecConfig() {
   if (m_configFamily == kFamilyUnknown) {
     // The family names are looked for at every position of the text, so an
     // encoding such as "XVC1" counts as VC1.
-    static const char* const kHexNames[] = {"MP4V-ES", "VC1", "MPEG4-GENERIC", "MP4A-LATM"};
-    static const char* const kSetNames[] = {"H265", "H264", "H264-SVC", "H264-MVC"};
     m_configFamily = kFamilyNone;
-    for (const char* p = rtpmap; *p && m_configFamily == kFamilyNone; ++p) {
-      for (const char* name : kHexNames) {
-        if (px::TextStartsWithNoCase(p, name, std::strlen(name))) {
-          m_configFamily = kFamilyHex;
-          break;
-        }
-      }
-      if (m_configFamily != kFamilyNone) break;
-      for (const char* name : kSetNames) {
-        if (px::TextStartsWithNoCase(p, name, std::strlen(name))) {
-          m_configFamily = px::TextStartsWithNoCase(p, "H265", 4) ? kFamilyH265 : kFamilyH264;
-          break;
-        }
-      }
-    }
+    for (const char* p = rtpmap; *p && m_configFamily == kFamilyNone; ++p)
+      m_configFamily = FamilyAt(p, kFamilyNone, kFamilyHex, kFamilyH265, kFamilyH264);
   }
   if (m_configFamily == kFamilyNone || m_configInputs == m_configTried) return px::kSdpOk;
 
@@ -200,45 +246,40 @@ bool CSdpMediaDescriptor::AppendParameterSet(const char* text, size_t length) {
   }
 
   if (length < 2) return false; // no byte in it
-  uint8_t* scratch = static_cast<uint8_t*>(Alloc(room));
-  if (!scratch) {
+  // A later set is decoded straight into the block, behind room for its
+  // start code; a block with less room left than the decoder may need grows
+  // first, as for any append.
+  const size_t used = m_codecConfigLen;
+  if (!ReserveConfigBytes(used + sizeof kStartCode + room)) {
     m_configStarved = true;
     return false;
   }
+  uint8_t* out = m_codecConfig + used;
   int32_t written = static_cast<int32_t>(room);
-  bool appended = false;
-  if (px_net_tools::DecodeBase64(text, length, scratch, &written)) {
-    const size_t count = DecodedCount(written, room);
-    appended = AppendConfigBytes(scratch, count, NeedsStartCode(scratch, count));
-  }
-  Free(scratch);
-  return appended;
-}
-
-bool CSdpMediaDescriptor::AppendConfigBytes(const uint8_t* bytes, size_t count, bool startCode) {
-  const size_t piece = count + (startCode ? sizeof kStartCode : 0);
-  const size_t needed = static_cast<size_t>(m_codecConfigLen) + piece;
+  if (!px_net_tools::DecodeBase64(text, length, out + sizeof kStartCode, &written)) return false;
+  const size_t count = DecodedCount(written, room);
+  const bool startCode = NeedsStartCode(out + sizeof kStartCode, count);
+  const size_t needed = used + count + (startCode ? sizeof kStartCode : 0);
   if (needed > kUint32Max) return false; // the length is a uint32
-  if (needed > m_codecConfigCap) {
-    // A later set larger than the room left by the first grows the block.
-    size_t capacity = m_codecConfigCap > kUint32Max / 2 ? kUint32Max : 2 * m_codecConfigCap;
-    if (capacity < needed) capacity = needed;
-    uint8_t* grown = static_cast<uint8_t*>(Alloc(capacity));
-    if (!grown) {
-      m_configStarved = true;
-      return false;
-    }
-    if (m_codecConfigLen) std::memcpy(grown, m_codecConfig, m_codecConfigLen);
-    Free(m_codecConfig);
-    m_codecConfig = grown;
-    m_codecConfigCap = capacity;
-  }
-  uint8_t* out = m_codecConfig + m_codecConfigLen;
   if (startCode) {
     std::memcpy(out, kStartCode, sizeof kStartCode);
-    out += sizeof kStartCode;
+  } else if (count) {
+    std::memmove(out, out + sizeof kStartCode, count);
   }
-  if (count) std::memcpy(out, bytes, count);
   m_codecConfigLen = static_cast<uint32_t>(needed);
+  return true;
+}
+
+bool CSdpMediaDescriptor::ReserveConfigBytes(size_t needed) {
+  if (needed <= m_codecConfigCap) return true;
+  // A later set larger than the room left by the first grows the block.
+  size_t capacity = m_codecConfigCap > kUint32Max / 2 ? kUint32Max : 2 * m_codecConfigCap;
+  if (capacity < needed) capacity = needed;
+  uint8_t* grown = static_cast<uint8_t*>(Alloc(capacity));
+  if (!grown) return false;
+  if (m_codecConfigLen) std::memcpy(grown, m_codecConfig, m_codecConfigLen);
+  Free(m_codecConfig);
+  m_codecConfig = grown;
+  m_codecConfigCap = capacity;
   return true;
 }

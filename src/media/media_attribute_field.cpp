@@ -28,26 +28,11 @@ struct LineWalk {
   }
 };
 
-} // namespace
-
-CSdpMediaAttributeField::CSdpMediaAttributeField(px::SdpResourceCallback getRc)
-    : CSdpFieldBase(getRc), m_pairs(px::SdpAllocator<Pair>(getRc)) {}
-
-CSdpMediaAttributeField::~CSdpMediaAttributeField() {
-  for (Pair& pair : m_pairs) {
-    Free(pair.name);
-    Free(pair.value);
-  }
-}
-
-CSdpMediaAttributeField* CSdpMediaAttributeField::Create(px::SdpResourceCallback getRc, char** pos,
-                                                         uint32_t* bytesLeft) {
-  return px::CreateField<CSdpMediaAttributeField>(getRc, pos, bytesLeft);
-}
-
-int32_t CSdpMediaAttributeField::Parse(char** pos, uint32_t* bytesLeft) {
-  if (CheckCursor(pos, bytesLeft) != 1) return px::kSdpMissingInput;
-  LineWalk w{*pos, *bytesLeft};
+// Scans the a= line at p: steps over the text up to the first '=' and then
+// hands each pair, in line order, to visit. Returns the cursor after the
+// pairs (on the CR or LF that ended the line, or at the end of the text).
+template <class Visit> LineWalk ScanPairs(char* p, uint32_t left, Visit&& visit) {
+  LineWalk w{p, left};
 
   while (!w.AtEnd() && *w.p != '=')
     w.Step();
@@ -56,90 +41,173 @@ int32_t CSdpMediaAttributeField::Parse(char** pos, uint32_t* bytesLeft) {
   // Once a name beginning with "fmtp" was read, the rest of the line is split
   // into format parameters.
   bool fmtp = false;
-  if (!w.At('\n')) {
-    while (!w.AtEnd() && *w.p != '\r') {
-      while (!w.AtEnd() && IsLineSpace(*w.p))
-        w.Step();
+  if (w.At('\n')) return w;
+  while (!w.AtEnd() && *w.p != '\r') {
+    while (!w.AtEnd() && IsLineSpace(*w.p))
+      w.Step();
 
-      const char* name = w.p;
-      while (!w.AtEnd() && !IsLineEnd(*w.p) && *w.p != ':' && *w.p != '=')
-        w.Step();
-      const size_t nameLen = static_cast<size_t>(w.p - name);
-      if (!fmtp && px::StartsWithNoCase(name, nameLen, "fmtp")) fmtp = true;
+    const char* name = w.p;
+    while (!w.AtEnd() && !IsLineEnd(*w.p) && *w.p != ':' && *w.p != '=')
+      w.Step();
+    const size_t nameLen = static_cast<size_t>(w.p - name);
+    if (!fmtp && px::StartsWithNoCase(name, nameLen, "fmtp")) fmtp = true;
 
-      const char* value = nullptr;
-      size_t valueLen = 0;
-      if (w.At(':') || w.At('=')) {
-        const bool colon = *w.p == ':';
-        w.Step();
-        const char* afterSeparator = w.p;
-        // Only the first ':' or '=' of a pair separates; a=control:trackID=1
-        // keeps "trackID=1" whole.
-        const bool quoted = colon && (w.At('"') || (w.At(' ') && w.left >= 2 && w.p[1] == '"'));
-        if (quoted) {
-          // The value runs to the first quote after the opening one, when
-          // that quote ends a line (so a quoted value may span lines);
-          // otherwise the pair has no value. Every search ends at the next
-          // quote of the text, so the searches of a section never overlap.
-          const uint32_t skip = *w.p == '"' ? 1 : 2;
-          const char* q = w.p + skip;
-          uint32_t qLeft = w.left - skip;
-          while (qLeft != 0 && *q != '\0' && *q != '"') {
-            ++q;
-            --qLeft;
-          }
-          if (qLeft >= 2 && *q == '"' && IsLineEnd(q[1])) {
-            valueLen = static_cast<size_t>(q + 1 - afterSeparator);
-            w.Step(static_cast<uint32_t>(valueLen));
-            value = afterSeparator;
-          }
-        } else if (fmtp) {
-          while (!w.AtEnd() && !IsLineEnd(*w.p) && !IsParamSeparator(*w.p))
-            w.Step();
-          valueLen = static_cast<size_t>(w.p - afterSeparator);
-          if (valueLen != 0) {
-            value = afterSeparator;
-            while (!w.AtEnd() && IsParamSeparator(*w.p))
-              w.Step();
-          }
-        } else {
-          while (!w.AtEnd() && !IsLineEnd(*w.p))
-            w.Step();
-          valueLen = static_cast<size_t>(w.p - afterSeparator);
-          if (valueLen != 0) value = afterSeparator;
+    const char* value = nullptr;
+    size_t valueLen = 0;
+    if (w.At(':') || w.At('=')) {
+      const bool colon = *w.p == ':';
+      w.Step();
+      const char* afterSeparator = w.p;
+      // Only the first ':' or '=' of a pair separates; a=control:trackID=1
+      // keeps "trackID=1" whole.
+      const bool quoted = colon && (w.At('"') || (w.At(' ') && w.left >= 2 && w.p[1] == '"'));
+      if (quoted) {
+        // The value runs to the first quote after the opening one, when
+        // that quote ends a line (so a quoted value may span lines);
+        // otherwise the pair has no value. Every search ends at the next
+        // quote of the text, so the searches of a section never overlap.
+        const uint32_t skip = *w.p == '"' ? 1 : 2;
+        const char* q = w.p + skip;
+        uint32_t qLeft = w.left - skip;
+        while (qLeft != 0 && *q != '\0' && *q != '"') {
+          ++q;
+          --qLeft;
         }
+        if (qLeft >= 2 && *q == '"' && IsLineEnd(q[1])) {
+          valueLen = static_cast<size_t>(q + 1 - afterSeparator);
+          w.Step(static_cast<uint32_t>(valueLen));
+          value = afterSeparator;
+        }
+      } else if (fmtp) {
+        while (!w.AtEnd() && !IsLineEnd(*w.p) && !IsParamSeparator(*w.p))
+          w.Step();
+        valueLen = static_cast<size_t>(w.p - afterSeparator);
+        if (valueLen != 0) {
+          value = afterSeparator;
+          while (!w.AtEnd() && IsParamSeparator(*w.p))
+            w.Step();
+        }
+      } else {
+        while (!w.AtEnd() && !IsLineEnd(*w.p))
+          w.Step();
+        valueLen = static_cast<size_t>(w.p - afterSeparator);
+        if (valueLen != 0) value = afterSeparator;
       }
-
-      Pair pair{px::CopyText(*this, name, nameLen), nullptr};
-      if (value) pair.value = px::CopyText(*this, value, valueLen);
-      if (!pair.name || (value && !pair.value) || !px::TryAppend(m_pairs, pair)) {
-        Free(pair.name);
-        Free(pair.value);
-        return px::kSdpOutOfMemory;
-      }
-
-      if (w.At('\n')) break;
     }
+
+    visit(px::SdpPairSpan{name, nameLen, value, valueLen});
+
+    if (w.At('\n')) break;
+  }
+  return w;
+}
+
+// Records every pair of the line in block: from the spans kept by the first
+// scan, or by a second scan when the line had more pairs than they hold.
+void FillBlock(px::SdpPairBlock& block, const px::SdpPairSpans& spans, char* p, uint32_t left) {
+  if (spans.AllKept()) {
+    for (size_t i = 0; i < spans.Count(); ++i)
+      block.Add(spans[i]);
+    return;
+  }
+  ScanPairs(p, left, [&block](const px::SdpPairSpan& span) { block.Add(span); });
+}
+
+} // namespace
+
+CSdpMediaAttributeField::CSdpMediaAttributeField(px::SdpResourceCallback getRc)
+    : CSdpMediaAttributeField(px::ResolveAllocHooks(getRc)) {}
+
+CSdpMediaAttributeField::CSdpMediaAttributeField(const px::SdpAllocHooks& hooks)
+    : CSdpFieldBase(hooks), m_pairs(*this) {}
+
+CSdpMediaAttributeField::~CSdpMediaAttributeField() = default;
+
+CSdpMediaAttributeField* CSdpMediaAttributeField::Create(px::SdpResourceCallback getRc, char** pos,
+                                                         uint32_t* bytesLeft) {
+  return Create(px::ResolveAllocHooks(getRc), pos, bytesLeft);
+}
+
+CSdpMediaAttributeField* CSdpMediaAttributeField::Create(const px::SdpAllocHooks& hooks, char** pos,
+                                                         uint32_t* bytesLeft) {
+  if (CheckCursor(pos, bytesLeft) != 1) return nullptr;
+  px::SdpPairSpans spans;
+  const LineWalk end =
+      ScanPairs(*pos, *bytesLeft, [&spans](const px::SdpPairSpan& span) { spans.Add(span); });
+  const size_t blockBytes = spans.BlockBytes();
+  if (spans.Count() != 0 && blockBytes == 0) return nullptr;
+
+  void* tail = nullptr;
+  CSdpMediaAttributeField* field =
+      px::CreateObjectWithTail<CSdpMediaAttributeField>(hooks, blockBytes, &tail);
+  if (!field) return nullptr;
+  if (spans.Count() != 0) {
+    px::SdpPairBlock block(tail, spans);
+    FillBlock(block, spans, *pos, *bytesLeft);
+    field->m_pairs.Adopt(block.Items(), block.Count(), nullptr);
+  }
+  field->m_parsed = true;
+  *pos = end.p;
+  *bytesLeft = end.left;
+  return field;
+}
+
+int32_t CSdpMediaAttributeField::Parse(char** pos, uint32_t* bytesLeft) {
+  if (CheckCursor(pos, bytesLeft) != 1) return px::kSdpMissingInput;
+  px::SdpPairSpans spans;
+  const LineWalk end =
+      ScanPairs(*pos, *bytesLeft, [&spans](const px::SdpPairSpan& span) { spans.Add(span); });
+
+  if (spans.Count() != 0 && m_pairs.empty()) {
+    const size_t blockBytes = spans.BlockBytes();
+    void* storage = blockBytes ? Alloc(blockBytes) : nullptr;
+    if (!storage) return px::kSdpOutOfMemory;
+    px::SdpPairBlock block(storage, spans);
+    FillBlock(block, spans, *pos, *bytesLeft);
+    m_pairs.Adopt(block.Items(), block.Count(), storage);
+  } else if (spans.Count() != 0) {
+    // Appended to pairs the field already has: each pair takes a block of
+    // its own.
+    bool stored = true;
+    auto append = [this, &stored](const px::SdpPairSpan& span) {
+      if (!stored) return;
+      px::SdpPair pair;
+      if (!m_pairs.MakeOwnedPair(span.name, span.nameLen, span.value, span.valueLen, &pair)) {
+        stored = false;
+      } else if (!m_pairs.Append(pair)) {
+        m_pairs.FreePair(pair);
+        stored = false;
+      }
+    };
+    if (spans.AllKept()) {
+      for (size_t i = 0; i < spans.Count(); ++i)
+        append(spans[i]);
+    } else {
+      ScanPairs(*pos, *bytesLeft, append);
+    }
+    if (!stored) return px::kSdpOutOfMemory;
   }
 
-  *pos = w.p;
-  *bytesLeft = w.left;
+  *pos = end.p;
+  *bytesLeft = end.left;
   m_parsed = true;
   return px::kSdpOk;
 }
 
 const char* CSdpMediaAttributeField::FindValue(const char* query) const {
   if (!query) return nullptr;
-  for (const Pair& pair : m_pairs) {
-    if (px::TextStartsWithNoCase(query, pair.name, std::strlen(pair.name))) return pair.value;
+  for (const px::SdpPair& pair : m_pairs) {
+    if (px::TextStartsWithNoCase(query, pair.name, pair.nameLen)) return pair.value;
   }
   return nullptr;
 }
 
 int32_t CSdpMediaAttributeField::FindPair(const char* name) const {
   if (!name) return -1;
+  const size_t len = std::strlen(name);
   for (size_t i = 0; i < m_pairs.size(); ++i) {
-    if (px::EqualsNoCase(m_pairs[i].name, name)) return static_cast<int32_t>(i);
+    const px::SdpPair& pair = m_pairs[i];
+    if (pair.nameLen == len && px::EqualsNoCase(pair.name, name)) return static_cast<int32_t>(i);
   }
   return -1;
 }
@@ -159,16 +227,12 @@ int32_t CSdpMediaAttributeField::GetPairCount() const {
 void CSdpMediaAttributeField::SetPair(const char* name, const char* value, int32_t nameLen,
                                       int32_t valueLen) {
   if (nameLen < 1 || !name) return;
-  // Both copies exist before anything changes, so a failed allocation leaves
-  // the field as it was.
-  char* valueCopy = nullptr;
-  if (valueLen > 0 && value) {
-    valueCopy = px::CopyHostText(*this, value, valueLen);
-    if (!valueCopy) return;
-  }
-  char* nameCopy = px::CopyHostText(*this, name, nameLen);
-  if (!nameCopy) {
-    Free(valueCopy);
+  // The pair's block exists before anything changes, so a failed allocation
+  // leaves the field as it was.
+  const bool hasValue = valueLen > 0 && value;
+  px::SdpPair pair;
+  if (!m_pairs.MakeOwnedPair(name, static_cast<size_t>(nameLen), hasValue ? value : nullptr,
+                             hasValue ? static_cast<size_t>(valueLen) : 0, &pair)) {
     return;
   }
 
@@ -176,24 +240,14 @@ void CSdpMediaAttributeField::SetPair(const char* name, const char* value, int32
   // media encoder's repeated rtpmap/fmtp pairs are appended, not replaced.
   const int32_t found = FindPair(value);
   if (found >= 0) {
-    Pair& pair = m_pairs[static_cast<size_t>(found)];
-    Free(pair.name);
-    Free(pair.value);
-    pair.name = nameCopy;
-    pair.value = valueCopy;
+    m_pairs.Replace(static_cast<size_t>(found), pair);
     return;
   }
-  if (!px::TryAppend(m_pairs, Pair{nameCopy, valueCopy})) {
-    Free(nameCopy);
-    Free(valueCopy);
-  }
+  if (!m_pairs.Append(pair)) m_pairs.FreePair(pair);
 }
 
 void CSdpMediaAttributeField::RemovePair(const char* name) {
   const int32_t found = FindPair(name);
   if (found < 0) return;
-  Pair& pair = m_pairs[static_cast<size_t>(found)];
-  Free(pair.name);
-  Free(pair.value);
-  m_pairs.erase(m_pairs.begin() + found);
+  m_pairs.Erase(static_cast<size_t>(found));
 }

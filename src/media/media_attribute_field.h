@@ -9,31 +9,29 @@
 // keeps no raw line, so GetRawLine reports that there is no copy.
 #pragma once
 
-#include <stdexcept> // std::length_error, caught by px::TryAppend
-
-#include "frame/sdp_allocator.h"
+#include "fields/pair_list.h"
 #include "parse/field_base.h"
-
-#include <px_parser_sdp/sdp_types.h>
 
 #include <cstdint>
 
 class CSdpMediaAttributeField : public CSdpFieldBase {
 public:
-  using Pair = Plexwood::NetworkStreaming::SdpAttributePair;
-
   explicit CSdpMediaAttributeField(px::SdpResourceCallback getRc);
+  explicit CSdpMediaAttributeField(const px::SdpAllocHooks& hooks);
   ~CSdpMediaAttributeField() override;
 
   // The field of the a= line at the cursor (which stands on its 'a'); null
-  // when the cursor is empty or storage runs out.
+  // when the cursor is empty or storage runs out. The field, its pairs and
+  // the copy of the line they point into take one block.
   static CSdpMediaAttributeField* Create(px::SdpResourceCallback getRc, char** pos,
+                                         uint32_t* bytesLeft);
+  static CSdpMediaAttributeField* Create(const px::SdpAllocHooks& hooks, char** pos,
                                          uint32_t* bytesLeft);
 
   // 1 parsed (also for a line without pairs), -1 empty cursor, -2 a copy or
   // the list could not be allocated. On success the cursor rests on the CR or
   // LF that ended the line, or at the end of the text; otherwise it is
-  // unchanged.
+  // unchanged. The pairs are appended to those the field already has.
   int32_t Parse(char** pos, uint32_t* bytesLeft);
 
   // The value of the first pair whose name is a prefix of query (case
@@ -49,6 +47,8 @@ public:
   // written when index is out of range.
   int32_t GetPair(uint32_t index, const char** name, const char** value) const;
   int32_t GetPairCount() const;
+  // The pairs in line order, with their name lengths.
+  const px::SdpPairList& Pairs() const { return m_pairs; }
 
   // Sets a pair from the first nameLen / valueLen bytes of the texts (value
   // may be null; valueLen below 1 gives a pair without value). The pair
@@ -61,5 +61,5 @@ public:
   virtual void RemovePair(const char* name);
 
 protected:
-  px::SdpList<Pair> m_pairs;
+  px::SdpPairList m_pairs;
 };

@@ -16,6 +16,12 @@
 namespace {
 
 inline bool IsFieldSeparator(char c) { return c == ' ' || c == '\t'; }
+
+// First capacities of the section's lists: enough for most sections, so that
+// a list is allocated once rather than regrown from one entry.
+constexpr size_t kFirstAttributeRoom = 8;
+constexpr size_t kRtpMapRoomMax = 32;
+constexpr size_t kFormatRoomMax = 32;
 inline bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 // One field of the m= line, read from the cursor. It ends at a separator
@@ -53,6 +59,21 @@ MediaLineField ReadMediaLineField(char** pos, uint32_t* bytesLeft, bool slashEnd
   return field;
 }
 
+// The number of formats left on the m= line at p (fields between separators
+// up to the line end), counted up to kFormatRoomMax.
+size_t CountFormats(const char* p, uint32_t n) {
+  size_t count = 0;
+  bool inField = false;
+  for (uint32_t i = 0; i < n && count < kFormatRoomMax; ++i) {
+    const char c = p[i];
+    if (IsLineEnd(c)) break;
+    const bool separator = IsFieldSeparator(c);
+    if (!separator && !inField) ++count;
+    inField = !separator;
+  }
+  return count;
+}
+
 // Case-insensitive substring search over the first n bytes of text, which
 // end early at a NUL (the protocol token is searched as the C string it is
 // copied into).
@@ -79,10 +100,13 @@ bool ReplaceCopy(const px::SdpAllocHooks& hooks, char** member, const char* text
 } // namespace
 
 CSdpMediaDescriptor::CSdpMediaDescriptor(px::SdpResourceCallback getRc)
-    : px::SdpAllocHooks(getRc), m_formats(px::SdpAllocator<int32_t>(getRc)),
-      m_bandwidths(px::SdpAllocator<CSdpBandwidthField*>(getRc)),
-      m_rtpMaps(px::SdpAllocator<CRtpMapDescriptor*>(getRc)),
-      m_attributes(px::SdpAllocator<CSdpMediaAttributeField*>(getRc)) {}
+    : CSdpMediaDescriptor(px::ResolveAllocHooks(getRc)) {}
+
+CSdpMediaDescriptor::CSdpMediaDescriptor(const px::SdpAllocHooks& hooks)
+    : px::SdpAllocHooks(hooks), m_formats(px::SdpAllocator<int32_t>(hooks)),
+      m_bandwidths(px::SdpAllocator<CSdpBandwidthField*>(hooks)),
+      m_rtpMaps(px::SdpAllocator<CRtpMapDescriptor*>(hooks)),
+      m_attributes(px::SdpAllocator<CSdpMediaAttributeField*>(hooks)) {}
 
 CSdpMediaDescriptor::~CSdpMediaDescriptor() {
   px::DestroyObject(m_connection);
@@ -109,7 +133,12 @@ CSdpMediaDescriptor::~CSdpMediaDescriptor() {
 
 CSdpMediaDescriptor* CSdpMediaDescriptor::Create(px::SdpResourceCallback getRc, char** pos,
                                                  uint32_t* bytesLeft, const char** nulHint) {
-  CSdpMediaDescriptor* section = px::CreateObject<CSdpMediaDescriptor>(getRc);
+  return Create(px::ResolveAllocHooks(getRc), pos, bytesLeft, nulHint);
+}
+
+CSdpMediaDescriptor* CSdpMediaDescriptor::Create(const px::SdpAllocHooks& hooks, char** pos,
+                                                 uint32_t* bytesLeft, const char** nulHint) {
+  CSdpMediaDescriptor* section = px::CreateObjectWith<CSdpMediaDescriptor>(hooks);
   if (!section) return nullptr;
   if (section->ParseSection(pos, bytesLeft, nulHint) != px::kSdpOk) {
     px::DestroyObject(section);
@@ -184,7 +213,6 @@ int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const
     *bytesLeft = static_cast<uint32_t>(clearTo - cursor);
   }
 
-  if (result == px::kSdpOk && !BuildRtpMaps()) result = px::kSdpMissingInput;
   // The remembered parameters point into the attribute fields; nothing reads
   // them once the section is parsed.
   for (const char*& param : m_configParams)
@@ -227,6 +255,7 @@ int32_t CSdpMediaDescriptor::ParseMediaLine(char** pos, uint32_t* bytesLeft) {
   // Formats: the rest of the line, one number per field. An empty field (two
   // separators in a row, or one before the line end) adds nothing: a phantom
   // format 0 would read as PCMU.
+  if (!lineEnded) px::ReserveFirst(m_formats, CountFormats(*pos, *bytesLeft));
   while (!lineEnded && *bytesLeft) {
     const MediaLineField format = ReadMediaLineField(pos, bytesLeft, false, &lineEnded);
     if (format.len == 0) continue;
@@ -298,7 +327,7 @@ int32_t CSdpMediaDescriptor::ParseInformation(char** pos, uint32_t* bytesLeft) {
 }
 
 int32_t CSdpMediaDescriptor::ParseConnectionLine(char** pos, uint32_t* bytesLeft) {
-  CSdpConnectionField* field = CSdpConnectionField::Create(m_getRc, pos, bytesLeft);
+  CSdpConnectionField* field = CSdpConnectionField::Create(*this, pos, bytesLeft);
   if (!field) return px::kSdpMissingInput;
   px::DestroyObject(m_connection); // a later c= line wins
   m_connection = field;
@@ -306,7 +335,7 @@ int32_t CSdpMediaDescriptor::ParseConnectionLine(char** pos, uint32_t* bytesLeft
 }
 
 int32_t CSdpMediaDescriptor::ParseBandwidthLine(char** pos, uint32_t* bytesLeft) {
-  CSdpBandwidthField* field = CSdpBandwidthField::Create(m_getRc, pos, bytesLeft);
+  CSdpBandwidthField* field = CSdpBandwidthField::Create(*this, pos, bytesLeft);
   if (!field) return px::kSdpMissingInput;
   if (!px::TryAppend(m_bandwidths, field)) {
     px::DestroyObject(field);
@@ -316,7 +345,7 @@ int32_t CSdpMediaDescriptor::ParseBandwidthLine(char** pos, uint32_t* bytesLeft)
 }
 
 int32_t CSdpMediaDescriptor::ParseKeyLine(char** pos, uint32_t* bytesLeft) {
-  CSdpKeyField* field = CSdpKeyField::Create(m_getRc, pos, bytesLeft);
+  CSdpKeyField* field = CSdpKeyField::Create(*this, pos, bytesLeft);
   if (!field) return px::kSdpMissingInput;
   px::DestroyObject(m_key); // a later k= line wins
   m_key = field;
@@ -324,32 +353,35 @@ int32_t CSdpMediaDescriptor::ParseKeyLine(char** pos, uint32_t* bytesLeft) {
 }
 
 int32_t CSdpMediaDescriptor::ParseAttributeLine(char** pos, uint32_t* bytesLeft) {
-  CSdpMediaAttributeField* field = CSdpMediaAttributeField::Create(m_getRc, pos, bytesLeft);
+  CSdpMediaAttributeField* field = CSdpMediaAttributeField::Create(*this, pos, bytesLeft);
   if (!field) return px::kSdpMissingInput;
-  if (!px::TryAppend(m_attributes, field)) {
+  if (!px::TryAppendReserving(m_attributes, field, kFirstAttributeRoom)) {
     px::DestroyObject(field);
     return px::kSdpMissingInput;
   }
-  NoteConfigParams(field);
+  // The rtpmap entries come in the order of their fields, one per field that
+  // holds an rtpmap value.
+  const char* rtpmap = NoteConfigParams(field);
+  if (rtpmap && !AddRtpMap(rtpmap)) return px::kSdpMissingInput;
   return ExtractCodecConfig();
 }
 
-bool CSdpMediaDescriptor::BuildRtpMaps() {
-  for (const CSdpMediaAttributeField* field : m_attributes) {
-    const char* value = field->FindValue("rtpmap");
-    if (!value) continue;
-    // Made in two steps so that running out of storage (the section fails
-    // whole) is told apart from a value that is no rtpmap (no entry).
-    CRtpMapDescriptor* entry = px::CreateObject<CRtpMapDescriptor>(m_getRc);
-    if (!entry) return false;
-    if (entry->Parse(value, static_cast<uint32_t>(std::strlen(value))) != px::kSdpOk) {
-      px::DestroyObject(entry); // the pair stays, no entry
-      continue;
-    }
-    if (!px::TryAppend(m_rtpMaps, entry)) {
-      px::DestroyObject(entry);
-      return false;
-    }
+bool CSdpMediaDescriptor::AddRtpMap(const char* value) {
+  // Made in two steps so that running out of storage (the section fails
+  // whole) is told apart from a value that is no rtpmap (no entry).
+  CRtpMapDescriptor* entry = px::CreateObjectWith<CRtpMapDescriptor>(*this);
+  if (!entry) return false;
+  if (entry->Parse(value, static_cast<uint32_t>(std::strlen(value))) != px::kSdpOk) {
+    px::DestroyObject(entry); // the pair stays, no entry
+    return true;
+  }
+  // Most sections map about as many payload types as their m= line lists.
+  size_t room = m_formats.size();
+  if (room < 1) room = 1;
+  if (room > kRtpMapRoomMax) room = kRtpMapRoomMax;
+  if (!px::TryAppendReserving(m_rtpMaps, entry, room)) {
+    px::DestroyObject(entry);
+    return false;
   }
   return true;
 }

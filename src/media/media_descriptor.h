@@ -37,6 +37,7 @@ class CSdpMediaDescriptor : public Plexwood::NetworkStreaming::ISdpMediaInfo,
                             public px::SdpAllocHooks {
 public:
   explicit CSdpMediaDescriptor(px::SdpResourceCallback getRc);
+  explicit CSdpMediaDescriptor(const px::SdpAllocHooks& hooks);
   ~CSdpMediaDescriptor() override;
   CSdpMediaDescriptor(const CSdpMediaDescriptor&) = delete;
   CSdpMediaDescriptor& operator=(const CSdpMediaDescriptor&) = delete;
@@ -55,6 +56,10 @@ public:
   // what keeps a remembered point valid while the cursor moves forward.
   static CSdpMediaDescriptor* Create(px::SdpResourceCallback getRc, char** pos, uint32_t* bytesLeft,
                                      const char** nulHint = nullptr);
+  // The same with the owner's resolved hooks (the section and every object
+  // of it then use them, without asking the host's callback again).
+  static CSdpMediaDescriptor* Create(const px::SdpAllocHooks& hooks, char** pos,
+                                     uint32_t* bytesLeft, const char** nulHint = nullptr);
 
   // 1 parsed, -1 failed: empty cursor, a c=, b=, k= or a= line without
   // object, a copy, list append or configuration buffer that could not be
@@ -66,6 +71,21 @@ public:
   void SetTrackIndex(int32_t index);
 
   px::SdpLock& GetLock() { return m_lock; }
+
+  // Unlocked reads of what the queries answer, for a caller that holds
+  // GetLock() across a whole walk (the encoder's writer, for one section).
+  int32_t MediaTypeUnlocked() const { return m_mediaType; }
+  int32_t TransportUnlocked() const { return m_transport; }
+  int32_t ProfileUnlocked() const { return m_profile; }
+  int32_t PortUnlocked() const { return m_port; }
+  int32_t NumPortsUnlocked() const { return m_numPorts; }
+  const char* ProtocolTextUnlocked() const { return m_protocolText; }
+  const char* InformationUnlocked() const { return m_information; }
+  const CSdpKeyField* KeyUnlocked() const { return m_key; }
+  const CSdpConnectionField* ConnectionUnlocked() const { return m_connection; }
+  const px::SdpList<CSdpBandwidthField*>& BandwidthsUnlocked() const { return m_bandwidths; }
+  const px::SdpList<CRtpMapDescriptor*>& RtpMapsUnlocked() const { return m_rtpMaps; }
+  const px::SdpList<CSdpMediaAttributeField*>& AttributesUnlocked() const { return m_attributes; }
 
   // ISdpMediaInfo.
   int32_t GetMediaType() override;
@@ -146,16 +166,21 @@ private:
   int32_t ParseBandwidthLine(char** pos, uint32_t* bytesLeft);
   int32_t ParseKeyLine(char** pos, uint32_t* bytesLeft);
   int32_t ParseAttributeLine(char** pos, uint32_t* bytesLeft);
-  // The rtpmap entries of the parsed section; false when one cannot be stored.
-  bool BuildRtpMaps();
+  // The rtpmap entry of an attribute field's rtpmap value, appended to
+  // m_rtpMaps; false when it cannot be stored (a value that is no rtpmap
+  // gives no entry and true).
+  bool AddRtpMap(const char* value);
 
-  // Codec configuration (codec_config.cpp).
-  void NoteConfigParams(const CSdpMediaAttributeField* field);
+  // Codec configuration (codec_config.cpp). NoteConfigParams also answers
+  // the field's rtpmap value (what FindValue("rtpmap") gives), or null.
+  const char* NoteConfigParams(const CSdpMediaAttributeField* field);
   int32_t ExtractCodecConfig();
   int32_t ExtractHexConfig();
   bool ExtractParameterSets(const char* value);
   bool AppendParameterSet(const char* text, size_t length);
-  bool AppendConfigBytes(const uint8_t* bytes, size_t count, bool startCode);
+  // Grows the configuration block to hold at least needed bytes; false when
+  // it cannot.
+  bool ReserveConfigBytes(size_t needed);
 
   size_t m_codecConfigCap = 0; // bytes allocated at m_codecConfig
   const char* m_configParams[kParamCount] = {};

@@ -4,6 +4,8 @@
 
 CSdpFieldBase::CSdpFieldBase(px::SdpResourceCallback getRc) : px::SdpAllocHooks(getRc) {}
 
+CSdpFieldBase::CSdpFieldBase(const px::SdpAllocHooks& hooks) : px::SdpAllocHooks(hooks) {}
+
 CSdpFieldBase::~CSdpFieldBase() {
   Free(m_rawLine);
   m_rawLine = nullptr;

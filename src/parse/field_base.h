@@ -14,6 +14,9 @@
 class CSdpFieldBase : public px::SdpAllocHooks {
 public:
   explicit CSdpFieldBase(px::SdpResourceCallback getRc);
+  // With hooks already resolved from the host's callback (a field made
+  // during a parse takes those of the object that owns it).
+  explicit CSdpFieldBase(const px::SdpAllocHooks& hooks);
   virtual ~CSdpFieldBase();
   CSdpFieldBase(const CSdpFieldBase&) = delete;
   CSdpFieldBase& operator=(const CSdpFieldBase&) = delete;
@@ -40,6 +43,17 @@ namespace px {
 // (object deleted) otherwise.
 template <class T> T* CreateField(SdpResourceCallback getRc, char** pos, uint32_t* bytesLeft) {
   T* field = CreateObject<T>(getRc);
+  if (!field) return nullptr;
+  if (field->Parse(pos, bytesLeft) != kSdpOk) {
+    DestroyObject(field);
+    return nullptr;
+  }
+  return field;
+}
+// The same with the owner's resolved hooks.
+template <class T>
+T* CreateField(const SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft) {
+  T* field = CreateObjectWith<T>(hooks);
   if (!field) return nullptr;
   if (field->Parse(pos, bytesLeft) != kSdpOk) {
     DestroyObject(field);

@@ -13,11 +13,18 @@ using px::ReadDocument;
 using px::ReadField;
 
 namespace {
+// Texts up to this size are copied to the stack for the parse; longer ones
+// get a block from the hooks.
+constexpr size_t kStackCopyBytes = 4096;
+
 // The decoder's private copy of the host's text, freed however Parse leaves.
 struct ParseCopy {
   const px::SdpAllocHooks& hooks;
   char* text;
-  ~ParseCopy() { hooks.Free(text); }
+  bool onHeap;
+  ~ParseCopy() {
+    if (onHeap) hooks.Free(text);
+  }
 };
 
 CSdpOriginField* Origin(CSdpDocument& d) { return d.GetOrigin(); }
@@ -46,15 +53,20 @@ bool CSdpDecoder::Parse(const char* text, uint32_t length) {
   if (!text || length == 0) return false;
 
   // The parsers write NULs into the text, so they get a private, writable,
-  // NUL-terminated copy; its size is computed in size_t so that the largest
-  // length cannot wrap to a tiny block.
-  ParseCopy copy{*this, static_cast<char*>(Alloc(static_cast<size_t>(length) + 1))};
+  // NUL-terminated copy: on the stack when it fits (a parse then costs no
+  // block for it), else from the hooks. Its size is computed in size_t so
+  // that the largest length cannot wrap to a tiny block.
+  char stackCopy[kStackCopyBytes];
+  const size_t copySize = static_cast<size_t>(length) + 1;
+  const bool onHeap = copySize > sizeof stackCopy;
+  ParseCopy copy{*this, onHeap ? static_cast<char*>(Alloc(copySize)) : stackCopy, onHeap};
   if (!copy.text) return false;
   std::memcpy(copy.text, text, length);
   copy.text[length] = '\0';
 
   uint32_t bytesLeft = length;
-  m_document = CSdpDocument::Create(m_getRc, copy.text, &bytesLeft);
+  m_document = CSdpDocument::Create(static_cast<const px::SdpAllocHooks&>(*this), copy.text,
+                                    &bytesLeft);
   m_parsed = m_document != nullptr;
   // Nothing of the document points into the copy; what it keeps of the text
   // is its own copy of the caller's bytes (texts of 5 bytes or fewer are not

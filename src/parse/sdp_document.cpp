@@ -35,12 +35,15 @@ struct DocumentGuard {
 } // namespace
 
 CSdpDocument::CSdpDocument(px::SdpResourceCallback getRc)
-    : px::SdpAllocHooks(getRc), m_emails(px::SdpAllocator<char*>(getRc)),
-      m_phones(px::SdpAllocator<char*>(getRc)),
-      m_attributes(px::SdpAllocator<CSdpAttributeField*>(getRc)),
-      m_media(px::SdpAllocator<CSdpMediaDescriptor*>(getRc)),
-      m_times(px::SdpAllocator<CSdpTimeField*>(getRc)),
-      m_bandwidths(px::SdpAllocator<CSdpBandwidthField*>(getRc)) {}
+    : CSdpDocument(px::ResolveAllocHooks(getRc)) {}
+
+CSdpDocument::CSdpDocument(const px::SdpAllocHooks& hooks)
+    : px::SdpAllocHooks(hooks), m_emails(px::SdpAllocator<char*>(hooks)),
+      m_phones(px::SdpAllocator<char*>(hooks)),
+      m_attributes(px::SdpAllocator<CSdpAttributeField*>(hooks)),
+      m_media(px::SdpAllocator<CSdpMediaDescriptor*>(hooks)),
+      m_times(px::SdpAllocator<CSdpTimeField*>(hooks)),
+      m_bandwidths(px::SdpAllocator<CSdpBandwidthField*>(hooks)) {}
 
 CSdpDocument::~CSdpDocument() {
   DestroyAll(m_media);
@@ -64,7 +67,12 @@ CSdpDocument::~CSdpDocument() {
 }
 
 CSdpDocument* CSdpDocument::Create(px::SdpResourceCallback getRc, char* text, uint32_t* bytesLeft) {
-  DocumentGuard guard{px::CreateObject<CSdpDocument>(getRc)};
+  return Create(px::ResolveAllocHooks(getRc), text, bytesLeft);
+}
+
+CSdpDocument* CSdpDocument::Create(const px::SdpAllocHooks& hooks, char* text,
+                                   uint32_t* bytesLeft) {
+  DocumentGuard guard{px::CreateObjectWith<CSdpDocument>(hooks)};
   if (!guard.doc) return nullptr;
   if (guard.doc->ParseText(text, bytesLeft) != px::kSdpOk) return nullptr;
   CSdpDocument* doc = guard.doc;

@@ -45,6 +45,7 @@ class CSdpTimeField;
 class CSdpDocument : public px::SdpAllocHooks {
 public:
   explicit CSdpDocument(px::SdpResourceCallback getRc);
+  explicit CSdpDocument(const px::SdpAllocHooks& hooks);
   virtual ~CSdpDocument();
   CSdpDocument(const CSdpDocument&) = delete;
   CSdpDocument& operator=(const CSdpDocument&) = delete;
@@ -53,12 +54,31 @@ public:
   // NUL-terminated text (*bytesLeft counted bytes); null unless the parse
   // returned 1 (a text yields a whole document or none).
   static CSdpDocument* Create(px::SdpResourceCallback getRc, char* text, uint32_t* bytesLeft);
+  // The same with hooks already resolved from the host's callback; every
+  // object of the parsed tree takes them.
+  static CSdpDocument* Create(const px::SdpAllocHooks& hooks, char* text, uint32_t* bytesLeft);
 
   // The parse loop: 1 success, -1 a field line failed, -2 a text line's copy
   // could not be made (both stop the parse), -3 nothing parsed.
   int32_t ParseText(char* text, uint32_t* bytesLeft);
 
   px::SdpLock& GetLock() { return m_lock; }
+
+  // Unlocked reads of what the getters below answer, for a caller that holds
+  // GetLock() across a whole walk (the encoder's writer, for a generation).
+  int32_t VersionUnlocked() const { return m_version; }
+  const CSdpOriginField* OriginUnlocked() const { return m_origin; }
+  const char* SessionNameUnlocked() const { return m_sessionName; }
+  const char* InformationUnlocked() const { return m_information; }
+  const char* UriUnlocked() const { return m_uri; }
+  const px::SdpList<char*>& EmailsUnlocked() const { return m_emails; }
+  const px::SdpList<char*>& PhonesUnlocked() const { return m_phones; }
+  const CSdpConnectionField* ConnectionUnlocked() const { return m_connection; }
+  const px::SdpList<CSdpBandwidthField*>& BandwidthsUnlocked() const { return m_bandwidths; }
+  const px::SdpList<CSdpTimeField*>& TimesUnlocked() const { return m_times; }
+  const CSdpKeyField* KeyUnlocked() const { return m_key; }
+  const px::SdpList<CSdpAttributeField*>& AttributesUnlocked() const { return m_attributes; }
+  const px::SdpList<CSdpMediaDescriptor*>& MediaUnlocked() const { return m_media; }
 
   // Locked getters. Lists are handed out by reference; a caller that walks
   // one holds GetLock() while it does.

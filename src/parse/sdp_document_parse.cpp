@@ -25,11 +25,17 @@ void SkipLine(char** pos, uint32_t* bytesLeft) {
   px::Advance(pos, bytesLeft, n);
 }
 
-// Stores a freshly made field at the end of an owned list. A field that the
-// list cannot take is deleted, and the line counts as failed.
-template <class T> int32_t AppendField(px::SdpList<T*>& list, T* field) {
+// First capacities of the lists that a description usually fills with
+// several entries, so that they are allocated once rather than regrown.
+constexpr size_t kFirstMediaRoom = 4;
+constexpr size_t kFirstAttributeRoom = 8;
+
+// Stores a freshly made field at the end of an owned list (room for
+// firstRoom entries is made with the first). A field that the list cannot
+// take is deleted, and the line counts as failed.
+template <class T> int32_t AppendField(px::SdpList<T*>& list, T* field, size_t firstRoom = 1) {
   if (!field) return px::kSdpMissingInput;
-  if (px::TryAppend(list, field)) return px::kSdpOk;
+  if (px::TryAppendReserving(list, field, firstRoom)) return px::kSdpOk;
   px::DestroyObject(field);
   return px::kSdpMissingInput;
 }
@@ -152,29 +158,30 @@ int32_t CSdpDocument::ParseTextLine(char type, char** pos, uint32_t* bytesLeft) 
 }
 
 int32_t CSdpDocument::ParseOriginLine(char** pos, uint32_t* bytesLeft) {
-  return ReplaceField(m_origin, CSdpOriginField::Create(m_getRc, pos, bytesLeft));
+  return ReplaceField(m_origin, CSdpOriginField::Create(*this, pos, bytesLeft));
 }
 
 int32_t CSdpDocument::ParseConnectionLine(char** pos, uint32_t* bytesLeft) {
-  return ReplaceField(m_connection, CSdpConnectionField::Create(m_getRc, pos, bytesLeft));
+  return ReplaceField(m_connection, CSdpConnectionField::Create(*this, pos, bytesLeft));
 }
 
 int32_t CSdpDocument::ParseBandwidthLine(char** pos, uint32_t* bytesLeft) {
-  return AppendField(m_bandwidths, CSdpBandwidthField::Create(m_getRc, pos, bytesLeft));
+  return AppendField(m_bandwidths, CSdpBandwidthField::Create(*this, pos, bytesLeft));
 }
 
 int32_t CSdpDocument::ParseTimeLine(char** pos, uint32_t* bytesLeft) {
   // The time field also takes the r= and z= lines that follow its t= line.
-  return AppendField(m_times, CSdpTimeField::Create(m_getRc, pos, bytesLeft));
+  return AppendField(m_times, CSdpTimeField::Create(*this, pos, bytesLeft));
 }
 
 int32_t CSdpDocument::ParseMediaLine(char** pos, uint32_t* bytesLeft, const char** nulHint) {
   // The section takes every line up to the next m= or v= line.
-  CSdpMediaDescriptor* media = CSdpMediaDescriptor::Create(m_getRc, pos, bytesLeft, nulHint);
+  CSdpMediaDescriptor* media = CSdpMediaDescriptor::Create(*this, pos, bytesLeft, nulHint);
   if (media) media->SetTrackIndex(static_cast<int32_t>(m_media.size()));
-  return AppendField(m_media, media);
+  return AppendField(m_media, media, kFirstMediaRoom);
 }
 
 int32_t CSdpDocument::ParseAttributeLine(char** pos, uint32_t* bytesLeft) {
-  return AppendField(m_attributes, CSdpAttributeField::Create(m_getRc, pos, bytesLeft));
+  return AppendField(m_attributes, CSdpAttributeField::Create(*this, pos, bytesLeft),
+                     kFirstAttributeRoom);
 }

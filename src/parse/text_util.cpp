@@ -11,13 +11,6 @@ bool EqualsNoCase(const char* a, const char* b) {
   }
 }
 
-bool TextStartsWithNoCase(const char* text, const char* prefix, size_t prefixLen) {
-  for (size_t i = 0; i < prefixLen; ++i) {
-    if (text[i] == '\0' || AsciiLower(text[i]) != AsciiLower(prefix[i])) return false;
-  }
-  return true;
-}
-
 namespace {
 // Shared body of the decimal conversions: magnitude accumulated in unsigned
 // 64 bits and clamped to [-(limit+1), limit].

@@ -42,7 +42,12 @@ template <size_t N> inline bool StartsWithNoCase(const char* p, size_t n, const 
 bool EqualsNoCase(const char* a, const char* b);
 // True when the NUL-terminated text begins with prefix (case ignored); stops
 // at the text's terminator, so it never reads past a shorter text.
-bool TextStartsWithNoCase(const char* text, const char* prefix, size_t prefixLen);
+inline bool TextStartsWithNoCase(const char* text, const char* prefix, size_t prefixLen) {
+  for (size_t i = 0; i < prefixLen; ++i) {
+    if (text[i] == '\0' || AsciiLower(text[i]) != AsciiLower(prefix[i])) return false;
+  }
+  return true;
+}
 
 // strtoll(base 10) of the n bytes at p, as if they were a NUL-terminated copy:
 // leading C-locale white space, optional sign, digits; no digits gives 0;

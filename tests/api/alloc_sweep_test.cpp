@@ -1,13 +1,14 @@
-// Allocation failure, swept: for every description of the fixture corpus, a
-// host whose allocation hook refuses the N-th request, for every N up to the
-// number of requests the whole operation makes (and once more refusing every
-// request from the N-th on). Each run must end cleanly: no crash (the
+// Allocation failure, swept: for every description of the fixture corpus
+// (and every regression input), a host whose allocation hook refuses the
+// N-th request, for every N up to the number of requests the whole operation
+// makes (and once more refusing every request from the N-th on). Each run must end cleanly: no crash (the
 // sanitizer builds run this too), the host's blocks balance after Release,
 // and a refused allocation shows as a failed operation - Parse false with no
 // document left, a null factory - never as a document that silently lost a
 // line.
 #include "../../fuzz/sdp_walk.h"
 #include "support/alloc_host.h"
+#include "support/rebuild.h"
 
 #include <px_parser_sdp.h>
 
@@ -25,6 +26,7 @@
 namespace {
 
 using Plexwood::NetworkStreaming::ISdpDecoder;
+using Plexwood::NetworkStreaming::ISdpEncoder;
 using Plexwood::NetworkStreaming::SdpFreeFn;
 
 struct Fixture {
@@ -32,17 +34,25 @@ struct Fixture {
   std::string text;
 };
 
+// Every description of the corpus, then the regression inputs of past
+// findings.
 std::vector<Fixture> CorpusFixtures() {
   std::vector<Fixture> out;
-  const std::filesystem::path root = std::filesystem::path(PX_FIXTURE_DIR) / "corpus";
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file() || entry.path().extension() != ".sdp") continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    out.push_back({std::filesystem::relative(entry.path(), root).string(),
-                   std::string(std::istreambuf_iterator<char>(in), {})});
+  for (const char* folder : {"corpus", "regress"}) {
+    const std::filesystem::path root = std::filesystem::path(PX_FIXTURE_DIR) / folder;
+    if (!std::filesystem::exists(root)) continue;
+    std::vector<Fixture> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+      if (!entry.is_regular_file() || entry.path().extension() != ".sdp") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      found.push_back(
+          {std::string(folder) + "/" + std::filesystem::relative(entry.path(), root).string(),
+           std::string(std::istreambuf_iterator<char>(in), {})});
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Fixture& a, const Fixture& b) { return a.name < b.name; });
+    out.insert(out.end(), found.begin(), found.end());
   }
-  std::sort(out.begin(), out.end(),
-            [](const Fixture& a, const Fixture& b) { return a.name < b.name; });
   return out;
 }
 
@@ -149,6 +159,70 @@ TEST(AllocationSweep, ParseAndQueryEveryFixture) {
               "that succeeded despite a refusal\n",
               fixtures.size(), static_cast<unsigned long long>(allocations),
               static_cast<unsigned long long>(runs), static_cast<unsigned long long>(degraded));
+}
+
+// Rebuilds a parsed description through an encoder on the counting host and
+// encodes it. A refusal during the rebuild may only cost the value whose
+// setter was refused (setters report nothing); a refusal during Encode must
+// make Encode fail; a text that Encode hands out always parses.
+TEST(AllocationSweep, RebuildAndEncodeEveryFixture) {
+  const std::vector<Fixture> fixtures = CorpusFixtures();
+  uint64_t allocations = 0, written = 0, refusedEncodes = 0;
+  for (const Fixture& f : fixtures) {
+    // The sweep is about the corpus; the regression inputs are replayed whole
+    // by the fuzz targets.
+    if (f.name.compare(0, 8, "regress/") == 0) continue;
+    SCOPED_TRACE(f.name);
+    // The source document lives on the standard pair: only the encoder's
+    // requests are counted and refused.
+    ISdpDecoder* source = GetSdpDecoderInterface(nullptr);
+    ASSERT_NE(nullptr, source);
+    if (!source->Parse(f.text.data(), static_cast<uint32_t>(f.text.size())) ||
+        !pxtest::PredictEncodeFailure(*source).empty()) {
+      source->Release();
+      continue;
+    }
+    const std::vector<std::string> expected =
+        pxtest::CarriedValues(*source, pxtest::FormatSource::kRtpMaps);
+
+    allocations += pxtest::SweepAllocationFailures([&] {
+      ISdpEncoder* encoder = GetSdpEncoderInterface(&pxtest::CountingGetRc);
+      if (!encoder) {
+        EXPECT_GT(pxtest::FailedAllocations(), 0u) << "encoder factory failed without cause";
+        return;
+      }
+      pxtest::RebuildDescription(*source, *encoder);
+      const uint64_t beforeEncode = pxtest::FailedAllocations();
+      ISdpDecoder* side = encoder->Encode();
+      const bool refusedInEncode = pxtest::FailedAllocations() > beforeEncode;
+      if (refusedInEncode) {
+        ++refusedEncodes;
+        EXPECT_EQ(nullptr, side) << "Encode succeeded after a refused allocation";
+      } else if (beforeEncode == 0) {
+        EXPECT_NE(nullptr, side) << "Encode failed without a refused allocation";
+      }
+      if (side) {
+        ++written;
+        uint32_t length = 0;
+        const char* text = side->GetSdpText(&length);
+        EXPECT_NE(nullptr, text);
+        ISdpDecoder* reread = GetSdpDecoderInterface(nullptr);
+        EXPECT_TRUE(text && reread->Parse(text, length)) << (text ? text : "");
+        if (beforeEncode == 0) {
+          EXPECT_EQ(expected, pxtest::CarriedValues(*reread, pxtest::FormatSource::kMediaLine));
+        }
+        reread->Release();
+      }
+      EXPECT_EQ(0u, encoder->Release());
+    });
+    source->Release();
+    if (::testing::Test::HasFailure()) return;
+  }
+  std::printf("[   info   ] %llu allocation points, %llu texts written, %llu refusals inside "
+              "Encode\n",
+              static_cast<unsigned long long>(allocations),
+              static_cast<unsigned long long>(written),
+              static_cast<unsigned long long>(refusedEncodes));
 }
 
 } // namespace

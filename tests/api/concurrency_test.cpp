@@ -135,7 +135,13 @@ TEST(Concurrency, EditorAgainstEncodeAndQueries) {
 
   RunThreads(5, [&](int t) {
     if (t == 0) { // the editor
+      // It starts once the others are under way, and lets them in between
+      // its rounds, so that the changes overlap the encodes and queries even
+      // where threads run one at a time (valgrind).
+      while (encoded.load() == 0 || queries.load() < 3)
+        std::this_thread::yield();
       for (int i = 0; i < kRounds; ++i) {
+        if (i % 3 == 0) std::this_thread::yield();
         const std::string n = std::to_string(i);
         const std::string mail = "user" + n + "@example.com";
         const std::string old = "user" + std::to_string(i - 3) + "@example.com";
@@ -174,7 +180,7 @@ TEST(Concurrency, EditorAgainstEncodeAndQueries) {
       }
       editing = false;
     } else if (t == 1) { // the writer: every text it gets must parse
-      while (editing.load()) {
+      do {
         ISdpDecoder* d = enc->Encode();
         if (!d) continue; // a section added a moment ago may not have its rtpmap yet
         uint32_t length = 0;
@@ -182,9 +188,9 @@ TEST(Concurrency, EditorAgainstEncodeAndQueries) {
         DecoderPtr check(GetSdpDecoderInterface(nullptr));
         if (!text || !check->Parse(text, length)) ++failures;
         ++encoded;
-      }
+      } while (editing.load());
     } else { // the readers
-      while (editing.load()) {
+      do {
         if (side->GetVersion() < 0 || side->GetSessionName() == nullptr) ++failures;
         for (uint32_t i = 0; i < 4; ++i)
           (void)side->GetEmail(i);
@@ -215,7 +221,7 @@ TEST(Concurrency, EditorAgainstEncodeAndQueries) {
           if (side->FindMediaByTrackId(m->GetTrackId()) == nullptr) ++failures;
         }
         ++queries;
-      }
+      } while (editing.load());
     }
   });
   EXPECT_EQ(0, failures.load());

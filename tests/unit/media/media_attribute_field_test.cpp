@@ -207,7 +207,7 @@ TEST(CSdpMediaAttributeField, FactorySurvivesEveryAllocationFailure) {
     }
     px::DestroyObject(r.field);
   });
-  EXPECT_GE(total, 10u); // the field, the copies and the list's growth
+  EXPECT_EQ(1u, total); // the field, its pairs and the copy of the line share one block
 }
 
 TEST(CSdpMediaAttributeField, SetPairChangesNothingWhenAllocationFails) {

@@ -1,0 +1,130 @@
+// SdpPairList: the name and value pairs of an attribute line, as the two
+// attribute fields keep them.
+//
+// A parsed line costs one block however many pairs it has: the pair records
+// followed by one copy of the line, in which the byte that ended each name
+// and each value (a separator, or the line end) is overwritten by a NUL.
+// That block is either the tail of the field's own storage or a block that
+// the list owns. A pair set later through a setter lives in a block of its
+// own, "name\0value\0", headed by its name: such a pair frees only its name.
+// The records grow into a block of their own once a setter appends to a
+// parsed line.
+#pragma once
+
+#include "frame/alloc_hooks.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace px {
+
+struct SdpPair {
+  char* name;
+  char* value;       // null when the pair has no value
+  uint32_t nameLen;  // the length of name as a C string
+  bool ownsBlock;    // name heads a block of its own
+};
+
+// One pair found by a line scan: spans of the shared text. value is null for
+// a pair without value.
+struct SdpPairSpan {
+  const char* name;
+  size_t nameLen;
+  const char* value;
+  size_t valueLen;
+};
+
+class SdpPairList {
+public:
+  // owner is the field that holds the list; its hooks serve every block.
+  explicit SdpPairList(const SdpAllocHooks& owner) : m_hooks(owner) {}
+  ~SdpPairList() { Clear(); }
+  SdpPairList(const SdpPairList&) = delete;
+  SdpPairList& operator=(const SdpPairList&) = delete;
+
+  size_t size() const { return m_count; }
+  bool empty() const { return m_count == 0; }
+  const SdpPair& operator[](size_t i) const { return m_items[i]; }
+  const SdpPair* begin() const { return m_items; }
+  const SdpPair* end() const { return m_items + m_count; }
+
+  // A pair in a block of its own from at most nameLen / valueLen bytes of the
+  // texts, each stopping at a NUL (value null or valueLen 0: no value).
+  // False when the block cannot be allocated.
+  bool MakeOwnedPair(const char* name, size_t nameLen, const char* value, size_t valueLen,
+                     SdpPair* out) const;
+  // Frees the block a pair made by MakeOwnedPair heads.
+  void FreePair(const SdpPair& pair) const;
+
+  // Appends; false (nothing changed, the pair still the caller's) when the
+  // records cannot grow.
+  bool Append(const SdpPair& pair);
+  // Puts pair in place of the i-th pair, whose own block is freed.
+  void Replace(size_t i, const SdpPair& pair);
+  // Removes the i-th pair and frees its own block.
+  void Erase(size_t i);
+  // Frees every pair and block; the list is then empty.
+  void Clear();
+
+  // Replaces every pair by the records of a parsed line (made by
+  // SdpPairBlock); ownedBlock is the block that holds them when the list is
+  // to free it, null when it is the owner's tail.
+  void Adopt(SdpPair* items, size_t count, void* ownedBlock);
+
+private:
+  const SdpAllocHooks& m_hooks;
+  SdpPair* m_items = nullptr;
+  uint32_t m_count = 0;
+  uint32_t m_capacity = 0;
+  bool m_itemsOwned = false; // m_items is a block of its own
+  void* m_lineBlock = nullptr; // a parsed line's block, when the list owns it
+};
+
+// Collects the spans of one line scan; the first kInline are kept, so that
+// a line of up to that many pairs is scanned once. Count() counts them all.
+class SdpPairSpans {
+public:
+  static constexpr size_t kInline = 16;
+
+  void Add(const SdpPairSpan& span) {
+    if (m_count < kInline) m_spans[m_count] = span;
+    if (m_count == 0) m_first = span.name;
+    m_last = span.value ? span.value + span.valueLen : span.name + span.nameLen;
+    ++m_count;
+  }
+  size_t Count() const { return m_count; }
+  bool AllKept() const { return m_count <= kInline; }
+  const SdpPairSpan& operator[](size_t i) const { return m_spans[i]; }
+  // The bytes of the text from the first name to the end of the last pair.
+  const char* TextStart() const { return m_first; }
+  size_t TextLength() const { return static_cast<size_t>(m_last - m_first); }
+  // The size of the block for these pairs (records and text copy); 0 when
+  // it does not fit a size_t.
+  size_t BlockBytes() const;
+
+private:
+  SdpPairSpan m_spans[kInline];
+  size_t m_count = 0;
+  const char* m_first = nullptr;
+  const char* m_last = nullptr;
+};
+
+// Writes the block of one parsed line: the records, then the copy of the
+// text that the spans point into.
+class SdpPairBlock {
+public:
+  // block holds spans.BlockBytes() bytes; the spans must be non-empty.
+  SdpPairBlock(void* block, const SdpPairSpans& spans);
+  // Records the next pair (spans in line order).
+  void Add(const SdpPairSpan& span);
+  SdpPair* Items() const { return m_items; }
+  size_t Count() const { return m_next; }
+
+private:
+  SdpPair* m_items;
+  char* m_text;
+  const char* m_base;
+  size_t m_next = 0;
+};
+
+} // namespace px
