@@ -6,7 +6,7 @@
 #   3. the consumer test: install into a temporary prefix, build the examples
 #      against it through find_package and pkg-config, make the .deb;
 #   4. under CI=true, each fuzz target for 60 seconds (scripts/fuzz.sh).
-# PX_QUICK=1 stops after step 1.
+# PX_QUICK=1 stops after step 1; PX_JOBS sets the build and test parallelism.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ "${CI:-}" == true ]]; then
@@ -14,7 +14,7 @@ if [[ "${CI:-}" == true ]]; then
 else
   bash scripts/setup.sh
 fi
-jobs=$(nproc)
+jobs=${PX_JOBS:-$(nproc)}
 
 build=${PX_BUILD_DIR:-build/test}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPX_WARNINGS_AS_ERRORS=ON

@@ -15,6 +15,7 @@
 // and built sections are written alike.
 #include "encode/sdp_encoder.h"
 
+#include "encode/decimal_text.h"
 #include "media/media_descriptor.h"
 #include "media/rtpmap_descriptor.h"
 #include "parse/sdp_document.h"

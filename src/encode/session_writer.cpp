@@ -17,6 +17,7 @@
 // is written, and of several t= lines only the first.
 #include "encode/sdp_encoder.h"
 
+#include "encode/decimal_text.h"
 #include "fields/bandwidth_field.h"
 #include "fields/connection_field.h"
 #include "fields/key_field.h"

@@ -1,5 +1,7 @@
 #include "encode/text_buffer.h"
 
+#include "encode/decimal_text.h"
+
 CSdpTextBuffer::CSdpTextBuffer(const px::SdpAllocHooks& hooks) : m_hooks(hooks) {}
 
 CSdpTextBuffer::~CSdpTextBuffer() { Discard(); }

@@ -19,102 +19,13 @@
 // further checks - one bounds check per line instead of one per piece.
 #pragma once
 
+#include "encode/text_piece.h"
 #include "frame/alloc_hooks.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-
-namespace px {
-
-// A run of bytes to append: text need not be NUL-terminated, and may be any
-// valid pointer when length is 0.
-struct TextPiece {
-  const char* text;
-  size_t length;
-};
-
-// Copies n bytes between blocks that do not overlap. Most pieces of a line
-// are short, and a library call per piece would cost more than the copy:
-// up to 16 bytes are moved inline, by two loads and two stores that may
-// overlap each other but never leave the n bytes; longer runs go to memcpy.
-inline void CopyBytes(char* out, const char* in, size_t n) {
-  if (n >= 8) {
-    if (n > 16) {
-      std::memcpy(out, in, n);
-      return;
-    }
-    uint64_t head;
-    uint64_t tail;
-    std::memcpy(&head, in, 8);
-    std::memcpy(&tail, in + n - 8, 8);
-    std::memcpy(out, &head, 8);
-    std::memcpy(out + n - 8, &tail, 8);
-  } else if (n >= 4) {
-    uint32_t head;
-    uint32_t tail;
-    std::memcpy(&head, in, 4);
-    std::memcpy(&tail, in + n - 4, 4);
-    std::memcpy(out, &head, 4);
-    std::memcpy(out + n - 4, &tail, 4);
-  } else if (n != 0) {
-    out[0] = in[0];
-    out[n / 2] = in[n / 2];
-    out[n - 1] = in[n - 1];
-  }
-}
-
-// A string literal without its terminator.
-template <size_t N> constexpr TextPiece Literal(const char (&text)[N]) { return {text, N - 1}; }
-
-// A NUL-terminated text, or nothing for null.
-inline TextPiece Text(const char* text) {
-  return text ? TextPiece{text, std::strlen(text)} : TextPiece{"", 0};
-}
-
-// The signed decimal text of a number, held while the line is appended. The
-// digits are written from the end of the object's own array, two at a time,
-// so the text needs no moving afterwards; the object is therefore not copied.
-class DecimalText {
-public:
-  explicit DecimalText(int64_t value) {
-    uint64_t rest = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    char* p = m_digits + sizeof(m_digits);
-    while (rest >= 100) {
-      const size_t pair = static_cast<size_t>(rest % 100) * 2;
-      rest /= 100;
-      p -= 2;
-      p[0] = kPairs[pair];
-      p[1] = kPairs[pair + 1];
-    }
-    if (rest >= 10) {
-      p -= 2;
-      p[0] = kPairs[rest * 2];
-      p[1] = kPairs[rest * 2 + 1];
-    } else {
-      *--p = static_cast<char>('0' + rest);
-    }
-    if (value < 0) *--p = '-';
-    m_start = p;
-  }
-  DecimalText(const DecimalText&) = delete;
-  DecimalText& operator=(const DecimalText&) = delete;
-
-  TextPiece Piece() const {
-    return {m_start, static_cast<size_t>(m_digits + sizeof(m_digits) - m_start)};
-  }
-
-private:
-  static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324"
-                                   "25262728293031323334353637383940414243444546474849"
-                                   "50515253545556575859606162636465666768697071727374"
-                                   "75767778798081828384858687888990919293949596979899";
-  char m_digits[20]; // the sign and the 19 digits of the longest int64
-  const char* m_start;
-};
-
-} // namespace px
 
 class CSdpTextBuffer {
 public:

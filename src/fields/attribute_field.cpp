@@ -49,12 +49,14 @@ template <class Visit> ScanEnd ScanPairs(char* p, uint32_t n, Visit&& visit) {
         }
         valueLen = i < n ? i + 1 : n;
         px::Advance(&p, &n, valueLen);
+      } else if (!fmtp) {
+        valueLen = static_cast<uint32_t>(px::FindLineEnd(p, n));
+        px::Advance(&p, &n, valueLen);
       } else {
-        while (valueLen < n && p[valueLen] != '\r' && p[valueLen] != '\n' &&
-               !(fmtp && p[valueLen] == ';'))
+        while (valueLen < n && p[valueLen] != '\r' && p[valueLen] != '\n' && p[valueLen] != ';')
           ++valueLen;
         px::Advance(&p, &n, valueLen);
-        if (valueLen > 0 && fmtp) {
+        if (valueLen > 0) {
           while (n > 0 && (*p == ';' || IsLineBlank(*p)))
             px::Advance(&p, &n, 1);
         }

@@ -13,6 +13,7 @@ size_t BoundedLength(const char* p, size_t n) {
   const void* nul = std::memchr(p, '\0', n);
   return nul ? static_cast<size_t>(static_cast<const char*>(nul) - p) : n;
 }
+
 } // namespace
 
 bool SdpPairList::MakeOwnedPair(const char* name, size_t nameLen, const char* value,
@@ -59,12 +60,14 @@ bool SdpPairList::Append(const SdpPair& pair) {
     m_itemsOwned = true;
   }
   m_items[m_count++] = pair;
+  m_anyOwnsBlock = m_anyOwnsBlock || pair.ownsBlock;
   return true;
 }
 
 void SdpPairList::Replace(size_t i, const SdpPair& pair) {
   FreePair(m_items[i]);
   m_items[i] = pair;
+  m_anyOwnsBlock = m_anyOwnsBlock || pair.ownsBlock;
 }
 
 void SdpPairList::Erase(size_t i) {
@@ -74,55 +77,18 @@ void SdpPairList::Erase(size_t i) {
 }
 
 void SdpPairList::Clear() {
-  for (uint32_t i = 0; i < m_count; ++i)
-    FreePair(m_items[i]);
+  // Only pairs set later own blocks; a parsed line's pairs have none.
+  if (m_anyOwnsBlock) {
+    for (uint32_t i = 0; i < m_count; ++i)
+      FreePair(m_items[i]);
+  }
   if (m_itemsOwned) m_hooks.Free(m_items);
   m_hooks.Free(m_lineBlock);
   m_items = nullptr;
   m_count = m_capacity = 0;
   m_itemsOwned = false;
+  m_anyOwnsBlock = false;
   m_lineBlock = nullptr;
-}
-
-void SdpPairList::Adopt(SdpPair* items, size_t count, void* ownedBlock) {
-  Clear();
-  m_items = items;
-  m_count = static_cast<uint32_t>(count);
-  m_capacity = static_cast<uint32_t>(count);
-  m_itemsOwned = false;
-  m_lineBlock = ownedBlock;
-}
-
-size_t SdpPairSpans::BlockBytes() const {
-  if (m_count == 0) return 0;
-  const size_t text = TextLength();
-  if (m_count > kSizeMax / sizeof(SdpPair)) return 0;
-  const size_t records = m_count * sizeof(SdpPair);
-  if (text > kSizeMax - records - 1) return 0;
-  return records + text + 1;
-}
-
-SdpPairBlock::SdpPairBlock(void* block, const SdpPairSpans& spans)
-    : m_items(static_cast<SdpPair*>(block)),
-      m_text(static_cast<char*>(block) + spans.Count() * sizeof(SdpPair)),
-      m_base(spans.TextStart()) {
-  const size_t n = spans.TextLength();
-  if (n) std::memcpy(m_text, m_base, n);
-  m_text[n] = '\0';
-}
-
-void SdpPairBlock::Add(const SdpPairSpan& span) {
-  char* name = m_text + (span.name - m_base);
-  // The byte after a name or value is its separator or the line end (or the
-  // copy's own terminator); none of them is part of another name or value.
-  name[span.nameLen] = '\0';
-  char* value = nullptr;
-  if (span.value) {
-    value = m_text + (span.value - m_base);
-    value[span.valueLen] = '\0';
-  }
-  // A name is a C string: a NUL inside its span ends it.
-  m_items[m_next++] = SdpPair{name, value, static_cast<uint32_t>(BoundedLength(name, span.nameLen)), false};
 }
 
 } // namespace px

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace px {
 
@@ -38,7 +39,9 @@ class SdpPairList {
 public:
   // owner is the field that holds the list; its hooks serve every block.
   explicit SdpPairList(const SdpAllocHooks& owner) : m_hooks(owner) {}
-  ~SdpPairList() { Clear(); }
+  ~SdpPairList() {
+    if (m_items || m_lineBlock) Clear();
+  }
   SdpPairList(const SdpPairList&) = delete;
   SdpPairList& operator=(const SdpPairList&) = delete;
 
@@ -69,14 +72,21 @@ public:
   // Replaces every pair by the records of a parsed line (made by
   // SdpPairBlock); ownedBlock is the block that holds them when the list is
   // to free it, null when it is the owner's tail.
-  void Adopt(SdpPair* items, size_t count, void* ownedBlock);
+  void Adopt(SdpPair* items, size_t count, void* ownedBlock) {
+    if (m_items || m_lineBlock) Clear();
+    m_items = items;
+    m_count = static_cast<uint32_t>(count);
+    m_capacity = static_cast<uint32_t>(count);
+    m_lineBlock = ownedBlock;
+  }
 
 private:
   const SdpAllocHooks& m_hooks;
   SdpPair* m_items = nullptr;
   uint32_t m_count = 0;
   uint32_t m_capacity = 0;
-  bool m_itemsOwned = false; // m_items is a block of its own
+  bool m_itemsOwned = false;   // m_items is a block of its own
+  bool m_anyOwnsBlock = false; // a pair may own a block (one was stored)
   void* m_lineBlock = nullptr; // a parsed line's block, when the list owns it
 };
 
@@ -85,6 +95,7 @@ private:
 class SdpPairSpans {
 public:
   static constexpr size_t kInline = 16;
+  static constexpr size_t kSizeMax = static_cast<size_t>(-1);
 
   void Add(const SdpPairSpan& span) {
     if (m_count < kInline) m_spans[m_count] = span;
@@ -100,7 +111,13 @@ public:
   size_t TextLength() const { return static_cast<size_t>(m_last - m_first); }
   // The size of the block for these pairs (records and text copy); 0 when
   // it does not fit a size_t.
-  size_t BlockBytes() const;
+  size_t BlockBytes() const {
+    if (m_count == 0 || m_count > kSizeMax / sizeof(SdpPair)) return 0;
+    const size_t records = m_count * sizeof(SdpPair);
+    const size_t text = TextLength();
+    if (text > kSizeMax - records - 1) return 0;
+    return records + text + 1;
+  }
 
 private:
   SdpPairSpan m_spans[kInline];
@@ -114,9 +131,33 @@ private:
 class SdpPairBlock {
 public:
   // block holds spans.BlockBytes() bytes; the spans must be non-empty.
-  SdpPairBlock(void* block, const SdpPairSpans& spans);
+  SdpPairBlock(void* block, const SdpPairSpans& spans)
+      : m_items(static_cast<SdpPair*>(block)),
+        m_text(static_cast<char*>(block) + spans.Count() * sizeof(SdpPair)),
+        m_base(spans.TextStart()) {
+    const size_t n = spans.TextLength();
+    if (n) std::memcpy(m_text, m_base, n);
+    m_text[n] = '\0';
+  }
+
   // Records the next pair (spans in line order).
-  void Add(const SdpPairSpan& span);
+  void Add(const SdpPairSpan& span) {
+    char* name = m_text + (span.name - m_base);
+    // The byte after a name or value is its separator or the line end (or
+    // the copy's own terminator); none of them is part of another name or
+    // value.
+    name[span.nameLen] = '\0';
+    char* value = nullptr;
+    if (span.value) {
+      value = m_text + (span.value - m_base);
+      value[span.valueLen] = '\0';
+    }
+    // A name is a C string: a NUL inside its span ends it.
+    size_t nameLen = 0;
+    while (name[nameLen] != '\0')
+      ++nameLen;
+    m_items[m_next++] = SdpPair{name, value, static_cast<uint32_t>(nameLen), false};
+  }
   SdpPair* Items() const { return m_items; }
   size_t Count() const { return m_next; }
 

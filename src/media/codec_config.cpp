@@ -83,9 +83,14 @@ const char* CSdpMediaDescriptor::NoteConfigParams(const CSdpMediaAttributeField*
       case 'c':
         candidates = 1u << kParamConfig;
         break;
-      case 's':
+      case 's': {
+        // Most names with an s are no sprop parameter: one compare of the
+        // shared beginning rules all five out.
+        const size_t shared = pair.nameLen < 6 ? pair.nameLen : 6;
+        if (!px::StartsWithNoCase("sprop-", 6, pair.name, shared)) continue;
         candidates = kSprop;
         break;
+      }
       default:
         continue;
       }
@@ -224,7 +229,8 @@ bool CSdpMediaDescriptor::AppendParameterSet(const char* text, size_t length) {
     // First set: decoded 4 bytes into a fresh block, so that the start code
     // can go in front of it without a copy.
     const size_t capacity = room + kFirstSetSlack;
-    m_codecConfig = static_cast<uint8_t*>(AllocZero(capacity));
+    // Only the bytes up to the configuration's length are ever read.
+    m_codecConfig = static_cast<uint8_t*>(Alloc(capacity));
     if (!m_codecConfig) {
       m_configStarved = true;
       return false;

@@ -8,11 +8,51 @@
 
 namespace {
 
-// White space that a line can hold; CR and LF end the line instead.
-inline bool IsLineSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+// Byte classes of the scanner, one table lookup per byte.
+constexpr uint8_t kLineStop = 1;  // CR, LF and NUL end the line's pairs
+constexpr uint8_t kNameStop = 2;  // ':' and '=' end a name
+constexpr uint8_t kParamStop = 4; // blanks and ';' separate format parameters
+constexpr uint8_t kLineSpace = 8; // blanks before a name
+
+struct ByteClasses {
+  uint8_t of[256];
+};
+
+constexpr ByteClasses BuildByteClasses() {
+  ByteClasses t{};
+  t.of[0] = kLineStop;
+  t.of[static_cast<unsigned char>('\r')] = kLineStop;
+  t.of[static_cast<unsigned char>('\n')] = kLineStop;
+  t.of[static_cast<unsigned char>(':')] = kNameStop;
+  t.of[static_cast<unsigned char>('=')] = kNameStop;
+  t.of[static_cast<unsigned char>(';')] = kParamStop;
+  t.of[static_cast<unsigned char>(' ')] = kParamStop | kLineSpace;
+  t.of[static_cast<unsigned char>('\t')] = kParamStop | kLineSpace;
+  t.of[static_cast<unsigned char>('\v')] = kLineSpace;
+  t.of[static_cast<unsigned char>('\f')] = kLineSpace;
+  return t;
+}
+
+constexpr ByteClasses kClasses = BuildByteClasses();
+
+inline uint8_t ClassOf(char c) { return kClasses.of[static_cast<unsigned char>(c)]; }
 inline bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
-// Format parameters are separated by blanks and semicolons, in any run.
-inline bool IsParamSeparator(char c) { return c == '\t' || c == ' ' || c == ';'; }
+
+// The number of bytes from p (at most n) before the first byte of a class
+// in mask.
+inline uint32_t SpanUntil(const char* p, uint32_t n, uint8_t mask) {
+  uint32_t i = 0;
+  while (i < n && !(ClassOf(p[i]) & mask))
+    ++i;
+  return i;
+}
+// The same for the bytes of the classes in mask.
+inline uint32_t SpanWhile(const char* p, uint32_t n, uint8_t mask) {
+  uint32_t i = 0;
+  while (i < n && (ClassOf(p[i]) & mask))
+    ++i;
+  return i;
+}
 
 // A walk over the rest of the text that never passes its end: the counted
 // end, or a NUL before it.
@@ -43,12 +83,10 @@ template <class Visit> LineWalk ScanPairs(char* p, uint32_t left, Visit&& visit)
   bool fmtp = false;
   if (w.At('\n')) return w;
   while (!w.AtEnd() && *w.p != '\r') {
-    while (!w.AtEnd() && IsLineSpace(*w.p))
-      w.Step();
+    w.Step(SpanWhile(w.p, w.left, kLineSpace));
 
     const char* name = w.p;
-    while (!w.AtEnd() && !IsLineEnd(*w.p) && *w.p != ':' && *w.p != '=')
-      w.Step();
+    w.Step(SpanUntil(w.p, w.left, kLineStop | kNameStop));
     const size_t nameLen = static_cast<size_t>(w.p - name);
     if (!fmtp && px::StartsWithNoCase(name, nameLen, "fmtp")) fmtp = true;
 
@@ -79,17 +117,14 @@ template <class Visit> LineWalk ScanPairs(char* p, uint32_t left, Visit&& visit)
           value = afterSeparator;
         }
       } else if (fmtp) {
-        while (!w.AtEnd() && !IsLineEnd(*w.p) && !IsParamSeparator(*w.p))
-          w.Step();
+        w.Step(SpanUntil(w.p, w.left, kLineStop | kParamStop));
         valueLen = static_cast<size_t>(w.p - afterSeparator);
         if (valueLen != 0) {
           value = afterSeparator;
-          while (!w.AtEnd() && IsParamSeparator(*w.p))
-            w.Step();
+          w.Step(SpanWhile(w.p, w.left, kParamStop));
         }
       } else {
-        while (!w.AtEnd() && !IsLineEnd(*w.p))
-          w.Step();
+        w.Step(static_cast<uint32_t>(px::FindLineStop(w.p, w.left)));
         valueLen = static_cast<size_t>(w.p - afterSeparator);
         if (valueLen != 0) value = afterSeparator;
       }

@@ -74,17 +74,67 @@ size_t CountFormats(const char* p, uint32_t n) {
   return count;
 }
 
-// Case-insensitive substring search over the first n bytes of text, which
-// end early at a NUL (the protocol token is searched as the C string it is
-// copied into).
-bool ContainsNoCase(const char* text, size_t n, const char* word) {
-  const size_t wordLen = std::strlen(word);
-  const void* nul = std::memchr(text, '\0', n);
-  if (nul) n = static_cast<size_t>(static_cast<const char*>(nul) - text);
-  for (size_t i = 0; i + wordLen <= n; ++i) {
-    if (px::StartsWithNoCase(text + i, n - i, word, wordLen)) return true;
+// The protocol words that SetProtocolCodes asks about.
+enum ProtocolWord : uint32_t {
+  kWordTcp = 1u << 0,
+  kWordUdp = 1u << 1,
+  kWordAal5Pvc = 1u << 2,
+  kWordAal5Svc = 1u << 3,
+  kWordAsi = 1u << 4,
+  kWordQam = 1u << 5,
+  kWordRtp = 1u << 6,
+  kWordRtcp = 1u << 7,
+  kWordMp2t = 1u << 8,
+  kWordRaw = 1u << 9,
+  kWordAvp = 1u << 10,
+  kWordH2221 = 1u << 11,
+  kWordDvbc = 1u << 12,
+};
+
+// Which of the protocol words occur anywhere in the first n bytes of text
+// (case ignored), which end early at a NUL: the protocol token is searched as
+// the C string it is copied into. One pass; the first letter picks the words
+// worth comparing at a position.
+uint32_t FindProtocolWords(const char* text, size_t n) {
+  uint32_t found = 0;
+  for (size_t i = 0; i < n && text[i] != '\0'; ++i) {
+    const char* p = text + i;
+    const size_t left = n - i;
+    switch (px::AsciiUpper(*p)) {
+    case 'T':
+      if (px::StartsWithNoCase(p, left, "TCP")) found |= kWordTcp;
+      break;
+    case 'U':
+      if (px::StartsWithNoCase(p, left, "UDP")) found |= kWordUdp;
+      break;
+    case 'A':
+      if (px::StartsWithNoCase(p, left, "AAL5-PVC")) found |= kWordAal5Pvc;
+      if (px::StartsWithNoCase(p, left, "AAL5-SVC")) found |= kWordAal5Svc;
+      if (px::StartsWithNoCase(p, left, "ASI")) found |= kWordAsi;
+      if (px::StartsWithNoCase(p, left, "AVP")) found |= kWordAvp;
+      break;
+    case 'Q':
+      if (px::StartsWithNoCase(p, left, "QAM")) found |= kWordQam;
+      break;
+    case 'R':
+      if (px::StartsWithNoCase(p, left, "RTP")) found |= kWordRtp;
+      if (px::StartsWithNoCase(p, left, "RTCP")) found |= kWordRtcp;
+      if (px::StartsWithNoCase(p, left, "RAW")) found |= kWordRaw;
+      break;
+    case 'M':
+      if (px::StartsWithNoCase(p, left, "MP2T")) found |= kWordMp2t;
+      break;
+    case 'H':
+      if (px::StartsWithNoCase(p, left, "H2221")) found |= kWordH2221;
+      break;
+    case 'D':
+      if (px::StartsWithNoCase(p, left, "DVBC")) found |= kWordDvbc;
+      break;
+    default:
+      break;
+    }
   }
-  return false;
+  return found;
 }
 
 // Replaces *member by a copy of the n bytes at text; false (member kept) when
@@ -267,31 +317,32 @@ int32_t CSdpMediaDescriptor::ParseMediaLine(char** pos, uint32_t* bytesLeft) {
 }
 
 void CSdpMediaDescriptor::SetProtocolCodes(const char* text, size_t len) {
+  const uint32_t words = FindProtocolWords(text, len);
   // The lower transport is the network transport under the protocol (TCP in
   // RTP/AVP/TCP); a protocol that names none is taken to run over UDP.
-  if (ContainsNoCase(text, len, "TCP")) {
+  if (words & kWordTcp) {
     m_lowerTransport = 1;
-  } else if (ContainsNoCase(text, len, "UDP")) {
+  } else if (words & kWordUdp) {
     m_lowerTransport = 0;
-  } else if (ContainsNoCase(text, len, "AAL5-PVC")) {
+  } else if (words & kWordAal5Pvc) {
     m_lowerTransport = 2;
-  } else if (ContainsNoCase(text, len, "AAL5-SVC")) {
+  } else if (words & kWordAal5Svc) {
     m_lowerTransport = 3;
-  } else if (ContainsNoCase(text, len, "ASI")) {
+  } else if (words & kWordAsi) {
     m_lowerTransport = 4;
-  } else if (ContainsNoCase(text, len, "QAM")) {
+  } else if (words & kWordQam) {
     m_lowerTransport = 5;
   } else {
     m_lowerTransport = 0;
   }
 
-  if (ContainsNoCase(text, len, "RTP")) {
+  if (words & kWordRtp) {
     m_transport = 0;
-  } else if (ContainsNoCase(text, len, "RTCP")) {
+  } else if (words & kWordRtcp) {
     m_transport = 3;
-  } else if (ContainsNoCase(text, len, "MP2T")) {
+  } else if (words & kWordMp2t) {
     m_transport = 4;
-  } else if (ContainsNoCase(text, len, "RAW")) {
+  } else if (words & kWordRaw) {
     m_transport = 5;
   } else if (m_lowerTransport == 1) {
     m_transport = 2; // bare TCP
@@ -301,13 +352,13 @@ void CSdpMediaDescriptor::SetProtocolCodes(const char* text, size_t len) {
     m_transport = 65535;
   }
 
-  if (ContainsNoCase(text, len, "AVP")) {
+  if (words & kWordAvp) {
     m_profile = 0;
-  } else if (ContainsNoCase(text, len, "H2221")) {
+  } else if (words & kWordH2221) {
     m_profile = 1;
-  } else if (ContainsNoCase(text, len, "RAW")) {
+  } else if (words & kWordRaw) {
     m_profile = 2;
-  } else if (ContainsNoCase(text, len, "DVBC")) {
+  } else if (words & kWordDvbc) {
     m_profile = 3;
   } else {
     m_profile = 65535;

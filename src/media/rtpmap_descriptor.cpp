@@ -12,6 +12,8 @@ constexpr int32_t kNoEncoding = 255;
 
 CRtpMapDescriptor::CRtpMapDescriptor(px::SdpResourceCallback getRc) : px::SdpAllocHooks(getRc) {}
 
+CRtpMapDescriptor::CRtpMapDescriptor(const px::SdpAllocHooks& hooks) : px::SdpAllocHooks(hooks) {}
+
 CRtpMapDescriptor::~CRtpMapDescriptor() = default;
 
 CRtpMapDescriptor* CRtpMapDescriptor::Create(px::SdpResourceCallback getRc, const char* text,

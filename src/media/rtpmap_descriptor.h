@@ -15,6 +15,7 @@ class CRtpMapDescriptor : public Plexwood::NetworkStreaming::ISdpMediaRtpMap,
                           public px::SdpAllocHooks {
 public:
   explicit CRtpMapDescriptor(px::SdpResourceCallback getRc);
+  explicit CRtpMapDescriptor(const px::SdpAllocHooks& hooks);
   ~CRtpMapDescriptor() override;
   CRtpMapDescriptor(const CRtpMapDescriptor&) = delete;
   CRtpMapDescriptor& operator=(const CRtpMapDescriptor&) = delete;

@@ -24,6 +24,12 @@ int32_t ReadToken(char** pos, uint32_t* bytesLeft, char delimiter, char** token,
 }
 
 void SkipPastEquals(char** pos, uint32_t* bytesLeft) {
+  // A line's '=' is nearly always its second byte.
+  const char* p = *pos;
+  if (*bytesLeft >= 2 && p[0] != '=' && p[1] == '=') {
+    Advance(pos, bytesLeft, 2);
+    return;
+  }
   const void* eq = std::memchr(*pos, '=', *bytesLeft);
   if (!eq) {
     Advance(pos, bytesLeft, *bytesLeft);

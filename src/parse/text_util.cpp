@@ -13,30 +13,33 @@ bool EqualsNoCase(const char* a, const char* b) {
 
 namespace {
 // Shared body of the decimal conversions: magnitude accumulated in unsigned
-// 64 bits and clamped to [-(limit+1), limit].
-int64_t ParseClamped(const char* p, size_t n, uint64_t limit) {
+// 64 bits and clamped to [-(kLimit+1), kLimit]. A digit overflows when
+// value * 10 + digit would pass the cap, which is told by the cap's own
+// tenth and last digit instead of a division per digit.
+template <uint64_t kLimit> int64_t ParseClamped(const char* p, size_t n) {
   size_t i = 0;
-  while (i < n && IsCSpace(p[i])) ++i;
+  while (i < n && IsCSpace(p[i]))
+    ++i;
   bool negative = false;
   if (i < n && (p[i] == '+' || p[i] == '-')) {
     negative = p[i] == '-';
     ++i;
   }
-  const uint64_t cap = negative ? limit + 1 : limit;
+  const uint64_t cap = negative ? kLimit + 1 : kLimit;
+  const uint64_t capTenth = cap / 10;
+  const uint64_t capLast = cap % 10;
   uint64_t value = 0;
-  bool overflow = false;
   for (; i < n && IsAsciiDigit(p[i]); ++i) {
-    if (overflow) continue;
-    uint64_t digit = static_cast<uint64_t>(p[i] - '0');
-    if (value > (cap - digit) / 10) {
-      overflow = true;
+    const uint64_t digit = static_cast<uint64_t>(p[i] - '0');
+    if (value > capTenth || (value == capTenth && digit > capLast)) {
       value = cap;
-    } else {
-      value = value * 10 + digit;
+      // The rest of the digits change nothing.
+      break;
     }
+    value = value * 10 + digit;
   }
   if (negative) {
-    // -(limit+1) is representable; negate in unsigned arithmetic.
+    // -(kLimit+1) is representable; negate in unsigned arithmetic.
     return static_cast<int64_t>(~value + 1);
   }
   return static_cast<int64_t>(value);
@@ -44,12 +47,12 @@ int64_t ParseClamped(const char* p, size_t n, uint64_t limit) {
 } // namespace
 
 int64_t ParseDecimal64(const char* p, size_t n) {
-  return ParseClamped(p, n, static_cast<uint64_t>(std::numeric_limits<int64_t>::max()));
+  return ParseClamped<static_cast<uint64_t>(std::numeric_limits<int64_t>::max())>(p, n);
 }
 
 int32_t ParseDecimal32(const char* p, size_t n) {
   return static_cast<int32_t>(
-      ParseClamped(p, n, static_cast<uint64_t>(std::numeric_limits<int32_t>::max())));
+      ParseClamped<static_cast<uint64_t>(std::numeric_limits<int32_t>::max())>(p, n));
 }
 
 char* CopyText(const SdpAllocHooks& hooks, const char* p, size_t n) {

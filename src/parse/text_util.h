@@ -38,6 +38,36 @@ template <size_t N> inline bool StartsWithNoCase(const char* p, size_t n, const 
   return StartsWithNoCase(p, n, word, N - 1);
 }
 
+// True when one of the eight bytes of v is zero.
+inline bool HasZeroByte(uint64_t v) {
+  return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
+}
+
+// The index of the first CR or LF (and, when nulStops, NUL) among the n
+// bytes at p, or n when there is none: where a value that runs to its line's
+// end stops. Eight bytes are looked at a time, since most of a description
+// is such values.
+template <bool nulStops> inline size_t FindLineStop(const char* p, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, p + i, sizeof v);
+    if ((nulStops && HasZeroByte(v)) || HasZeroByte(v ^ 0x0d0d0d0d0d0d0d0dull) ||
+        HasZeroByte(v ^ 0x0a0a0a0a0a0a0a0aull)) {
+      break;
+    }
+  }
+  for (; i < n; ++i) {
+    const char c = p[i];
+    if ((nulStops && c == '\0') || c == '\r' || c == '\n') return i;
+  }
+  return n;
+}
+// The first CR, LF or NUL.
+inline size_t FindLineStop(const char* p, size_t n) { return FindLineStop<true>(p, n); }
+// The first CR or LF (a NUL is a byte like any other).
+inline size_t FindLineEnd(const char* p, size_t n) { return FindLineStop<false>(p, n); }
+
 // True when the NUL-terminated texts a and b are equal without regard to case.
 bool EqualsNoCase(const char* a, const char* b);
 // True when the NUL-terminated text begins with prefix (case ignored); stops
