@@ -93,8 +93,8 @@ CSdpAttributeField* CSdpAttributeField::Create(px::SdpResourceCallback getRc, ch
   return Create(px::ResolveAllocHooks(getRc), pos, bytesLeft);
 }
 
-CSdpAttributeField* CSdpAttributeField::Create(const px::SdpAllocHooks& hooks, char** pos,
-                                               uint32_t* bytesLeft) {
+CSdpAttributeField* CSdpAttributeField::Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft,
+ px::SdpArena* arena) {
   if (CheckCursor(pos, bytesLeft) != px::kSdpOk) return nullptr;
   px::SdpPairSpans spans;
   const ScanEnd end =
@@ -104,7 +104,7 @@ CSdpAttributeField* CSdpAttributeField::Create(const px::SdpAllocHooks& hooks, c
 
   void* tail = nullptr;
   CSdpAttributeField* field =
-      px::CreateObjectWithTail<CSdpAttributeField>(hooks, blockBytes, &tail);
+      px::CreateObjectWithTailIn<CSdpAttributeField>(arena, hooks, blockBytes, &tail);
   if (!field) return nullptr;
   if (spans.Count() != 0) {
     px::SdpPairBlock block(tail, spans);

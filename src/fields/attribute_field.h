@@ -24,8 +24,9 @@ public:
   // The field, its pairs and the copy of the line they point into take one
   // block.
   static CSdpAttributeField* Create(px::SdpResourceCallback getRc, char** pos, uint32_t* bytesLeft);
-  static CSdpAttributeField* Create(const px::SdpAllocHooks& hooks, char** pos,
-                                    uint32_t* bytesLeft);
+  // With the owner's hooks; the field is placed in arena when it is given.
+  static CSdpAttributeField* Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft,
+                    px::SdpArena* arena = nullptr);
   // 1 parsed (also without pairs); -1 empty cursor; -2 out of memory. On
   // failure the cursor and the field are unchanged; on success the line's
   // pairs replace those the field had.

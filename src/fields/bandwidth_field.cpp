@@ -26,8 +26,9 @@ CSdpBandwidthField* CSdpBandwidthField::Create(px::SdpResourceCallback getRc, ch
   return px::CreateField<CSdpBandwidthField>(getRc, pos, bytesLeft);
 }
 
-CSdpBandwidthField* CSdpBandwidthField::Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft) {
-  return px::CreateField<CSdpBandwidthField>(hooks, pos, bytesLeft);
+CSdpBandwidthField* CSdpBandwidthField::Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft,
+ px::SdpArena* arena) {
+  return px::CreateField<CSdpBandwidthField>(hooks, pos, bytesLeft, arena);
 }
 
 int32_t CSdpBandwidthField::Parse(char** pos, uint32_t* bytesLeft) {

@@ -34,8 +34,9 @@ CSdpConnectionField* CSdpConnectionField::Create(px::SdpResourceCallback getRc, 
   return px::CreateField<CSdpConnectionField>(getRc, pos, bytesLeft);
 }
 
-CSdpConnectionField* CSdpConnectionField::Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft) {
-  return px::CreateField<CSdpConnectionField>(hooks, pos, bytesLeft);
+CSdpConnectionField* CSdpConnectionField::Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft,
+ px::SdpArena* arena) {
+  return px::CreateField<CSdpConnectionField>(hooks, pos, bytesLeft, arena);
 }
 
 int32_t CSdpConnectionField::Parse(char** pos, uint32_t* bytesLeft) {

@@ -23,8 +23,9 @@ CSdpKeyField* CSdpKeyField::Create(px::SdpResourceCallback getRc, char** pos, ui
   return px::CreateField<CSdpKeyField>(getRc, pos, bytesLeft);
 }
 
-CSdpKeyField* CSdpKeyField::Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft) {
-  return px::CreateField<CSdpKeyField>(hooks, pos, bytesLeft);
+CSdpKeyField* CSdpKeyField::Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft,
+ px::SdpArena* arena) {
+  return px::CreateField<CSdpKeyField>(hooks, pos, bytesLeft, arena);
 }
 
 int32_t CSdpKeyField::Parse(char** pos, uint32_t* bytesLeft) {

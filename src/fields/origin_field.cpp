@@ -44,8 +44,9 @@ CSdpOriginField* CSdpOriginField::Create(px::SdpResourceCallback getRc, char** p
   return px::CreateField<CSdpOriginField>(getRc, pos, bytesLeft);
 }
 
-CSdpOriginField* CSdpOriginField::Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft) {
-  return px::CreateField<CSdpOriginField>(hooks, pos, bytesLeft);
+CSdpOriginField* CSdpOriginField::Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft,
+ px::SdpArena* arena) {
+  return px::CreateField<CSdpOriginField>(hooks, pos, bytesLeft, arena);
 }
 
 int32_t CSdpOriginField::Parse(char** pos, uint32_t* bytesLeft) {

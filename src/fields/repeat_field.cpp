@@ -16,8 +16,9 @@ CSdpRepeatField* CSdpRepeatField::Create(px::SdpResourceCallback getRc, char** p
   return px::CreateField<CSdpRepeatField>(getRc, pos, bytesLeft);
 }
 
-CSdpRepeatField* CSdpRepeatField::Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft) {
-  return px::CreateField<CSdpRepeatField>(hooks, pos, bytesLeft);
+CSdpRepeatField* CSdpRepeatField::Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft,
+ px::SdpArena* arena) {
+  return px::CreateField<CSdpRepeatField>(hooks, pos, bytesLeft, arena);
 }
 
 int32_t CSdpRepeatField::Parse(char** pos, uint32_t* bytesLeft) {

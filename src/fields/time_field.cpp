@@ -53,8 +53,9 @@ CSdpTimeField* CSdpTimeField::Create(px::SdpResourceCallback getRc, char** pos,
   return px::CreateField<CSdpTimeField>(getRc, pos, bytesLeft);
 }
 
-CSdpTimeField* CSdpTimeField::Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft) {
-  return px::CreateField<CSdpTimeField>(hooks, pos, bytesLeft);
+CSdpTimeField* CSdpTimeField::Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft,
+ px::SdpArena* arena) {
+  return px::CreateField<CSdpTimeField>(hooks, pos, bytesLeft, arena);
 }
 
 int32_t CSdpTimeField::Parse(char** pos, uint32_t* bytesLeft) {

@@ -16,8 +16,9 @@ CSdpTimeZoneAdjustField* CSdpTimeZoneAdjustField::Create(px::SdpResourceCallback
   return px::CreateField<CSdpTimeZoneAdjustField>(getRc, pos, bytesLeft);
 }
 
-CSdpTimeZoneAdjustField* CSdpTimeZoneAdjustField::Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft) {
-  return px::CreateField<CSdpTimeZoneAdjustField>(hooks, pos, bytesLeft);
+CSdpTimeZoneAdjustField* CSdpTimeZoneAdjustField::Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft,
+ px::SdpArena* arena) {
+  return px::CreateField<CSdpTimeZoneAdjustField>(hooks, pos, bytesLeft, arena);
 }
 
 int32_t CSdpTimeZoneAdjustField::Parse(char** pos, uint32_t* bytesLeft) {

@@ -112,16 +112,35 @@ T* CreateObjectWithTail(const SdpAllocHooks& hooks, size_t tailBytes, void** tai
   }
 }
 
+// True for the object classes that can live in an arena (a public
+// bool m_sharedStorage, set when the object's storage is part of a larger
+// block that its owner hands back).
+template <class T, class = void> struct CanShareStorage : std::false_type {};
+template <class T>
+struct CanShareStorage<T, std::void_t<decltype(std::declval<const T&>().m_sharedStorage)>>
+    : std::true_type {};
+
+template <class T> bool HasSharedStorage(const T* obj) {
+  if constexpr (CanShareStorage<T>::value) {
+    return obj->m_sharedStorage;
+  } else {
+    (void)obj;
+    return false;
+  }
+}
+
 // Deletes an object made by CreateObject: runs its virtual destructor and
 // hands the complete object's storage (not a base sub-object's address) to the
-// object's own free hook. T must be polymorphic and expose m_free.
+// object's own free hook - unless that storage belongs to an arena, which
+// hands it back itself. T must be polymorphic and expose m_free.
 template <class T> void DestroyObject(T* obj) {
   if (!obj) return;
   static_assert(std::is_polymorphic<T>::value, "objects are deleted through a virtual destructor");
   void* whole = dynamic_cast<void*>(obj);
   SdpFreeFn freeFn = obj->m_free;
+  const bool shared = HasSharedStorage(obj);
   obj->~T();
-  freeFn(whole);
+  if (!shared) freeFn(whole);
 }
 
 } // namespace px

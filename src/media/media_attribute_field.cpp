@@ -164,7 +164,7 @@ CSdpMediaAttributeField* CSdpMediaAttributeField::Create(px::SdpResourceCallback
 }
 
 CSdpMediaAttributeField* CSdpMediaAttributeField::Create(const px::SdpAllocHooks& hooks, char** pos,
-                                                         uint32_t* bytesLeft) {
+                                                         uint32_t* bytesLeft, px::SdpArena* arena) {
   if (CheckCursor(pos, bytesLeft) != 1) return nullptr;
   px::SdpPairSpans spans;
   const LineWalk end =
@@ -174,7 +174,7 @@ CSdpMediaAttributeField* CSdpMediaAttributeField::Create(const px::SdpAllocHooks
 
   void* tail = nullptr;
   CSdpMediaAttributeField* field =
-      px::CreateObjectWithTail<CSdpMediaAttributeField>(hooks, blockBytes, &tail);
+      px::CreateObjectWithTailIn<CSdpMediaAttributeField>(arena, hooks, blockBytes, &tail);
   if (!field) return nullptr;
   if (spans.Count() != 0) {
     px::SdpPairBlock block(tail, spans);

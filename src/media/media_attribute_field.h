@@ -25,8 +25,9 @@ public:
   // the copy of the line they point into take one block.
   static CSdpMediaAttributeField* Create(px::SdpResourceCallback getRc, char** pos,
                                          uint32_t* bytesLeft);
+  // With the owner's hooks; the field is placed in arena when it is given.
   static CSdpMediaAttributeField* Create(const px::SdpAllocHooks& hooks, char** pos,
-                                         uint32_t* bytesLeft);
+                                         uint32_t* bytesLeft, px::SdpArena* arena = nullptr);
 
   // 1 parsed (also for a line without pairs), -1 empty cursor, -2 a copy or
   // the list could not be allocated. On success the cursor rests on the CR or

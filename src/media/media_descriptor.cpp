@@ -187,10 +187,14 @@ CSdpMediaDescriptor* CSdpMediaDescriptor::Create(px::SdpResourceCallback getRc, 
 }
 
 CSdpMediaDescriptor* CSdpMediaDescriptor::Create(const px::SdpAllocHooks& hooks, char** pos,
-                                                 uint32_t* bytesLeft, const char** nulHint) {
-  CSdpMediaDescriptor* section = px::CreateObjectWith<CSdpMediaDescriptor>(hooks);
+                                                 uint32_t* bytesLeft, const char** nulHint,
+                                                 px::SdpArena* arena) {
+  CSdpMediaDescriptor* section = px::CreateObjectIn<CSdpMediaDescriptor>(arena, hooks);
   if (!section) return nullptr;
-  if (section->ParseSection(pos, bytesLeft, nulHint) != px::kSdpOk) {
+  section->m_parseArena = arena;
+  const int32_t result = section->ParseSection(pos, bytesLeft, nulHint);
+  section->m_parseArena = nullptr;
+  if (result != px::kSdpOk) {
     px::DestroyObject(section);
     return nullptr;
   }
@@ -378,7 +382,7 @@ int32_t CSdpMediaDescriptor::ParseInformation(char** pos, uint32_t* bytesLeft) {
 }
 
 int32_t CSdpMediaDescriptor::ParseConnectionLine(char** pos, uint32_t* bytesLeft) {
-  CSdpConnectionField* field = CSdpConnectionField::Create(*this, pos, bytesLeft);
+  CSdpConnectionField* field = CSdpConnectionField::Create(*this, pos, bytesLeft, m_parseArena);
   if (!field) return px::kSdpMissingInput;
   px::DestroyObject(m_connection); // a later c= line wins
   m_connection = field;
@@ -386,7 +390,7 @@ int32_t CSdpMediaDescriptor::ParseConnectionLine(char** pos, uint32_t* bytesLeft
 }
 
 int32_t CSdpMediaDescriptor::ParseBandwidthLine(char** pos, uint32_t* bytesLeft) {
-  CSdpBandwidthField* field = CSdpBandwidthField::Create(*this, pos, bytesLeft);
+  CSdpBandwidthField* field = CSdpBandwidthField::Create(*this, pos, bytesLeft, m_parseArena);
   if (!field) return px::kSdpMissingInput;
   if (!px::TryAppend(m_bandwidths, field)) {
     px::DestroyObject(field);
@@ -396,7 +400,7 @@ int32_t CSdpMediaDescriptor::ParseBandwidthLine(char** pos, uint32_t* bytesLeft)
 }
 
 int32_t CSdpMediaDescriptor::ParseKeyLine(char** pos, uint32_t* bytesLeft) {
-  CSdpKeyField* field = CSdpKeyField::Create(*this, pos, bytesLeft);
+  CSdpKeyField* field = CSdpKeyField::Create(*this, pos, bytesLeft, m_parseArena);
   if (!field) return px::kSdpMissingInput;
   px::DestroyObject(m_key); // a later k= line wins
   m_key = field;
@@ -404,7 +408,7 @@ int32_t CSdpMediaDescriptor::ParseKeyLine(char** pos, uint32_t* bytesLeft) {
 }
 
 int32_t CSdpMediaDescriptor::ParseAttributeLine(char** pos, uint32_t* bytesLeft) {
-  CSdpMediaAttributeField* field = CSdpMediaAttributeField::Create(*this, pos, bytesLeft);
+  CSdpMediaAttributeField* field = CSdpMediaAttributeField::Create(*this, pos, bytesLeft, m_parseArena);
   if (!field) return px::kSdpMissingInput;
   if (!px::TryAppendReserving(m_attributes, field, kFirstAttributeRoom)) {
     px::DestroyObject(field);
@@ -420,7 +424,7 @@ int32_t CSdpMediaDescriptor::ParseAttributeLine(char** pos, uint32_t* bytesLeft)
 bool CSdpMediaDescriptor::AddRtpMap(const char* value) {
   // Made in two steps so that running out of storage (the section fails
   // whole) is told apart from a value that is no rtpmap (no entry).
-  CRtpMapDescriptor* entry = px::CreateObjectWith<CRtpMapDescriptor>(*this);
+  CRtpMapDescriptor* entry = px::CreateObjectIn<CRtpMapDescriptor>(m_parseArena, *this);
   if (!entry) return false;
   if (entry->Parse(value, static_cast<uint32_t>(std::strlen(value))) != px::kSdpOk) {
     px::DestroyObject(entry); // the pair stays, no entry

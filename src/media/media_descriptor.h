@@ -20,6 +20,7 @@
 
 #include "frame/alloc_hooks.h"
 #include "frame/sdp_allocator.h"
+#include "frame/sdp_arena.h"
 #include "frame/sdp_lock.h"
 
 #include <px_parser_sdp/sdp_interfaces.h>
@@ -57,9 +58,11 @@ public:
   static CSdpMediaDescriptor* Create(px::SdpResourceCallback getRc, char** pos, uint32_t* bytesLeft,
                                      const char** nulHint = nullptr);
   // The same with the owner's resolved hooks (the section and every object
-  // of it then use them, without asking the host's callback again).
+  // of it then use them, without asking the host's callback again). With an
+  // arena, the section and the objects its parse makes are placed in it.
   static CSdpMediaDescriptor* Create(const px::SdpAllocHooks& hooks, char** pos,
-                                     uint32_t* bytesLeft, const char** nulHint = nullptr);
+                                     uint32_t* bytesLeft, const char** nulHint = nullptr,
+                                     px::SdpArena* arena = nullptr);
 
   // 1 parsed, -1 failed: empty cursor, a c=, b=, k= or a= line without
   // object, a copy, list append or configuration buffer that could not be
@@ -71,6 +74,10 @@ public:
   void SetTrackIndex(int32_t index);
 
   px::SdpLock& GetLock() { return m_lock; }
+
+  // Set when the section's storage belongs to its document's arena (see
+  // px::SdpArena); DestroyObject then leaves the storage to the arena.
+  bool m_sharedStorage = false;
 
   // Unlocked reads of what the queries answer, for a caller that holds
   // GetLock() across a whole walk (the encoder's writer, for one section).
@@ -181,6 +188,9 @@ private:
   // Grows the configuration block to hold at least needed bytes; false when
   // it cannot.
   bool ReserveConfigBytes(size_t needed);
+
+  // The arena the objects of a running parse go to (null: their own blocks).
+  px::SdpArena* m_parseArena = nullptr;
 
   size_t m_codecConfigCap = 0; // bytes allocated at m_codecConfig
   const char* m_configParams[kParamCount] = {};

@@ -35,6 +35,10 @@ public:
   int32_t GetClockRate() override;
   int32_t GetChannels() override;
 
+  // Set when the entry's storage belongs to its document's arena (see
+  // px::SdpArena); DestroyObject then leaves the storage to the arena.
+  bool m_sharedStorage = false;
+
 private:
   int32_t m_encodingId = 255; // the name's code, or the payload type for an unknown name
   int32_t m_payloadType = 255;

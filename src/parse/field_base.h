@@ -7,6 +7,7 @@
 #pragma once
 
 #include "frame/alloc_hooks.h"
+#include "frame/sdp_arena.h"
 #include "parse/sdp_results.h"
 
 #include <cstdint>
@@ -31,6 +32,10 @@ public:
 
   bool IsParsed() const { return m_parsed; }
 
+  // Set when the field's storage belongs to its document's arena (see
+  // px::SdpArena); DestroyObject then leaves the storage to the arena.
+  bool m_sharedStorage = false;
+
 protected:
   uint32_t m_rawLen = 0;
   char* m_rawLine = nullptr;
@@ -50,10 +55,11 @@ template <class T> T* CreateField(SdpResourceCallback getRc, char** pos, uint32_
   }
   return field;
 }
-// The same with the owner's resolved hooks.
+// The same with the owner's resolved hooks, in arena when it is given.
 template <class T>
-T* CreateField(const SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft) {
-  T* field = CreateObjectWith<T>(hooks);
+T* CreateField(const SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft,
+               SdpArena* arena = nullptr) {
+  T* field = CreateObjectIn<T>(arena, hooks);
   if (!field) return nullptr;
   if (field->Parse(pos, bytesLeft) != kSdpOk) {
     DestroyObject(field);

@@ -11,10 +11,16 @@ int32_t ReadToken(char** pos, uint32_t* bytesLeft, char delimiter, char** token,
   char* start = *pos;
   uint32_t walked = 0;
   const uint32_t left = *bytesLeft;
-  while (walked < left) {
-    const char c = start[walked];
-    if (c == '\n' || c == delimiter) break;
-    ++walked;
+  if (delimiter == '\n') {
+    // A whole line: the library's search is faster than a byte loop.
+    const void* lf = std::memchr(start, '\n', left);
+    walked = lf ? static_cast<uint32_t>(static_cast<const char*>(lf) - start) : left;
+  } else {
+    while (walked < left) {
+      const char c = start[walked];
+      if (c == '\n' || c == delimiter) break;
+      ++walked;
+    }
   }
   *token = start;
   *tokenLen = walked;

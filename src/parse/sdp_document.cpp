@@ -43,7 +43,7 @@ CSdpDocument::CSdpDocument(const px::SdpAllocHooks& hooks)
       m_attributes(px::SdpAllocator<CSdpAttributeField*>(hooks)),
       m_media(px::SdpAllocator<CSdpMediaDescriptor*>(hooks)),
       m_times(px::SdpAllocator<CSdpTimeField*>(hooks)),
-      m_bandwidths(px::SdpAllocator<CSdpBandwidthField*>(hooks)) {}
+      m_bandwidths(px::SdpAllocator<CSdpBandwidthField*>(hooks)), m_arena(hooks) {}
 
 CSdpDocument::~CSdpDocument() {
   DestroyAll(m_media);

@@ -28,6 +28,7 @@
 
 #include "frame/alloc_hooks.h"
 #include "frame/sdp_allocator.h"
+#include "frame/sdp_arena.h"
 #include "frame/sdp_lock.h"
 
 #include <px_parser_sdp/sdp_interfaces.h>
@@ -193,4 +194,7 @@ private:
   px::SdpList<CSdpTimeField*> m_times;
   px::SdpList<CSdpBandwidthField*> m_bandwidths;
   px::SdpLock m_lock;
+  // Storage of the objects that ParseText makes; it goes with the document,
+  // after they are destroyed.
+  px::SdpArena m_arena;
 };

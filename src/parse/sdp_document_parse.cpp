@@ -53,6 +53,9 @@ int32_t CSdpDocument::ParseText(char* text, uint32_t* bytesLeft) {
   if (!text || !bytesLeft || *bytesLeft == 0) return px::kSdpNothingParsed;
   char* pos = text;
   int32_t result = px::kSdpNothingParsed;
+  // The objects of a description take about as many bytes as its text, a
+  // little more for a short one.
+  m_arena.SizeFirstBlock(static_cast<size_t>(*bytesLeft) + *bytesLeft / 2 + 512);
   // Shared by all media sections of this text, so that each can find where
   // the text's first NUL ahead lies without looking through the rest again.
   const char* nulHint = nullptr;
@@ -158,30 +161,30 @@ int32_t CSdpDocument::ParseTextLine(char type, char** pos, uint32_t* bytesLeft) 
 }
 
 int32_t CSdpDocument::ParseOriginLine(char** pos, uint32_t* bytesLeft) {
-  return ReplaceField(m_origin, CSdpOriginField::Create(*this, pos, bytesLeft));
+  return ReplaceField(m_origin, CSdpOriginField::Create(*this, pos, bytesLeft, &m_arena));
 }
 
 int32_t CSdpDocument::ParseConnectionLine(char** pos, uint32_t* bytesLeft) {
-  return ReplaceField(m_connection, CSdpConnectionField::Create(*this, pos, bytesLeft));
+  return ReplaceField(m_connection, CSdpConnectionField::Create(*this, pos, bytesLeft, &m_arena));
 }
 
 int32_t CSdpDocument::ParseBandwidthLine(char** pos, uint32_t* bytesLeft) {
-  return AppendField(m_bandwidths, CSdpBandwidthField::Create(*this, pos, bytesLeft));
+  return AppendField(m_bandwidths, CSdpBandwidthField::Create(*this, pos, bytesLeft, &m_arena));
 }
 
 int32_t CSdpDocument::ParseTimeLine(char** pos, uint32_t* bytesLeft) {
   // The time field also takes the r= and z= lines that follow its t= line.
-  return AppendField(m_times, CSdpTimeField::Create(*this, pos, bytesLeft));
+  return AppendField(m_times, CSdpTimeField::Create(*this, pos, bytesLeft, &m_arena));
 }
 
 int32_t CSdpDocument::ParseMediaLine(char** pos, uint32_t* bytesLeft, const char** nulHint) {
   // The section takes every line up to the next m= or v= line.
-  CSdpMediaDescriptor* media = CSdpMediaDescriptor::Create(*this, pos, bytesLeft, nulHint);
+  CSdpMediaDescriptor* media = CSdpMediaDescriptor::Create(*this, pos, bytesLeft, nulHint, &m_arena);
   if (media) media->SetTrackIndex(static_cast<int32_t>(m_media.size()));
   return AppendField(m_media, media, kFirstMediaRoom);
 }
 
 int32_t CSdpDocument::ParseAttributeLine(char** pos, uint32_t* bytesLeft) {
-  return AppendField(m_attributes, CSdpAttributeField::Create(*this, pos, bytesLeft),
+  return AppendField(m_attributes, CSdpAttributeField::Create(*this, pos, bytesLeft, &m_arena),
                      kFirstAttributeRoom);
 }

@@ -1,0 +1,93 @@
+// SdpArena: storage for the objects of one parsed tree, taken from the
+// host's hooks in a few large blocks instead of one block per object.
+//
+// A description yields dozens of small objects (one per attribute line,
+// rtpmap entry, section, ...) that all live exactly as long as their
+// document, so the document's parse places them in its arena, and the arena
+// hands every block back when the document goes. Such an object is still
+// deleted with px::DestroyObject, which runs its destructor and leaves its
+// storage to the arena (the object says so through m_sharedStorage).
+//
+// Only the parse allocates from an arena; it is not shared between threads.
+#pragma once
+
+#include "frame/alloc_hooks.h"
+
+#include <cstddef>
+
+namespace px {
+
+class SdpArena {
+public:
+  explicit SdpArena(const SdpAllocHooks& hooks) : m_hooks(hooks) {}
+  ~SdpArena() { Release(); }
+  SdpArena(const SdpArena&) = delete;
+  SdpArena& operator=(const SdpArena&) = delete;
+
+  // The size of the first block, from the expected size of the tree (made
+  // before the first allocation; later it changes nothing).
+  void SizeFirstBlock(size_t bytes);
+
+  // bytes of storage aligned like malloc's blocks; null when the hook is
+  // exhausted (or the size is beyond any block).
+  void* Allocate(size_t bytes) {
+    const size_t rounded = (bytes + kAlign - 1) & ~(kAlign - 1);
+    if (rounded >= bytes && rounded <= m_left) {
+      void* p = m_next;
+      m_next += rounded;
+      m_left -= rounded;
+      return p;
+    }
+    return AllocateSlow(bytes);
+  }
+
+  // Hands every block back to the hooks.
+  void Release();
+
+private:
+  static constexpr size_t kAlign = alignof(std::max_align_t);
+
+  struct Block {
+    Block* next;
+  };
+  static constexpr size_t kHeader = (sizeof(Block) + kAlign - 1) & ~(kAlign - 1);
+
+  void* AllocateSlow(size_t bytes);
+
+  SdpAllocHooks m_hooks;
+  Block* m_blocks = nullptr;
+  char* m_next = nullptr;
+  size_t m_left = 0;
+  size_t m_blockSize = 0; // the size of the next shared block
+};
+
+// Storage for T followed by tailBytes for its own data (*tail set to their
+// first byte), from arena when it is given, otherwise a block from the
+// hooks; T(hooks, args...) is constructed in it. An object in the arena is
+// marked so that DestroyObject leaves its storage alone. Null when storage
+// cannot be had.
+template <class T, class... Args>
+T* CreateObjectWithTailIn(SdpArena* arena, const SdpAllocHooks& hooks, size_t tailBytes,
+                          void** tail, Args&&... args) {
+  if (!arena) return CreateObjectWithTail<T>(hooks, tailBytes, tail, std::forward<Args>(args)...);
+  constexpr size_t offset = TailOffset<T>();
+  if (tailBytes > static_cast<size_t>(-1) - offset) return nullptr;
+  char* mem = static_cast<char*>(arena->Allocate(offset + tailBytes));
+  if (!mem) return nullptr;
+  // A constructor that throws (the lock's error) leaves its storage to the
+  // arena, which hands it back with the rest.
+  T* obj = ConstructWith<T>(mem, hooks, std::forward<Args>(args)...);
+  obj->m_sharedStorage = true;
+  *tail = mem + offset;
+  return obj;
+}
+
+// The same without a tail.
+template <class T, class... Args>
+T* CreateObjectIn(SdpArena* arena, const SdpAllocHooks& hooks, Args&&... args) {
+  if (!arena) return CreateObjectWith<T>(hooks, std::forward<Args>(args)...);
+  void* tail = nullptr;
+  return CreateObjectWithTailIn<T>(arena, hooks, 0, &tail, std::forward<Args>(args)...);
+}
+
+} // namespace px
