@@ -27,7 +27,9 @@ CSdpConnectionField::CSdpConnectionField(px::SdpResourceCallback getRc) : CSdpCo
 CSdpConnectionField::CSdpConnectionField(const px::SdpAllocHooks& hooks)
     : CSdpFieldBase(hooks) {}
 
-CSdpConnectionField::~CSdpConnectionField() { Free(m_address); }
+CSdpConnectionField::~CSdpConnectionField() {
+  if (!m_addressShared) Free(m_address);
+}
 
 CSdpConnectionField* CSdpConnectionField::Create(px::SdpResourceCallback getRc, char** pos,
                                                  uint32_t* bytesLeft) {
@@ -88,10 +90,11 @@ int32_t CSdpConnectionField::Parse(char** pos, uint32_t* bytesLeft) {
     }
   }
 
-  char* address = px::CopyText(*this, tok, addrLen);
+  char* address = px::CopyText(m_parseArena, *this, tok, addrLen);
   if (!address) return px::kSdpOutOfMemory;
-  Free(m_address);
+  if (!m_addressShared) Free(m_address);
   m_address = address;
+  m_addressShared = m_parseArena != nullptr;
   m_netType = netType;
   m_addrType = addrType;
   m_ttl = ttl;
@@ -103,6 +106,7 @@ int32_t CSdpConnectionField::Parse(char** pos, uint32_t* bytesLeft) {
 }
 
 void CSdpConnectionField::SetAddress(const char* text, int32_t len) {
-  Free(m_address);
+  if (!m_addressShared) Free(m_address);
+  m_addressShared = false;
   m_address = px::CopyHostText(*this, text, len);
 }

@@ -41,6 +41,7 @@ public:
 
 private:
   char* m_address = nullptr;
+  bool m_addressShared = false; // m_address lies in the arena of its parse
   uint8_t m_ttl = 0;
   int32_t m_addrType = 2; // SDP_ADDR_NONE: not set
   int32_t m_netType = 1;  // SDP_NET_NONE: not set

@@ -5,6 +5,8 @@
 
 #include <px_parser_sdp/sdp_types.h>
 
+#include <cstring>
+
 using Plexwood::NetworkStreaming::SDP_ADDR_IP4;
 using Plexwood::NetworkStreaming::SDP_ADDR_IP6;
 using Plexwood::NetworkStreaming::SDP_NET_IN;
@@ -34,9 +36,13 @@ CSdpOriginField::CSdpOriginField(px::SdpResourceCallback getRc) : CSdpOriginFiel
 CSdpOriginField::CSdpOriginField(const px::SdpAllocHooks& hooks)
     : CSdpFieldBase(hooks) {}
 
-CSdpOriginField::~CSdpOriginField() {
-  Free(m_address);
-  Free(m_userName);
+CSdpOriginField::~CSdpOriginField() { FreeTexts(); }
+
+void CSdpOriginField::FreeTexts() {
+  if (!m_addressInRaw) Free(m_address);
+  if (!m_userInRaw) Free(m_userName);
+  m_address = m_userName = nullptr;
+  m_addressInRaw = m_userInRaw = false;
 }
 
 CSdpOriginField* CSdpOriginField::Create(px::SdpResourceCallback getRc, char** pos,
@@ -65,24 +71,32 @@ int32_t CSdpOriginField::Parse(char** pos, uint32_t* bytesLeft) {
   for (int i = 0; i < 6; ++i)
     tokens.Next(&tok[i], &len[i]);
 
-  // Every copy is made before anything is replaced, so a failure leaves the
-  // field as it was.
-  char* raw = px::CopyText(*this, value, valueLen);
-  char* user = px::CopyText(*this, tok[0], len[0]);
-  char* address = px::CopyText(*this, tok[5], len[5]);
-  if (!raw || !user || !address) {
-    Free(raw);
-    Free(user);
-    Free(address);
-    return px::kSdpOutOfMemory;
-  }
-  Free(m_rawLine);
+  // The raw line, the user name and the address share one block (in the
+  // parse's arena when it has one), made before anything is replaced so that
+  // a failure leaves the field as it was.
+  if (valueLen > (static_cast<size_t>(-1) - 3) / 3) return px::kSdpOutOfMemory;
+  const size_t blockBytes = static_cast<size_t>(valueLen) + len[0] + len[5] + 3;
+  char* raw = static_cast<char*>(m_parseArena ? m_parseArena->Allocate(blockBytes)
+                                              : Alloc(blockBytes));
+  if (!raw) return px::kSdpOutOfMemory;
+  std::memcpy(raw, value, valueLen);
+  raw[valueLen] = '\0';
+  char* user = raw + valueLen + 1;
+  if (len[0]) std::memcpy(user, tok[0], len[0]);
+  user[len[0]] = '\0';
+  char* address = user + len[0] + 1;
+  if (len[5]) std::memcpy(address, tok[5], len[5]);
+  address[len[5]] = '\0';
+
+  FreeTexts();
+  if (!m_rawLineShared) Free(m_rawLine);
   m_rawLine = raw;
   m_rawLen = valueLen;
-  Free(m_userName);
+  m_rawLineShared = m_parseArena != nullptr;
   m_userName = user;
-  Free(m_address);
+  m_userInRaw = true;
   m_address = address;
+  m_addressInRaw = true;
   m_sessionId = px::ParseDecimal64(tok[1], len[1]);
   m_sessionVersion = px::ParseDecimal64(tok[2], len[2]);
   if (px::StartsWithNoCase(tok[3], len[3], "IN")) m_netType = SDP_NET_IN;
@@ -98,7 +112,8 @@ int32_t CSdpOriginField::Parse(char** pos, uint32_t* bytesLeft) {
 }
 
 void CSdpOriginField::SetUserName(const char* text, int32_t len) {
-  Free(m_userName);
+  if (!m_userInRaw) Free(m_userName);
+  m_userInRaw = false;
   m_userName = px::CopyHostText(*this, text, len);
   if (!m_userName) return;
   for (char* c = m_userName; *c; ++c) {
@@ -107,6 +122,7 @@ void CSdpOriginField::SetUserName(const char* text, int32_t len) {
 }
 
 void CSdpOriginField::SetAddress(const char* text, int32_t len) {
-  Free(m_address);
+  if (!m_addressInRaw) Free(m_address);
+  m_addressInRaw = false;
   m_address = px::CopyHostText(*this, text, len);
 }

@@ -44,8 +44,15 @@ public:
   void SetNetType(int32_t v) { m_netType = v; }
 
 private:
+  // Frees the user name and address unless they lie in the raw line's block.
+  void FreeTexts();
+
+  // A parse keeps the raw line, the user name and the address in one block
+  // (m_rawLine heads it); a setter gives its text a block of its own.
   char* m_userName = nullptr;
   char* m_address = nullptr;
+  bool m_userInRaw = false;
+  bool m_addressInRaw = false;
   int64_t m_sessionId = 0;
   int64_t m_sessionVersion = 0;
   int32_t m_addrType = 0; // SDP_ADDR_IP4

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "frame/alloc_hooks.h"
+#include "frame/sdp_arena.h"
 
 #include <limits>
 #include <new>
@@ -22,25 +23,35 @@ public:
 
   explicit SdpAllocator(SdpResourceCallback getRc) : m_hooks(ResolveAllocHooks(getRc)) {}
   explicit SdpAllocator(const SdpAllocHooks& hooks) : m_hooks(hooks) {}
-  template <class U> SdpAllocator(const SdpAllocator<U>& other) : m_hooks(other.Hooks()) {}
+  // Storage from arena when it is given: a list that is filled once, while
+  // its owner is parsed, and lives as long as the arena's document. Storage
+  // it grows out of stays with the arena.
+  SdpAllocator(const SdpAllocHooks& hooks, SdpArena* arena) : m_hooks(hooks), m_arena(arena) {}
+  template <class U>
+  SdpAllocator(const SdpAllocator<U>& other) : m_hooks(other.Hooks()), m_arena(other.Arena()) {}
 
   T* allocate(size_t n) {
     if (n > std::numeric_limits<size_t>::max() / sizeof(T)) throw std::bad_alloc();
-    void* p = m_hooks.Alloc(n * sizeof(T));
+    void* p = m_arena ? m_arena->Allocate(n * sizeof(T)) : m_hooks.Alloc(n * sizeof(T));
     if (!p) throw std::bad_alloc();
     return static_cast<T*>(p);
   }
-  void deallocate(T* p, size_t) { m_hooks.Free(p); }
+  void deallocate(T* p, size_t) {
+    if (!m_arena) m_hooks.Free(p);
+  }
 
   const SdpAllocHooks& Hooks() const { return m_hooks; }
+  SdpArena* Arena() const { return m_arena; }
 
   template <class U> bool operator==(const SdpAllocator<U>& o) const {
-    return m_hooks.m_malloc == o.Hooks().m_malloc && m_hooks.m_free == o.Hooks().m_free;
+    return m_hooks.m_malloc == o.Hooks().m_malloc && m_hooks.m_free == o.Hooks().m_free &&
+           m_arena == o.Arena();
   }
   template <class U> bool operator!=(const SdpAllocator<U>& o) const { return !(*this == o); }
 
 private:
   SdpAllocHooks m_hooks;
+  SdpArena* m_arena = nullptr;
 };
 
 // A list of the model: a vector whose storage comes from the owner's hooks.

@@ -1,5 +1,7 @@
 #include "frame/sdp_arena.h"
 
+#include <functional>
+
 namespace px {
 
 namespace {
@@ -30,6 +32,7 @@ void* SdpArena::AllocateSlow(size_t bytes) {
     // current block stays in use.
     Block* own = static_cast<Block*>(m_hooks.Alloc(kHeader + rounded));
     if (!own) return nullptr;
+    own->size = rounded;
     if (m_blocks) {
       own->next = m_blocks->next;
       m_blocks->next = own;
@@ -42,12 +45,22 @@ void* SdpArena::AllocateSlow(size_t bytes) {
 
   Block* block = static_cast<Block*>(m_hooks.Alloc(kHeader + m_blockSize));
   if (!block) return nullptr;
+  block->size = m_blockSize;
   block->next = m_blocks;
   m_blocks = block;
   m_next = reinterpret_cast<char*>(block) + kHeader + rounded;
   m_left = m_blockSize - rounded;
   if (m_blockSize < kMaxBlock) m_blockSize = m_blockSize * 2 > kMaxBlock ? kMaxBlock : m_blockSize * 2;
   return reinterpret_cast<char*>(block) + kHeader;
+}
+
+bool SdpArena::Owns(const void* p) const {
+  const std::less<const void*> before;
+  for (const Block* b = m_blocks; b; b = b->next) {
+    const char* data = reinterpret_cast<const char*>(b) + kHeader;
+    if (!before(p, data) && before(p, data + b->size)) return true;
+  }
+  return false;
 }
 
 void SdpArena::Release() {

@@ -41,6 +41,10 @@ public:
     return AllocateSlow(bytes);
   }
 
+  // True when p lies in one of the arena's blocks (a walk over the blocks,
+  // which are few: for an owner that keeps texts of both kinds).
+  bool Owns(const void* p) const;
+
   // Hands every block back to the hooks.
   void Release();
 
@@ -49,6 +53,7 @@ private:
 
   struct Block {
     Block* next;
+    size_t size; // usable bytes behind the header
   };
   static constexpr size_t kHeader = (sizeof(Block) + kAlign - 1) & ~(kAlign - 1);
 

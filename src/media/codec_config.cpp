@@ -33,6 +33,7 @@ namespace {
 
 constexpr uint8_t kStartCode[4] = {0, 0, 0, 1};
 constexpr size_t kFirstSetSlack = 2048;
+constexpr size_t kFirstSetSlackInArena = 64;
 constexpr size_t kInt32Max = static_cast<size_t>(std::numeric_limits<int32_t>::max());
 constexpr size_t kUint32Max = static_cast<size_t>(std::numeric_limits<uint32_t>::max());
 
@@ -181,10 +182,11 @@ int32_t CSdpMediaDescriptor::ExtractHexConfig() {
 
   // A configuration that decoded to no bytes is tried again later: the
   // earlier block goes first so that nothing leaks.
-  Free(m_codecConfig);
+  FreeParsed(m_codecConfig);
   m_codecConfigCap = 0;
-  m_codecConfig = static_cast<uint8_t*>(AllocZero(byteCount + 1));
+  m_codecConfig = static_cast<uint8_t*>(AllocParsed(byteCount + 1));
   if (!m_codecConfig) return px::kSdpMissingInput;
+  std::memset(m_codecConfig, 0, byteCount + 1);
   m_codecConfigCap = byteCount + 1;
   if (px_net_tools::DecodeHex(value, static_cast<int32_t>(textLen), &m_codecConfig,
                               static_cast<int32_t>(byteCount)) <= 0) {
@@ -228,9 +230,11 @@ bool CSdpMediaDescriptor::AppendParameterSet(const char* text, size_t length) {
   if (!m_codecConfig && m_codecConfigLen == 0) {
     // First set: decoded 4 bytes into a fresh block, so that the start code
     // can go in front of it without a copy.
-    const size_t capacity = room + kFirstSetSlack;
+    // In an arena, growing costs no allocation of its own, so the first
+    // block needs little room to spare for the later sets.
+    const size_t capacity = room + (m_parseArena ? kFirstSetSlackInArena : kFirstSetSlack);
     // Only the bytes up to the configuration's length are ever read.
-    m_codecConfig = static_cast<uint8_t*>(Alloc(capacity));
+    m_codecConfig = static_cast<uint8_t*>(AllocParsed(capacity));
     if (!m_codecConfig) {
       m_configStarved = true;
       return false;
@@ -281,10 +285,10 @@ bool CSdpMediaDescriptor::ReserveConfigBytes(size_t needed) {
   // A later set larger than the room left by the first grows the block.
   size_t capacity = m_codecConfigCap > kUint32Max / 2 ? kUint32Max : 2 * m_codecConfigCap;
   if (capacity < needed) capacity = needed;
-  uint8_t* grown = static_cast<uint8_t*>(Alloc(capacity));
+  uint8_t* grown = static_cast<uint8_t*>(AllocParsed(capacity));
   if (!grown) return false;
   if (m_codecConfigLen) std::memcpy(grown, m_codecConfig, m_codecConfigLen);
-  Free(m_codecConfig);
+  FreeParsed(m_codecConfig);
   m_codecConfig = grown;
   m_codecConfigCap = capacity;
   return true;

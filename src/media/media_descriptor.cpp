@@ -137,12 +137,14 @@ uint32_t FindProtocolWords(const char* text, size_t n) {
   return found;
 }
 
-// Replaces *member by a copy of the n bytes at text; false (member kept) when
-// the copy cannot be allocated.
-bool ReplaceCopy(const px::SdpAllocHooks& hooks, char** member, const char* text, size_t n) {
-  char* copy = px::CopyText(hooks, text, n);
+// Replaces *member by a copy of the n bytes at text, in arena when the parse
+// has one (the member's earlier text, from the same parse, is then in it as
+// well); false (member kept) when the copy cannot be allocated.
+bool ReplaceCopy(const px::SdpAllocHooks& hooks, px::SdpArena* arena, char** member,
+                 const char* text, size_t n) {
+  char* copy = px::CopyText(arena, hooks, text, n);
   if (!copy) return false;
-  hooks.Free(*member);
+  if (!arena) hooks.Free(*member);
   *member = copy;
   return true;
 }
@@ -152,21 +154,23 @@ bool ReplaceCopy(const px::SdpAllocHooks& hooks, char** member, const char* text
 CSdpMediaDescriptor::CSdpMediaDescriptor(px::SdpResourceCallback getRc)
     : CSdpMediaDescriptor(px::ResolveAllocHooks(getRc)) {}
 
-CSdpMediaDescriptor::CSdpMediaDescriptor(const px::SdpAllocHooks& hooks)
-    : px::SdpAllocHooks(hooks), m_formats(px::SdpAllocator<int32_t>(hooks)),
-      m_bandwidths(px::SdpAllocator<CSdpBandwidthField*>(hooks)),
-      m_rtpMaps(px::SdpAllocator<CRtpMapDescriptor*>(hooks)),
-      m_attributes(px::SdpAllocator<CSdpMediaAttributeField*>(hooks)) {}
+CSdpMediaDescriptor::CSdpMediaDescriptor(const px::SdpAllocHooks& hooks, px::SdpArena* arena)
+    : px::SdpAllocHooks(hooks), m_formats(px::SdpAllocator<int32_t>(hooks, arena)),
+      m_bandwidths(px::SdpAllocator<CSdpBandwidthField*>(hooks, arena)),
+      m_rtpMaps(px::SdpAllocator<CRtpMapDescriptor*>(hooks, arena)),
+      m_attributes(px::SdpAllocator<CSdpMediaAttributeField*>(hooks, arena)) {}
 
 CSdpMediaDescriptor::~CSdpMediaDescriptor() {
   px::DestroyObject(m_connection);
   m_connection = nullptr;
   px::DestroyObject(m_key);
   m_key = nullptr;
-  Free(m_protocolText);
-  Free(m_mediaName);
-  Free(m_information);
-  Free(m_codecConfig);
+  if (!m_textsShared) {
+    Free(m_protocolText);
+    Free(m_mediaName);
+    Free(m_information);
+  }
+  FreeParsed(m_codecConfig);
   m_protocolText = m_mediaName = m_information = nullptr;
   m_codecConfig = nullptr;
   for (CSdpBandwidthField* field : m_bandwidths)
@@ -189,9 +193,10 @@ CSdpMediaDescriptor* CSdpMediaDescriptor::Create(px::SdpResourceCallback getRc, 
 CSdpMediaDescriptor* CSdpMediaDescriptor::Create(const px::SdpAllocHooks& hooks, char** pos,
                                                  uint32_t* bytesLeft, const char** nulHint,
                                                  px::SdpArena* arena) {
-  CSdpMediaDescriptor* section = px::CreateObjectIn<CSdpMediaDescriptor>(arena, hooks);
+  CSdpMediaDescriptor* section = px::CreateObjectIn<CSdpMediaDescriptor>(arena, hooks, arena);
   if (!section) return nullptr;
   section->m_parseArena = arena;
+  section->m_textsShared = arena != nullptr;
   const int32_t result = section->ParseSection(pos, bytesLeft, nulHint);
   section->m_parseArena = nullptr;
   if (result != px::kSdpOk) {
@@ -202,6 +207,14 @@ CSdpMediaDescriptor* CSdpMediaDescriptor::Create(const px::SdpAllocHooks& hooks,
 }
 
 void CSdpMediaDescriptor::SetTrackIndex(int32_t index) { m_trackIndex = index; }
+
+void* CSdpMediaDescriptor::AllocParsed(size_t bytes) {
+  return m_parseArena ? m_parseArena->Allocate(bytes) : Alloc(bytes);
+}
+
+void CSdpMediaDescriptor::FreeParsed(void* block) {
+  if (!m_textsShared) Free(block);
+}
 
 int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const char** nulHint) {
   if (!pos || !*pos || !bytesLeft || *bytesLeft == 0) return px::kSdpMissingInput;
@@ -282,7 +295,7 @@ int32_t CSdpMediaDescriptor::ParseMediaLine(char** pos, uint32_t* bytesLeft) {
   // Media: the names match by prefix over their own length ("videos" is
   // video); an unknown token keeps SDP_MEDIA_CONTROL.
   const MediaLineField media = ReadMediaLineField(pos, bytesLeft, false, &lineEnded);
-  if (!ReplaceCopy(*this, &m_mediaName, media.text, media.len)) return px::kSdpMissingInput;
+  if (!ReplaceCopy(*this, m_parseArena, &m_mediaName, media.text, media.len)) return px::kSdpMissingInput;
   static const struct {
     const char* name;
     int32_t code;
@@ -303,7 +316,7 @@ int32_t CSdpMediaDescriptor::ParseMediaLine(char** pos, uint32_t* bytesLeft) {
   }
 
   const MediaLineField proto = ReadMediaLineField(pos, bytesLeft, false, &lineEnded);
-  if (!ReplaceCopy(*this, &m_protocolText, proto.text, proto.len)) return px::kSdpMissingInput;
+  if (!ReplaceCopy(*this, m_parseArena, &m_protocolText, proto.text, proto.len)) return px::kSdpMissingInput;
   SetProtocolCodes(proto.text, proto.len);
 
   // Formats: the rest of the line, one number per field. An empty field (two
@@ -376,7 +389,7 @@ int32_t CSdpMediaDescriptor::ParseInformation(char** pos, uint32_t* bytesLeft) {
   uint32_t n = 0;
   while (n < *bytesLeft && !IsLineEnd(value[n]))
     ++n;
-  if (!ReplaceCopy(*this, &m_information, value, n)) return px::kSdpMissingInput;
+  if (!ReplaceCopy(*this, m_parseArena, &m_information, value, n)) return px::kSdpMissingInput;
   px::Advance(pos, bytesLeft, n < *bytesLeft ? n + 1 : n); // the CR or LF too
   return px::kSdpOk;
 }

@@ -38,7 +38,9 @@ class CSdpMediaDescriptor : public Plexwood::NetworkStreaming::ISdpMediaInfo,
                             public px::SdpAllocHooks {
 public:
   explicit CSdpMediaDescriptor(px::SdpResourceCallback getRc);
-  explicit CSdpMediaDescriptor(const px::SdpAllocHooks& hooks);
+  // With an arena, the section's lists take their storage from it (a parsed
+  // section's lists are filled by its parse only).
+  explicit CSdpMediaDescriptor(const px::SdpAllocHooks& hooks, px::SdpArena* arena = nullptr);
   ~CSdpMediaDescriptor() override;
   CSdpMediaDescriptor(const CSdpMediaDescriptor&) = delete;
   CSdpMediaDescriptor& operator=(const CSdpMediaDescriptor&) = delete;
@@ -191,6 +193,14 @@ private:
 
   // The arena the objects of a running parse go to (null: their own blocks).
   px::SdpArena* m_parseArena = nullptr;
+  // The parse copied the media name, protocol text and information, and
+  // built the codec configuration, in the arena; they go with it. (Only the
+  // media encoder replaces such members, and only in sections it made.)
+  bool m_textsShared = false;
+  // Storage for the parse: from the arena when the parse has one, else a
+  // block from the hooks (FreeParsed hands such a block back).
+  void* AllocParsed(size_t bytes);
+  void FreeParsed(void* block);
 
   size_t m_codecConfigCap = 0; // bytes allocated at m_codecConfig
   const char* m_configParams[kParamCount] = {};

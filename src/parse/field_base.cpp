@@ -2,12 +2,8 @@
 
 #include <cstring>
 
-CSdpFieldBase::CSdpFieldBase(px::SdpResourceCallback getRc) : px::SdpAllocHooks(getRc) {}
-
-CSdpFieldBase::CSdpFieldBase(const px::SdpAllocHooks& hooks) : px::SdpAllocHooks(hooks) {}
-
 CSdpFieldBase::~CSdpFieldBase() {
-  Free(m_rawLine);
+  if (!m_rawLineShared) Free(m_rawLine);
   m_rawLine = nullptr;
 }
 
@@ -24,8 +20,4 @@ int32_t CSdpFieldBase::GetRawLine(void* buffer, uint32_t* size) {
   *size = m_rawLen;
   std::memcpy(buffer, m_rawLine, m_rawLen);
   return 1;
-}
-
-int32_t CSdpFieldBase::CheckCursor(char** pos, uint32_t* bytesLeft) {
-  return (pos && *pos && bytesLeft && *bytesLeft != 0) ? 1 : -1;
 }

@@ -14,10 +14,10 @@
 
 class CSdpFieldBase : public px::SdpAllocHooks {
 public:
-  explicit CSdpFieldBase(px::SdpResourceCallback getRc);
+  explicit CSdpFieldBase(px::SdpResourceCallback getRc) : px::SdpAllocHooks(getRc) {}
   // With hooks already resolved from the host's callback (a field made
   // during a parse takes those of the object that owns it).
-  explicit CSdpFieldBase(const px::SdpAllocHooks& hooks);
+  explicit CSdpFieldBase(const px::SdpAllocHooks& hooks) : px::SdpAllocHooks(hooks) {}
   virtual ~CSdpFieldBase();
   CSdpFieldBase(const CSdpFieldBase&) = delete;
   CSdpFieldBase& operator=(const CSdpFieldBase&) = delete;
@@ -28,7 +28,9 @@ public:
   virtual int32_t GetRawLine(void* buffer, uint32_t* size);
 
   // 1 when *pos is non-null and *bytesLeft non-zero, otherwise -1.
-  static int32_t CheckCursor(char** pos, uint32_t* bytesLeft);
+  static int32_t CheckCursor(char** pos, uint32_t* bytesLeft) {
+    return (pos && *pos && bytesLeft && *bytesLeft != 0) ? 1 : -1;
+  }
 
   bool IsParsed() const { return m_parsed; }
 
@@ -36,10 +38,17 @@ public:
   // px::SdpArena); DestroyObject then leaves the storage to the arena.
   bool m_sharedStorage = false;
 
+  // The arena that the texts of the next Parse go to (set by the factory
+  // around the parse of a field in an arena; null: blocks of their own). A
+  // field marks the texts it keeps there, since a setter may replace them.
+  void SetParseArena(px::SdpArena* arena) { m_parseArena = arena; }
+
 protected:
   uint32_t m_rawLen = 0;
   char* m_rawLine = nullptr;
   bool m_parsed = false;
+  bool m_rawLineShared = false; // m_rawLine lies in an arena
+  px::SdpArena* m_parseArena = nullptr;
 };
 
 namespace px {
@@ -61,7 +70,10 @@ T* CreateField(const SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft,
                SdpArena* arena = nullptr) {
   T* field = CreateObjectIn<T>(arena, hooks);
   if (!field) return nullptr;
-  if (field->Parse(pos, bytesLeft) != kSdpOk) {
+  field->SetParseArena(arena);
+  const int32_t result = field->Parse(pos, bytesLeft);
+  field->SetParseArena(nullptr);
+  if (result != kSdpOk) {
     DestroyObject(field);
     return nullptr;
   }

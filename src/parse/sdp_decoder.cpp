@@ -71,7 +71,7 @@ bool CSdpDecoder::Parse(const char* text, uint32_t length) {
   // Nothing of the document points into the copy; what it keeps of the text
   // is its own copy of the caller's bytes (texts of 5 bytes or fewer are not
   // kept, and a failed copy only leaves GetSdpText without a text).
-  if (m_parsed) m_document->StoreSdpText(text, length);
+  if (m_parsed) m_document->StoreParsedText(text, length);
   return m_parsed;
 }
 

@@ -58,10 +58,10 @@ CSdpDocument::~CSdpDocument() {
   m_origin = nullptr;
   m_connection = nullptr;
   m_key = nullptr;
-  Free(m_uri);
-  Free(m_information);
-  Free(m_sessionName);
-  Free(m_sdpText);
+  FreeText(m_uri);
+  FreeText(m_information);
+  FreeText(m_sessionName);
+  FreeText(m_sdpText);
   m_uri = m_information = m_sessionName = m_sdpText = nullptr;
   // The lists release their storage through their own allocators as members.
 }
@@ -181,7 +181,18 @@ int32_t CSdpDocument::StoreSdpText(const char* text, uint32_t length) {
   // Copy first: a failed copy keeps the previous text and its length together.
   char* copy = px::CopyText(*this, text, length);
   if (!copy) return px::kSdpOutOfMemory;
-  Free(m_sdpText);
+  FreeText(m_sdpText);
+  m_sdpText = copy;
+  m_sdpTextLen = length;
+  return px::kSdpOk;
+}
+
+int32_t CSdpDocument::StoreParsedText(const char* text, uint32_t length) {
+  px::SdpLockGuard lock(m_lock);
+  if (!text || length <= 5) return px::kSdpMissingInput;
+  char* copy = px::CopyText(&m_arena, *this, text, length);
+  if (!copy) return px::kSdpOutOfMemory;
+  FreeText(m_sdpText);
   m_sdpText = copy;
   m_sdpTextLen = length;
   return px::kSdpOk;

@@ -108,6 +108,9 @@ public:
   // Keeps a copy of more than 5 bytes of text: 1 stored, -1 null or too short,
   // -2 no memory (the previous text is kept).
   int32_t StoreSdpText(const char* text, uint32_t length);
+  // The same for the text the document was just parsed from: the copy goes
+  // to the document's arena, with the rest of the parsed tree.
+  int32_t StoreParsedText(const char* text, uint32_t length);
 
   // The encoder's setters. Text copies hold at most len bytes and stop at a
   // NUL; a failed allocation (or a negative length) changes nothing. Missing
@@ -174,6 +177,10 @@ private:
   CSdpBandwidthField* EnsureFirstBandwidth();
   CSdpTimeField* EnsureFirstTime();
   void ReplaceText(char** member, const char* t, int32_t len);
+  // Frees a text of the document unless the parse put it in the arena.
+  void FreeText(char* text) const {
+    if (text && !m_arena.Owns(text)) Free(text);
+  }
   void AddListText(px::SdpList<char*>& list, const char* t, int32_t len);
   static void RemoveListText(const px::SdpAllocHooks& hooks, px::SdpList<char*>& list,
                              const char* t);

@@ -53,9 +53,9 @@ int32_t CSdpDocument::ParseText(char* text, uint32_t* bytesLeft) {
   if (!text || !bytesLeft || *bytesLeft == 0) return px::kSdpNothingParsed;
   char* pos = text;
   int32_t result = px::kSdpNothingParsed;
-  // The objects of a description take about as many bytes as its text, a
-  // little more for a short one.
-  m_arena.SizeFirstBlock(static_cast<size_t>(*bytesLeft) + *bytesLeft / 2 + 512);
+  // The parsed tree of a description (its objects, their texts and a copy of
+  // the whole text) takes up to about eight times as many bytes as the text.
+  m_arena.SizeFirstBlock(static_cast<size_t>(*bytesLeft) * 8 + 1024);
   // Shared by all media sections of this text, so that each can find where
   // the text's first NUL ahead lies without looking through the rest again.
   const char* nulHint = nullptr;
@@ -133,8 +133,8 @@ int32_t CSdpDocument::ParseTextLine(char type, char** pos, uint32_t* bytesLeft) 
     return px::kSdpOk;
   case 's': {
     const size_t n = (last == '\r' || last == '\n') ? len - 1 : len;
-    Free(m_sessionName);
-    m_sessionName = px::CopyText(*this, value, n);
+    FreeText(m_sessionName);
+    m_sessionName = px::CopyText(&m_arena, *this, value, n);
     return m_sessionName ? px::kSdpOk : px::kSdpOutOfMemory;
   }
   case 'i':
@@ -143,8 +143,8 @@ int32_t CSdpDocument::ParseTextLine(char type, char** pos, uint32_t* bytesLeft) 
     const void* cr = std::memchr(value, '\r', len);
     const size_t n = cr ? static_cast<size_t>(static_cast<const char*>(cr) - value) : len;
     char*& member = type == 'i' ? m_information : m_uri;
-    Free(member);
-    member = px::CopyText(*this, value, n);
+    FreeText(member);
+    member = px::CopyText(&m_arena, *this, value, n);
     return member ? px::kSdpOk : px::kSdpOutOfMemory;
   }
   default: { // 'e', 'p'

@@ -16,7 +16,7 @@
 void CSdpDocument::ReplaceText(char** member, const char* t, int32_t len) {
   char* copy = px::CopyHostText(*this, t, len);
   if (!copy) return;
-  Free(*member);
+  FreeText(*member);
   *member = copy;
 }
 
@@ -248,19 +248,19 @@ void CSdpDocument::DeleteKey() {
 
 void CSdpDocument::ClearInformation() {
   px::SdpLockGuard lock(m_lock);
-  Free(m_information);
+  FreeText(m_information);
   m_information = nullptr;
 }
 
 void CSdpDocument::ClearUri() {
   px::SdpLockGuard lock(m_lock);
-  Free(m_uri);
+  FreeText(m_uri);
   m_uri = nullptr;
 }
 
 void CSdpDocument::ClearSessionName() {
   px::SdpLockGuard lock(m_lock);
-  Free(m_sessionName);
+  FreeText(m_sessionName);
   m_sessionName = nullptr;
 }
 

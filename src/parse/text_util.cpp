@@ -64,6 +64,16 @@ char* CopyText(const SdpAllocHooks& hooks, const char* p, size_t n) {
   return copy;
 }
 
+char* CopyText(SdpArena* arena, const SdpAllocHooks& hooks, const char* p, size_t n) {
+  if (!arena) return CopyText(hooks, p, n);
+  if (n == std::numeric_limits<size_t>::max()) return nullptr;
+  char* copy = static_cast<char*>(arena->Allocate(n + 1));
+  if (!copy) return nullptr;
+  if (n) std::memcpy(copy, p, n);
+  copy[n] = '\0';
+  return copy;
+}
+
 char* CopyHostText(const SdpAllocHooks& hooks, const char* text, int32_t len) {
   if (!text || len < 0) return nullptr;
   const size_t size = static_cast<size_t>(len) + 1;

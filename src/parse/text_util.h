@@ -7,6 +7,7 @@
 #pragma once
 
 #include "frame/alloc_hooks.h"
+#include "frame/sdp_arena.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -93,6 +94,9 @@ inline int32_t ParseDecimal32(const char* text) { return ParseDecimal32(text, st
 // A zero-terminated copy of the n bytes at p (NUL bytes inside are copied as
 // they are); null when the hook is exhausted.
 char* CopyText(const SdpAllocHooks& hooks, const char* p, size_t n);
+// The same in arena when it is given (the copy then goes with the arena and
+// must not be freed), else from the hooks.
+char* CopyText(SdpArena* arena, const SdpAllocHooks& hooks, const char* p, size_t n);
 
 // The setters' copy: a zero-filled block of len + 1 bytes holding at most len
 // bytes of text, stopping at a NUL in it. Null for a negative length, a null

@@ -1,11 +1,11 @@
 // Allocation failure, swept: for every description of the fixture corpus
 // (and every regression input), a host whose allocation hook refuses the
 // N-th request, for every N up to the number of requests the whole operation
-// makes (and once more refusing every request from the N-th on). Each run must end cleanly: no crash (the
-// sanitizer builds run this too), the host's blocks balance after Release,
-// and a refused allocation shows as a failed operation - Parse false with no
-// document left, a null factory - never as a document that silently lost a
-// line.
+// makes (and once more refusing every request from the N-th on). Each run
+// must end cleanly: no crash (the sanitizer builds run this too), the host's
+// blocks balance after Release, and a refused allocation shows as a failed
+// operation - Parse false with no document left, a null factory, Encode null
+// - never as a document that silently lost a line.
 #include "../../fuzz/sdp_walk.h"
 #include "support/alloc_host.h"
 #include "support/rebuild.h"

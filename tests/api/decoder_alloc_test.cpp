@@ -185,7 +185,8 @@ TEST(DecoderFrame, AllocationFailuresOnRealDescriptionsLeakNothing) {
     SCOPED_TRACE(file);
     const std::string text = pxtest::ReadFixture(file);
     ASSERT_FALSE(text.empty());
-    EXPECT_GT(pxtest::SweepAllocationFailures([&] { ParseAndReadAll(text); }), 10u);
+    // At least the decoder, its document and the document's arena.
+    EXPECT_GE(pxtest::SweepAllocationFailures([&] { ParseAndReadAll(text); }), 3u);
   }
 }
 
