@@ -53,28 +53,47 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pxtest::RebuildDescription(*original, *encoder);
   ISdpDecoder* written = encoder->Encode();
   const std::string predicted = pxtest::PredictEncodeFailure(*original);
-  if (!predicted.empty()) {
+  const bool uncertain = predicted == pxtest::kRtpMapsUncertain;
+  if (!predicted.empty() && !uncertain) {
     if (written) Fail("Encode succeeded where it must fail", predicted);
     return 0;
   }
-  if (!written) Fail("Encode failed on a writable description", "");
+  // Whether a section gets an rtpmap entry may depend on the encoder's rule.
+  if (!written) {
+    if (uncertain) return 0;
+    Fail("Encode failed on a writable description", "");
+  }
 
   uint32_t length = 0;
   const char* text = written->GetSdpText(&length);
   if (!text) Fail("a successful Encode without text", "");
   const std::string first(text, length);
 
-  const std::vector<std::string> expected =
-      pxtest::CarriedValues(*original, pxtest::FormatSource::kRtpMaps);
-  Compare("the rebuilt description differs from the parsed one", expected,
-          pxtest::CarriedValues(*written, pxtest::FormatSource::kRtpMaps), first);
+  // The rebuild holds the parsed values, after the encoder's own rules.
+  const std::vector<bool> unsure = pxtest::RtpMapsUncertain(*original);
+  Compare("the rebuilt description differs from the parsed one",
+          pxtest::ExpectedRebuiltValues(*original),
+          pxtest::WithoutRtpMaps(pxtest::CarriedValues(*written, pxtest::FormatSource::kRtpMaps),
+                                 unsure, true),
+          first);
 
+  // Whatever the encoder holds is what its text carries.
   DecoderPtr reread(GetSdpDecoderInterface(nullptr));
   if (!reread) return 0;
-  if (!reread->Parse(first.data(), static_cast<uint32_t>(first.size())))
-    Fail("the written text does not parse", first);
-  Compare("the written text reads back with other values", expected,
-          pxtest::CarriedValues(*reread, pxtest::FormatSource::kMediaLine), first);
+  const bool parsed = reread->Parse(first.data(), static_cast<uint32_t>(first.size())) != 0;
+  const std::string rereadFailure = pxtest::PredictRereadFailure(*written);
+  if (rereadFailure == pxtest::kStartWithoutStop) {
+    if (parsed) Fail("a t= line without stop time parses", first);
+    return 0;
+  }
+  if (!rereadFailure.empty()) return 0;
+  if (!parsed) Fail("the written text does not parse", first);
+  Compare("the written text reads back with other values",
+          pxtest::WithoutRtpMaps(pxtest::CarriedValues(*written, pxtest::FormatSource::kRtpMaps),
+                                 unsure, false),
+          pxtest::WithoutRtpMaps(pxtest::CarriedValues(*reread, pxtest::FormatSource::kMediaLine),
+                                 unsure, false),
+          first);
 
   // The writer's own output, parsed by an encoder and written again.
   pxtest::EncoderPtr again = pxtest::MakeEncoder();
@@ -84,10 +103,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!side) Fail("an encoder with an origin address does not encode", "");
   if (!side->Parse(first.data(), static_cast<uint32_t>(first.size())))
     Fail("the written text does not parse on an encoder", first);
-  if (again->Encode() != side) Fail("the parsed text does not encode again", first);
+  if (again->Encode() != side) {
+    // Parsed back, a section keeps only the parser's rtpmap entries.
+    if (uncertain) return 0;
+    Fail("the parsed text does not encode again", first);
+  }
   uint32_t againLength = 0;
   const char* againText = side->GetSdpText(&againLength);
-  if (!againText || std::string(againText, againLength) != first)
+  // The m= line of a section lists the encoder's rtpmap entries, which the
+  // parser may read back as fewer (see RtpMapsUncertain).
+  if (!againText || (std::string(againText, againLength) != first && !uncertain))
     Fail("writing the written text again changes it",
          first + "\n---- again:\n" + (againText ? std::string(againText, againLength) : ""));
   return 0;

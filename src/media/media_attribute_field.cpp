@@ -8,11 +8,10 @@
 
 namespace {
 
-// Byte classes of the scanner, one table lookup per byte.
-constexpr uint8_t kLineStop = 1;  // CR, LF and NUL end the line's pairs
-constexpr uint8_t kNameStop = 2;  // ':' and '=' end a name
-constexpr uint8_t kParamStop = 4; // blanks and ';' separate format parameters
-constexpr uint8_t kLineSpace = 8; // blanks before a name
+// Byte classes for the runs the scanner steps over, one table lookup per
+// byte (the searches for a run's end look at eight bytes at a time).
+constexpr uint8_t kParamStop = 1; // blanks and ';' separate format parameters
+constexpr uint8_t kLineSpace = 2; // blanks before a name
 
 struct ByteClasses {
   uint8_t of[256];
@@ -20,11 +19,6 @@ struct ByteClasses {
 
 constexpr ByteClasses BuildByteClasses() {
   ByteClasses t{};
-  t.of[0] = kLineStop;
-  t.of[static_cast<unsigned char>('\r')] = kLineStop;
-  t.of[static_cast<unsigned char>('\n')] = kLineStop;
-  t.of[static_cast<unsigned char>(':')] = kNameStop;
-  t.of[static_cast<unsigned char>('=')] = kNameStop;
   t.of[static_cast<unsigned char>(';')] = kParamStop;
   t.of[static_cast<unsigned char>(' ')] = kParamStop | kLineSpace;
   t.of[static_cast<unsigned char>('\t')] = kParamStop | kLineSpace;
@@ -35,21 +29,12 @@ constexpr ByteClasses BuildByteClasses() {
 
 constexpr ByteClasses kClasses = BuildByteClasses();
 
-inline uint8_t ClassOf(char c) { return kClasses.of[static_cast<unsigned char>(c)]; }
 inline bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
-// The number of bytes from p (at most n) before the first byte of a class
-// in mask.
-inline uint32_t SpanUntil(const char* p, uint32_t n, uint8_t mask) {
-  uint32_t i = 0;
-  while (i < n && !(ClassOf(p[i]) & mask))
-    ++i;
-  return i;
-}
-// The same for the bytes of the classes in mask.
+// The number of bytes from p (at most n) of the classes in mask.
 inline uint32_t SpanWhile(const char* p, uint32_t n, uint8_t mask) {
   uint32_t i = 0;
-  while (i < n && (ClassOf(p[i]) & mask))
+  while (i < n && (kClasses.of[static_cast<unsigned char>(p[i])] & mask))
     ++i;
   return i;
 }
@@ -86,7 +71,7 @@ template <class Visit> LineWalk ScanPairs(char* p, uint32_t left, Visit&& visit)
     w.Step(SpanWhile(w.p, w.left, kLineSpace));
 
     const char* name = w.p;
-    w.Step(SpanUntil(w.p, w.left, kLineStop | kNameStop));
+    w.Step(static_cast<uint32_t>(px::FindFirstOf<'\0', '\r', '\n', ':', '='>(w.p, w.left)));
     const size_t nameLen = static_cast<size_t>(w.p - name);
     if (!fmtp && px::StartsWithNoCase(name, nameLen, "fmtp")) fmtp = true;
 
@@ -117,7 +102,8 @@ template <class Visit> LineWalk ScanPairs(char* p, uint32_t left, Visit&& visit)
           value = afterSeparator;
         }
       } else if (fmtp) {
-        w.Step(SpanUntil(w.p, w.left, kLineStop | kParamStop));
+        w.Step(static_cast<uint32_t>(
+            px::FindFirstOf<'\0', '\r', '\n', '\t', ' ', ';'>(w.p, w.left)));
         valueLen = static_cast<size_t>(w.p - afterSeparator);
         if (valueLen != 0) {
           value = afterSeparator;

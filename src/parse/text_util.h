@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace px {
 
 inline char AsciiLower(char c) {
@@ -39,35 +43,54 @@ template <size_t N> inline bool StartsWithNoCase(const char* p, size_t n, const 
   return StartsWithNoCase(p, n, word, N - 1);
 }
 
-// True when one of the eight bytes of v is zero.
-inline bool HasZeroByte(uint64_t v) {
-  return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
+// The high bit of every byte of v that is zero. Above the lowest zero byte
+// the mask may also hold bits of bytes that are not zero (a borrow runs on),
+// never below it: the lowest bit set always marks the first zero byte.
+inline uint64_t ZeroBytes(uint64_t v) {
+  return (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
+}
+constexpr uint64_t EveryByte(char c) {
+  return 0x0101010101010101ull * static_cast<unsigned char>(c);
 }
 
-// The index of the first CR or LF (and, when nulStops, NUL) among the n
-// bytes at p, or n when there is none: where a value that runs to its line's
-// end stops. Eight bytes are looked at a time, since most of a description
-// is such values.
-template <bool nulStops> inline size_t FindLineStop(const char* p, size_t n) {
+// The index of the first of the bytes stops among the n bytes at p, or n
+// when there is none. Eight bytes are looked at a time: most of a
+// description is values and names that run to such a byte.
+template <char... stops> inline size_t FindFirstOf(const char* p, size_t n) {
   size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time where the processor has the vector compare.
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    __m128i hits = _mm_setzero_si128();
+    ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(v, _mm_set1_epi8(stops)))), ...);
+    const int mask = _mm_movemask_epi8(hits);
+    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
   for (; i + 8 <= n; i += 8) {
     uint64_t v;
     std::memcpy(&v, p + i, sizeof v);
-    if ((nulStops && HasZeroByte(v)) || HasZeroByte(v ^ 0x0d0d0d0d0d0d0d0dull) ||
-        HasZeroByte(v ^ 0x0a0a0a0a0a0a0a0aull)) {
-      break;
+    const uint64_t hits = (ZeroBytes(v ^ EveryByte(stops)) | ...);
+    if (hits != 0) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+      return i + static_cast<size_t>(__builtin_ctzll(hits)) / 8;
+#else
+      break; // the byte loop below finds it among these eight
+#endif
     }
   }
   for (; i < n; ++i) {
     const char c = p[i];
-    if ((nulStops && c == '\0') || c == '\r' || c == '\n') return i;
+    if (((c == stops) || ...)) return i;
   }
   return n;
 }
-// The first CR, LF or NUL.
-inline size_t FindLineStop(const char* p, size_t n) { return FindLineStop<true>(p, n); }
+
+// The first CR, LF or NUL: where a value that runs to its line's end stops.
+inline size_t FindLineStop(const char* p, size_t n) { return FindFirstOf<'\0', '\r', '\n'>(p, n); }
 // The first CR or LF (a NUL is a byte like any other).
-inline size_t FindLineEnd(const char* p, size_t n) { return FindLineStop<false>(p, n); }
+inline size_t FindLineEnd(const char* p, size_t n) { return FindFirstOf<'\r', '\n'>(p, n); }
 
 // True when the NUL-terminated texts a and b are equal without regard to case.
 bool EqualsNoCase(const char* a, const char* b);

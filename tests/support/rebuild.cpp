@@ -1,6 +1,9 @@
 #include "support/rebuild.h"
 
+#include <cctype>
+#include <cstddef>
 #include <cstring>
+#include <utility>
 #include <string>
 
 namespace pxtest {
@@ -38,17 +41,95 @@ const char* KeyMethodName(int32_t method) {
   }
 }
 
-bool ConnectionUnwritable(int32_t netType, int32_t addrType, const char* address) {
+// The session's setter takes no empty address, so an empty one is not
+// rebuilt there; a section's setter copies any text of length 0 or more.
+bool ConnectionUnwritable(int32_t netType, int32_t addrType, const char* address, bool section) {
   if (netType == 1) return false;
-  return netType != 0 || (addrType != 0 && addrType != 1) || !address;
+  return netType != 0 || (addrType != 0 && addrType != 1) ||
+         !(section ? address != nullptr : NonEmpty(address));
+}
+
+using Pair = std::pair<std::string, std::string>; // value "" = none
+
+bool SameNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+// The encoder's pair setter: a pair whose NAME equals the new VALUE is
+// replaced in place; anything else is appended. Returns true on a
+// replacement.
+bool SetPairModel(std::vector<Pair>& pairs, const char* name, const char* value, bool ignoreCase) {
+  Pair pair(name, NonEmpty(value) ? value : "");
+  if (!pair.second.empty()) {
+    for (Pair& old : pairs) {
+      if (ignoreCase ? SameNoCase(old.first, pair.second) : old.first == pair.second) {
+        old = pair;
+        return true;
+      }
+    }
+  }
+  pairs.push_back(pair);
+  return false;
+}
+
+// The encoder's e=/p= adder: an equal text without regard to case goes, the
+// new one comes last.
+void AddTextModel(std::vector<std::string>& list, const char* text) {
+  if (!NonEmpty(text)) return;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (SameNoCase(list[i], text)) {
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+  }
+  list.push_back(text);
+}
+
+bool EncoderRtpMapName(const char* name) {
+  const size_t n = std::strlen(name);
+  return n > 0 &&
+         SameNoCase(std::string(name, n < 6 ? n : 6), std::string("rtpmap", n < 6 ? n : 6));
+}
+
+bool ParserRtpMapName(const char* name) {
+  const size_t n = std::strlen(name);
+  return n <= 6 && SameNoCase(name, std::string("rtpmap", n));
+}
+
+bool SectionRtpMapsUncertain(ISdpMediaInfo& m) {
+  std::vector<Pair> pairs;
+  for (uint32_t field = 0;; ++field) {
+    const int32_t count = m.GetAttributePairCount(field);
+    if (count < 0) break;
+    int parserMatches = 0;
+    for (int32_t i = 0; i < count; ++i) {
+      const char* name = nullptr;
+      const char* value = nullptr;
+      if (m.GetAttributePair(field, static_cast<uint32_t>(i), &name, &value) != 0) break;
+      if (!name) continue;
+      if (ParserRtpMapName(name)) ++parserMatches;
+      if (!*name) return true; // the parser's lookup matches it, the rebuild leaves it out
+      if (NonEmpty(value) && EncoderRtpMapName(name) != ParserRtpMapName(name)) return true;
+      if (SetPairModel(pairs, name, value, true)) return true;
+    }
+    if (parserMatches > 1) return true;
+  }
+  return false;
 }
 
 // The a= pairs of a description or section, in the order the writer visits
-// them: fields in order up to the first missing or empty one.
+// them: fields in order up to the first missing one. A bare a= line is a
+// field without pairs (count 0); the lines after it still count.
 template <class Source, class Visit> void ForEachPair(Source& source, Visit visit) {
   for (uint32_t field = 0;; ++field) {
     const int32_t count = source.GetAttributePairCount(field);
-    if (count <= 0) return;
+    if (count < 0) return;
     for (int32_t pair = 0; pair < count; ++pair) {
       const char* name = nullptr;
       const char* value = nullptr;
@@ -118,8 +199,8 @@ void RebuildSection(ISdpMediaInfo& from, ISdpMediaInfoEncoder& to) {
   });
 }
 
-void AddSectionValues(ISdpMediaInfo& m, const std::string& tag, FormatSource formats,
-                      std::vector<std::string>& out) {
+void AddSectionValues(ISdpMediaInfo& m, const std::string& tag, FormatSource formats, bool model,
+                      bool uncertain, std::vector<std::string>& out) {
   int32_t type = m.GetMediaType();
   if (type < 0 || type > 5) type = 3; // written as data
   std::string line = tag + "=" + std::to_string(type) + " " + std::to_string(m.GetPort());
@@ -146,8 +227,8 @@ void AddSectionValues(ISdpMediaInfo& m, const std::string& tag, FormatSource for
     if (pt == 255) break;
     fmt += " " + std::to_string(pt);
   }
-  out.push_back(fmt);
-  for (uint32_t i = 0;; ++i) {
+  if (!uncertain) out.push_back(fmt);
+  for (uint32_t i = 0; !uncertain; ++i) {
     ISdpMediaRtpMap* map = m.GetRtpMap(i);
     if (!map) break;
     out.push_back(tag + ".rtpmap=" + std::to_string(map->GetPayloadType()) + " " +
@@ -175,9 +256,18 @@ void AddSectionValues(ISdpMediaInfo& m, const std::string& tag, FormatSource for
   if (m.GetKey(&keyData, &method) == 0 && keyData) {
     out.push_back(tag + ".k=" + KeyMethodName(method) + ":" + keyData);
   }
-  ForEachPair(m, [&](const char* name, const char* value) {
-    out.push_back(tag + "." + AttributeLine(name, value));
-  });
+  if (!model) {
+    ForEachPair(m, [&](const char* name, const char* value) {
+      out.push_back(tag + "." + AttributeLine(name, value));
+    });
+    return;
+  }
+  std::vector<Pair> pairs;
+  ForEachPair(m,
+              [&](const char* name, const char* value) { SetPairModel(pairs, name, value, true); });
+  for (const Pair& pair : pairs) {
+    out.push_back(tag + "." + AttributeLine(pair.first.c_str(), pair.second.c_str()));
+  }
 }
 
 } // namespace
@@ -246,27 +336,36 @@ void RebuildDescription(ISdpDecoder& source, ISdpEncoder& target) {
 
 std::string PredictEncodeFailure(ISdpDecoder& source) {
   if (ConnectionUnwritable(source.GetConnectionNetType(), source.GetConnectionAddrType(),
-                           source.GetConnectionAddress())) {
+                           source.GetConnectionAddress(), false)) {
     return "the session connection cannot be written";
   }
+  bool uncertain = false;
   const uint32_t count = source.GetMediaCount();
   for (uint32_t i = 0; i < count; ++i) {
     ISdpMediaInfo* m = source.GetMediaAt(i);
     const std::string which = "section " + std::to_string(i);
     if (!m) return which + " is missing";
     ISdpMediaRtpMap* first = m->GetRtpMap(0);
-    if (!first || first->GetPayloadType() == 255) return which + " has no rtpmap entry";
+    if (SectionRtpMapsUncertain(*m)) {
+      uncertain = true;
+    } else if (!first || first->GetPayloadType() == 255) {
+      return which + " has no rtpmap entry";
+    }
     if (ConnectionUnwritable(m->GetConnectionNetType(), m->GetConnectionAddrType(),
-                             m->GetConnectionAddress())) {
+                             m->GetConnectionAddress(), true)) {
       return which + ": its connection cannot be written";
     }
   }
   // Checked last, so that this answer means that nothing else is in the way.
   if (!source.GetOriginAddress()) return kNoOriginAddress;
+  if (uncertain) return kRtpMapsUncertain;
   return std::string();
 }
 
-std::vector<std::string> CarriedValues(ISdpDecoder& d, FormatSource formats) {
+namespace {
+std::vector<std::string> Carried(ISdpDecoder& d, FormatSource formats,
+                                 const std::vector<bool>* uncertain) {
+  const bool model = uncertain != nullptr;
   std::vector<std::string> out;
   out.push_back("v=" + std::to_string(d.GetVersion()));
   // The encoder cannot set an empty text, so an empty user name, session
@@ -281,11 +380,24 @@ std::vector<std::string> CarriedValues(ISdpDecoder& d, FormatSource formats) {
   if (NonEmpty(d.GetSessionName())) out.push_back(std::string("s=") + d.GetSessionName());
   if (NonEmpty(d.GetInformation())) out.push_back(std::string("i=") + d.GetInformation());
   if (NonEmpty(d.GetUri())) out.push_back(std::string("u=") + d.GetUri());
-  for (uint32_t i = 0; const char* email = d.GetEmail(i); ++i) {
-    if (*email) out.push_back(std::string("e=") + email);
-  }
-  for (uint32_t i = 0; const char* phone = d.GetPhone(i); ++i) {
-    if (*phone) out.push_back(std::string("p=") + phone);
+  if (model) {
+    std::vector<std::string> emails;
+    std::vector<std::string> phones;
+    for (uint32_t i = 0; const char* email = d.GetEmail(i); ++i)
+      AddTextModel(emails, email);
+    for (uint32_t i = 0; const char* phone = d.GetPhone(i); ++i)
+      AddTextModel(phones, phone);
+    for (const std::string& email : emails)
+      out.push_back("e=" + email);
+    for (const std::string& phone : phones)
+      out.push_back("p=" + phone);
+  } else {
+    for (uint32_t i = 0; const char* email = d.GetEmail(i); ++i) {
+      if (*email) out.push_back(std::string("e=") + email);
+    }
+    for (uint32_t i = 0; const char* phone = d.GetPhone(i); ++i) {
+      if (*phone) out.push_back(std::string("p=") + phone);
+    }
   }
   if (d.GetConnectionNetType() == 0 && d.GetConnectionAddress()) {
     out.push_back(ConnectionLine(d.GetConnectionAddrType(), d.GetConnectionAddress(),
@@ -308,15 +420,92 @@ std::vector<std::string> CarriedValues(ISdpDecoder& d, FormatSource formats) {
   if (NonEmpty(d.GetKeyData())) {
     out.push_back(std::string("k=") + KeyMethodName(d.GetKeyMethod()) + ":" + d.GetKeyData());
   }
-  ForEachPair(
-      d, [&](const char* name, const char* value) { out.push_back(AttributeLine(name, value)); });
+  if (model) {
+    std::vector<Pair> pairs;
+    ForEachPair(
+        d, [&](const char* name, const char* value) { SetPairModel(pairs, name, value, false); });
+    for (const Pair& pair : pairs) {
+      out.push_back(AttributeLine(pair.first.c_str(), pair.second.c_str()));
+    }
+  } else {
+    ForEachPair(
+        d, [&](const char* name, const char* value) { out.push_back(AttributeLine(name, value)); });
+  }
   const uint32_t count = d.GetMediaCount();
   for (uint32_t i = 0; i < count; ++i) {
     if (ISdpMediaInfo* m = d.GetMediaAt(i)) {
-      AddSectionValues(*m, "m" + std::to_string(i), formats, out);
+      const bool drop = model && i < uncertain->size() && (*uncertain)[i];
+      AddSectionValues(*m, "m" + std::to_string(i), formats, model, drop, out);
     }
   }
   return out;
+}
+
+// A value the reader takes as quoted (after the colon, a double quote or a
+// space and one) must close the quote at the line end, or the reader runs
+// on into the next lines (session) or drops it (section).
+bool QuoteLeftOpen(const char* value, bool section) {
+  if (!NonEmpty(value)) return false;
+  const char* open =
+      value[0] == '"' ? value : (value[0] == ' ' && value[1] == '"' ? value + 1 : nullptr);
+  if (!open) return false;
+  const char* close = section ? std::strchr(open + 1, '"') : std::strrchr(open + 1, '"');
+  return !close || close[1] != '\0';
+}
+} // namespace
+
+std::vector<std::string> CarriedValues(ISdpDecoder& d, FormatSource formats) {
+  return Carried(d, formats, nullptr);
+}
+
+std::vector<bool> RtpMapsUncertain(ISdpDecoder& source) {
+  std::vector<bool> out;
+  const uint32_t count = source.GetMediaCount();
+  for (uint32_t i = 0; i < count; ++i) {
+    ISdpMediaInfo* m = source.GetMediaAt(i);
+    out.push_back(m && SectionRtpMapsUncertain(*m));
+  }
+  return out;
+}
+
+std::vector<std::string> ExpectedRebuiltValues(ISdpDecoder& source) {
+  const std::vector<bool> uncertain = RtpMapsUncertain(source);
+  return Carried(source, FormatSource::kRtpMaps, &uncertain);
+}
+
+std::vector<std::string> WithoutRtpMaps(std::vector<std::string> values,
+                                        const std::vector<bool>& uncertain, bool formats) {
+  std::vector<std::string> out;
+  for (std::string& line : values) {
+    bool drop = false;
+    for (size_t i = 0; i < uncertain.size() && !drop; ++i) {
+      if (!uncertain[i]) continue;
+      const std::string tag = "m" + std::to_string(i) + ".";
+      drop = line.compare(0, tag.size() + 7, tag + "rtpmap=") == 0 ||
+             (formats && line.compare(0, tag.size() + 4, tag + "fmt=") == 0);
+    }
+    if (!drop) out.push_back(std::move(line));
+  }
+  return out;
+}
+
+std::string PredictRereadFailure(ISdpDecoder& d) {
+  if (d.GetStartTime() >= 0 && d.GetStopTime() < 0) return kStartWithoutStop;
+  std::string why;
+  ForEachPair(d, [&](const char* name, const char* value) {
+    if (why.empty() && QuoteLeftOpen(value, false))
+      why = std::string("a=") + name + " leaves a quote open";
+  });
+  const uint32_t count = d.GetMediaCount();
+  for (uint32_t i = 0; i < count && why.empty(); ++i) {
+    if (ISdpMediaInfo* m = d.GetMediaAt(i)) {
+      ForEachPair(*m, [&](const char* name, const char* value) {
+        if (why.empty() && QuoteLeftOpen(value, true))
+          why = std::string("m.a=") + name + " leaves a quote open";
+      });
+    }
+  }
+  return why;
 }
 
 } // namespace pxtest

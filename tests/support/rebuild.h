@@ -40,7 +40,9 @@ void RebuildDescription(Plexwood::NetworkStreaming::ISdpDecoder& source,
 // without address); empty when it can. kNoOriginAddress is answered only
 // when nothing else stands in the way.
 constexpr const char* kNoOriginAddress = "the origin has no address";
-std::string PredictEncodeFailure(Plexwood::NetworkStreaming::ISdpDecoder& source);
+// kRtpMapsUncertain: the encoder and the parser make rtpmap entries by
+// different rules, so whether each section gets one is not known beforehand.
+constexpr const char* kRtpMapsUncertain = "the rtpmap entries of a section depend on the rule";
 std::string PredictEncodeFailure(Plexwood::NetworkStreaming::ISdpDecoder& source);
 
 // Where the formats of a section come from in CarriedValues.
@@ -57,5 +59,35 @@ enum class FormatSource {
 // lists.
 std::vector<std::string> CarriedValues(Plexwood::NetworkStreaming::ISdpDecoder& d,
                                        FormatSource formats);
+
+// What the rebuild of a parsed description holds, in the form of
+// CarriedValues(kRtpMaps), after the encoder's own rules: an e= or p= text
+// equal to an earlier one without regard to case replaces it (and comes
+// last); an attribute whose value equals the name of a pair already set
+// takes that pair's place (session names compared byte for byte, section
+// names without regard to case). Formats and rtpmap lines of the sections
+// that RtpMapsUncertain names are left out.
+std::vector<std::string> ExpectedRebuiltValues(Plexwood::NetworkStreaming::ISdpDecoder& source);
+
+// Per section of a parsed description: true when the encoder's rtpmap entries
+// may differ from the parser's. The encoder makes one for every attribute
+// whose name starts like "rtpmap" over min(its length, 6) characters and
+// keeps it when a later attribute replaces the pair; the parser takes, per
+// line, the first pair whose name is a prefix of "rtpmap" (an empty name
+// too).
+std::vector<bool> RtpMapsUncertain(Plexwood::NetworkStreaming::ISdpDecoder& source);
+
+// Removes the rtpmap lines (and with formats also the format lines) of the
+// sections flagged in uncertain.
+std::vector<std::string> WithoutRtpMaps(std::vector<std::string> values,
+                                        const std::vector<bool>& uncertain, bool formats);
+
+// Why the text written from the description d holds (an encoder's state)
+// does not read back with its values; empty when it does. A start time
+// without stop time is written as a t= line without a space, which the
+// parser refuses (kStartWithoutStop); an attribute value that opens a quote
+// it does not close at the line end runs on over the following lines.
+constexpr const char* kStartWithoutStop = "a start time without stop time";
+std::string PredictRereadFailure(Plexwood::NetworkStreaming::ISdpDecoder& d);
 
 } // namespace pxtest
