@@ -82,11 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!reread) return 0;
   const bool parsed = reread->Parse(first.data(), static_cast<uint32_t>(first.size())) != 0;
   const std::string rereadFailure = pxtest::PredictRereadFailure(*written);
-  if (rereadFailure == pxtest::kStartWithoutStop) {
-    if (parsed) Fail("a t= line without stop time parses", first);
+  if (rereadFailure == pxtest::kStartWithoutStop || rereadFailure == pxtest::kEmptyAddress) {
+    if (parsed) Fail("the written text parses where it must not", rereadFailure + "\n" + first);
     return 0;
   }
   if (!rereadFailure.empty()) return 0;
+  if (!parsed && !pxtest::PredictCodecLookupChange(*original, *written).empty()) return 0;
   if (!parsed) Fail("the written text does not parse", first);
   Compare("the written text reads back with other values",
           pxtest::WithoutRtpMaps(pxtest::CarriedValues(*written, pxtest::FormatSource::kRtpMaps),

@@ -107,7 +107,7 @@ CSdpAttributeField* CSdpAttributeField::Create(const px::SdpAllocHooks& hooks, c
       px::CreateObjectWithTailIn<CSdpAttributeField>(arena, hooks, blockBytes, &tail);
   if (!field) return nullptr;
   if (spans.Count() != 0) {
-    px::SdpPairBlock block(tail, spans);
+    px::SdpPairBlock block(tail, spans, true); // a name may hold a NUL
     FillBlock(block, spans, *pos, *bytesLeft);
     field->m_pairs.Adopt(block.Items(), block.Count(), nullptr);
   }
@@ -129,7 +129,7 @@ int32_t CSdpAttributeField::Parse(char** pos, uint32_t* bytesLeft) {
     const size_t blockBytes = spans.BlockBytes();
     void* storage = blockBytes ? Alloc(blockBytes) : nullptr;
     if (!storage) return px::kSdpOutOfMemory;
-    px::SdpPairBlock block(storage, spans);
+    px::SdpPairBlock block(storage, spans, true);
     FillBlock(block, spans, *pos, *bytesLeft);
     m_pairs.Adopt(block.Items(), block.Count(), storage);
   }

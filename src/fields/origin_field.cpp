@@ -19,9 +19,7 @@ struct TokenReader {
   size_t n;
 
   void Next(const char** token, size_t* len) {
-    size_t i = 0;
-    while (i < n && p[i] != ' ' && p[i] != '\t' && p[i] != '\r' && p[i] != '\n')
-      ++i;
+    const size_t i = px::FindFirstOf<' ', '\t', '\r', '\n'>(p, n);
     *token = p;
     *len = i;
     const size_t step = i < n ? i + 1 : i;

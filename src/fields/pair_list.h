@@ -40,7 +40,8 @@ public:
   // owner is the field that holds the list; its hooks serve every block.
   explicit SdpPairList(const SdpAllocHooks& owner) : m_hooks(owner) {}
   ~SdpPairList() {
-    if (m_items || m_lineBlock) Clear();
+    // A parsed line's pairs in its field's tail own nothing.
+    if (m_itemsOwned || m_anyOwnsBlock || m_lineBlock) Clear();
   }
   SdpPairList(const SdpPairList&) = delete;
   SdpPairList& operator=(const SdpPairList&) = delete;
@@ -131,10 +132,12 @@ private:
 class SdpPairBlock {
 public:
   // block holds spans.BlockBytes() bytes; the spans must be non-empty.
-  SdpPairBlock(void* block, const SdpPairSpans& spans)
+  // namesMayHoldNul: a name's span may hold a NUL, which then ends it (a
+  // scanner whose names stop at a NUL passes false).
+  SdpPairBlock(void* block, const SdpPairSpans& spans, bool namesMayHoldNul)
       : m_items(static_cast<SdpPair*>(block)),
         m_text(static_cast<char*>(block) + spans.Count() * sizeof(SdpPair)),
-        m_base(spans.TextStart()) {
+        m_base(spans.TextStart()), m_namesMayHoldNul(namesMayHoldNul) {
     const size_t n = spans.TextLength();
     if (n) std::memcpy(m_text, m_base, n);
     m_text[n] = '\0';
@@ -153,9 +156,7 @@ public:
       value[span.valueLen] = '\0';
     }
     // A name is a C string: a NUL inside its span ends it.
-    size_t nameLen = 0;
-    while (name[nameLen] != '\0')
-      ++nameLen;
+    const size_t nameLen = m_namesMayHoldNul ? std::strlen(name) : span.nameLen;
     m_items[m_next++] = SdpPair{name, value, static_cast<uint32_t>(nameLen), false};
   }
   SdpPair* Items() const { return m_items; }
@@ -165,6 +166,7 @@ private:
   SdpPair* m_items;
   char* m_text;
   const char* m_base;
+  bool m_namesMayHoldNul;
   size_t m_next = 0;
 };
 

@@ -88,7 +88,7 @@ const char* CSdpMediaDescriptor::NoteConfigParams(const CSdpMediaAttributeField*
         // Most names with an s are no sprop parameter: one compare of the
         // shared beginning rules all five out.
         const size_t shared = pair.nameLen < 6 ? pair.nameLen : 6;
-        if (!px::StartsWithNoCase("sprop-", 6, pair.name, shared)) continue;
+        if (!px::IsPrefixOfLower(pair.name, shared, "sprop-")) continue;
         candidates = kSprop;
         break;
       }
@@ -99,7 +99,10 @@ const char* CSdpMediaDescriptor::NoteConfigParams(const CSdpMediaAttributeField*
     candidates &= ~settled;
     for (int i = 0; candidates != 0; ++i, candidates >>= 1) {
       if (!(candidates & 1u)) continue;
-      if (!px::StartsWithNoCase(kNames[i].text, kNames[i].len, pair.name, pair.nameLen)) continue;
+      if (pair.nameLen > kNames[i].len ||
+          !px::IsPrefixOfLower(pair.name, pair.nameLen, kNames[i].text)) {
+        continue;
+      }
       settled |= 1u << i;
       if (i == kParamRtpmap) rtpmap = pair.value;
       // An earlier field answered first.

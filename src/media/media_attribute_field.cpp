@@ -73,7 +73,7 @@ template <class Visit> LineWalk ScanPairs(char* p, uint32_t left, Visit&& visit)
     const char* name = w.p;
     w.Step(static_cast<uint32_t>(px::FindFirstOf<'\0', '\r', '\n', ':', '='>(w.p, w.left)));
     const size_t nameLen = static_cast<size_t>(w.p - name);
-    if (!fmtp && px::StartsWithNoCase(name, nameLen, "fmtp")) fmtp = true;
+    if (!fmtp && nameLen >= 4 && px::IsPrefixOfLower(name, 4, "fmtp")) fmtp = true;
 
     const char* value = nullptr;
     size_t valueLen = 0;
@@ -163,7 +163,7 @@ CSdpMediaAttributeField* CSdpMediaAttributeField::Create(const px::SdpAllocHooks
       px::CreateObjectWithTailIn<CSdpMediaAttributeField>(arena, hooks, blockBytes, &tail);
   if (!field) return nullptr;
   if (spans.Count() != 0) {
-    px::SdpPairBlock block(tail, spans);
+    px::SdpPairBlock block(tail, spans, false); // names end at a NUL
     FillBlock(block, spans, *pos, *bytesLeft);
     field->m_pairs.Adopt(block.Items(), block.Count(), nullptr);
   }
@@ -183,7 +183,7 @@ int32_t CSdpMediaAttributeField::Parse(char** pos, uint32_t* bytesLeft) {
     const size_t blockBytes = spans.BlockBytes();
     void* storage = blockBytes ? Alloc(blockBytes) : nullptr;
     if (!storage) return px::kSdpOutOfMemory;
-    px::SdpPairBlock block(storage, spans);
+    px::SdpPairBlock block(storage, spans, false);
     FillBlock(block, spans, *pos, *bytesLeft);
     m_pairs.Adopt(block.Items(), block.Count(), storage);
   } else if (spans.Count() != 0) {

@@ -40,19 +40,17 @@ MediaLineField ReadMediaLineField(char** pos, uint32_t* bytesLeft, bool slashEnd
   if (*lineEnded) return field; // every field after the line end is empty
   const char* p = *pos;
   const uint32_t left = *bytesLeft;
-  uint32_t n = 0;
-  while (n < left) {
+  const uint32_t n =
+      static_cast<uint32_t>(slashEnds ? px::FindFirstOf<' ', '\t', '\r', '\n', '/'>(p, left)
+                                      : px::FindFirstOf<' ', '\t', '\r', '\n'>(p, left));
+  if (n < left) {
     const char c = p[n];
-    if (IsFieldSeparator(c) || (slashEnds && c == '/')) {
-      field.stop = c;
-      break;
-    }
     if (IsLineEnd(c)) {
       field.stop = '\n';
       *lineEnded = true;
-      break;
+    } else {
+      field.stop = c;
     }
-    ++n;
   }
   field.len = n;
   px::Advance(pos, bytesLeft, field.stop != '\0' ? n + 1 : n);
@@ -223,10 +221,15 @@ int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const
 
   // Line loop: up to the next m= or v= line or the end of the text.
   while (result == px::kSdpOk) {
-    while (*bytesLeft && (**pos == '\t' || **pos == '\n' || **pos == ' ')) {
-      px::Advance(pos, bytesLeft, 1);
+    char* p = *pos;
+    uint32_t n = *bytesLeft;
+    while (n && (*p == '\t' || *p == '\n' || *p == ' ')) {
+      ++p;
+      --n;
     }
-    if (*bytesLeft == 0) break;
+    *pos = p;
+    *bytesLeft = n;
+    if (n == 0) break;
     const char* line = *pos;
     const char type = *bytesLeft >= 2 && line[1] == '=' ? px::AsciiLower(line[0]) : '\0';
     if (type == 'v' || type == 'm') break; // the next section or description
@@ -258,8 +261,7 @@ int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const
     // with CR) are skipped to their line feed. So is the rest of a handled
     // line whose parser did not move: the loop must always make progress.
     if (handled == 0 || *pos == line) {
-      while (*bytesLeft && **pos != '\n')
-        px::Advance(pos, bytesLeft, 1);
+      px::Advance(pos, bytesLeft, static_cast<uint32_t>(px::FindFirstOf<'\n'>(*pos, *bytesLeft)));
     }
   }
 
@@ -298,11 +300,12 @@ int32_t CSdpMediaDescriptor::ParseMediaLine(char** pos, uint32_t* bytesLeft) {
   if (!ReplaceCopy(*this, m_parseArena, &m_mediaName, media.text, media.len)) return px::kSdpMissingInput;
   static const struct {
     const char* name;
+    size_t len;
     int32_t code;
-  } kMediaNames[] = {{"video", 1}, {"audio", 0},   {"application", 2},
-                     {"data", 3},  {"control", 4}, {"image", 5}};
+  } kMediaNames[] = {{"video", 5, 1},   {"audio", 5, 0},   {"application", 11, 2},
+                     {"data", 4, 3},    {"control", 7, 4}, {"image", 5, 5}};
   for (const auto& entry : kMediaNames) {
-    if (px::StartsWithNoCase(media.text, media.len, entry.name, std::strlen(entry.name))) {
+    if (px::StartsWithNoCase(media.text, media.len, entry.name, entry.len)) {
       m_mediaType = entry.code;
       break;
     }

@@ -11,16 +11,24 @@ int32_t ReadToken(char** pos, uint32_t* bytesLeft, char delimiter, char** token,
   char* start = *pos;
   uint32_t walked = 0;
   const uint32_t left = *bytesLeft;
-  if (delimiter == '\n') {
-    // A whole line: the library's search is faster than a byte loop.
-    const void* lf = std::memchr(start, '\n', left);
-    walked = lf ? static_cast<uint32_t>(static_cast<const char*>(lf) - start) : left;
-  } else {
+  // The delimiters the parsers use are searched for several bytes at a time.
+  switch (delimiter) {
+  case '\n':
+    walked = static_cast<uint32_t>(FindFirstOf<'\n'>(start, left));
+    break;
+  case ' ':
+    walked = static_cast<uint32_t>(FindFirstOf<'\n', ' '>(start, left));
+    break;
+  case '/':
+    walked = static_cast<uint32_t>(FindFirstOf<'\n', '/'>(start, left));
+    break;
+  default:
     while (walked < left) {
       const char c = start[walked];
       if (c == '\n' || c == delimiter) break;
       ++walked;
     }
+    break;
   }
   *token = start;
   *tokenLen = walked;

@@ -92,6 +92,16 @@ inline size_t FindLineStop(const char* p, size_t n) { return FindFirstOf<'\0', '
 // The first CR or LF (a NUL is a byte like any other).
 inline size_t FindLineEnd(const char* p, size_t n) { return FindFirstOf<'\r', '\n'>(p, n); }
 
+// True when the n bytes at p equal the first n bytes of lowerWord (which is
+// all lower case and at least n long) without regard to ASCII letter case:
+// p is a prefix of the word. Only p's bytes are folded.
+inline bool IsPrefixOfLower(const char* p, size_t n, const char* lowerWord) {
+  for (size_t i = 0; i < n; ++i) {
+    if (AsciiLower(p[i]) != lowerWord[i]) return false;
+  }
+  return true;
+}
+
 // True when the NUL-terminated texts a and b are equal without regard to case.
 bool EqualsNoCase(const char* a, const char* b);
 // True when the NUL-terminated text begins with prefix (case ignored); stops

@@ -489,6 +489,43 @@ std::vector<std::string> WithoutRtpMaps(std::vector<std::string> values,
   return out;
 }
 
+namespace {
+// The section's lookup by name as the parser makes it: the value of the
+// first pair, in line order, whose name is a prefix of query (letter case
+// ignored; an empty name matches). "\x01" stands for no pair.
+std::string FirstLookup(ISdpMediaInfo& m, const char* query) {
+  for (uint32_t field = 0;; ++field) {
+    const int32_t count = m.GetAttributePairCount(field);
+    if (count < 0) return "\x01";
+    for (int32_t i = 0; i < count; ++i) {
+      const char* name = nullptr;
+      const char* value = nullptr;
+      if (m.GetAttributePair(field, static_cast<uint32_t>(i), &name, &value) != 0) break;
+      const size_t n = name ? std::strlen(name) : 0;
+      if (name && n <= std::strlen(query) && SameNoCase(name, std::string(query, n))) {
+        return NonEmpty(value) ? value : "";
+      }
+    }
+  }
+}
+} // namespace
+
+std::string PredictCodecLookupChange(ISdpDecoder& original, ISdpDecoder& written) {
+  const uint32_t count = original.GetMediaCount();
+  if (written.GetMediaCount() != count) return std::string();
+  for (uint32_t i = 0; i < count; ++i) {
+    ISdpMediaInfo* from = original.GetMediaAt(i);
+    ISdpMediaInfo* to = written.GetMediaAt(i);
+    if (!from || !to) continue;
+    for (const char* query : {"rtpmap", "config"}) {
+      if (FirstLookup(*from, query) != FirstLookup(*to, query)) {
+        return "section " + std::to_string(i) + " looks up another " + query + " value";
+      }
+    }
+  }
+  return std::string();
+}
+
 std::string PredictRereadFailure(ISdpDecoder& d) {
   if (d.GetStartTime() >= 0 && d.GetStopTime() < 0) return kStartWithoutStop;
   std::string why;
@@ -499,6 +536,10 @@ std::string PredictRereadFailure(ISdpDecoder& d) {
   const uint32_t count = d.GetMediaCount();
   for (uint32_t i = 0; i < count && why.empty(); ++i) {
     if (ISdpMediaInfo* m = d.GetMediaAt(i)) {
+      const char* address = m->GetConnectionAddress();
+      // Only the "/" of a TTL leaves the reader an empty address token.
+      if (m->GetConnectionNetType() == 0 && address && !*address && m->GetConnectionTtl() > 0)
+        return kEmptyAddress;
       ForEachPair(*m, [&](const char* name, const char* value) {
         if (why.empty() && QuoteLeftOpen(value, true))
           why = std::string("m.a=") + name + " leaves a quote open";

@@ -87,7 +87,19 @@ std::vector<std::string> WithoutRtpMaps(std::vector<std::string> values,
 // without stop time is written as a t= line without a space, which the
 // parser refuses (kStartWithoutStop); an attribute value that opens a quote
 // it does not close at the line end runs on over the following lines.
+// A section's connection with an empty address and a TTL is written as
+// "c=IN IP4 /<ttl>", which the parser refuses too (kEmptyAddress). These two
+// answers mean that the written text does not parse at all.
 constexpr const char* kStartWithoutStop = "a start time without stop time";
+constexpr const char* kEmptyAddress = "a section connection with an empty address";
 std::string PredictRereadFailure(Plexwood::NetworkStreaming::ISdpDecoder& d);
+
+// Why the text written from written (the rebuild of original) may fail to
+// parse or read back with another codec configuration; empty when it
+// cannot. A section's codec configuration follows its first rtpmap and
+// config values in line order; a replaced or dropped pair can change them,
+// and a config text the family then asks for may not decode.
+std::string PredictCodecLookupChange(Plexwood::NetworkStreaming::ISdpDecoder& original,
+                                     Plexwood::NetworkStreaming::ISdpDecoder& written);
 
 } // namespace pxtest
