@@ -62,16 +62,24 @@ TEST(DecoderFrame, FactoryWithoutStorage) {
 }
 
 TEST(DecoderFrame, PrivateCopyFailureLeavesNoDocument) {
+  // A text of a few kilobytes is copied on the stack; a longer one gets a
+  // block from the host, the first allocation of Parse.
+  std::string text = kText;
+  while (text.size() <= 8192)
+    text += "a=x-padding:0123456789abcdef0123456789abcdef\r\n";
+  const uint32_t length = static_cast<uint32_t>(text.size());
   pxtest::ResetAllocHost();
   pxtest::DecoderPtr d = pxtest::MakeDecoder(&pxtest::CountingGetRc);
-  ASSERT_TRUE(d->Parse(kText, sizeof kText - 1));
-  pxtest::ResetAllocHost(1); // the private copy is the first allocation of Parse
-  EXPECT_FALSE(d->Parse(kText, sizeof kText - 1));
+  ASSERT_TRUE(d->Parse(text.data(), length));
+  pxtest::ResetAllocHost(1);
+  EXPECT_FALSE(d->Parse(text.data(), length));
+  EXPECT_EQ(1u, pxtest::FailedAllocations());
   EXPECT_FALSE(d->IsParsed());
   EXPECT_EQ(0u, d->GetMediaCount());
   EXPECT_EQ(nullptr, d->GetSessionName());
   pxtest::ResetAllocHost();
-  EXPECT_TRUE(d->Parse(kText, sizeof kText - 1));
+  EXPECT_TRUE(d->Parse(text.data(), length));
+  EXPECT_EQ(1u, d->GetMediaCount());
 }
 
 TEST(DecoderFrame, RepeatOffsetsWithoutStorage) {

@@ -125,6 +125,40 @@ TEST(AttributeField, RemovePairByExactName) {
   EXPECT_EQ(R"("b"="2"|"a"="3")", Summary(f));
 }
 
+// A line of more pairs than one scan keeps; the setters on the parsed pairs;
+// a second Parse replacing them all: every block balances on every path.
+TEST(AttributeField, SettersOnParsedPairsAndReparse) {
+  std::string line = "a=fmtp:96 a=1";
+  std::string expected = R"("fmtp"="96 a=1")";
+  for (int i = 0; i < 20; ++i) {
+    const std::string n = std::to_string(i);
+    line += ";p" + n + "=v" + n;
+    expected += "|\"p" + n + "\"=\"v" + n + "\"";
+  }
+  line += "\r\n";
+  pxtest::SweepAllocationFailures([&] {
+    Text t(line);
+    CSdpAttributeField* f = CSdpAttributeField::Create(pxtest::CountingGetRc, &t.pos, &t.left);
+    if (!f) return;
+    const bool clean = pxtest::FailedAllocations() == 0;
+    if (clean) {
+      EXPECT_EQ(expected, Summary(*f));
+    }
+    f->SetPair("late", "1", 4, 1);  // appended: the records move out
+    f->SetPair("q", "p7", 1, 2);    // takes the place of the parsed p7
+    f->RemovePair("p0");            // a parsed pair
+    if (clean && pxtest::FailedAllocations() == 0) {
+      EXPECT_NE(std::string::npos, Summary(*f).find(R"("p6"="v6"|"q"="p7"|"p8")"));
+      EXPECT_EQ(std::string::npos, Summary(*f).find(R"("p0")"));
+    }
+    Text again("a=tool:x\r\n");
+    if (f->Parse(&again.pos, &again.left) == 1) {
+      EXPECT_EQ(R"("tool"="x")", Summary(*f)); // the line's pairs replace them all
+    }
+    px::DestroyObject(f);
+  });
+}
+
 TEST(AttributeField, SetPairAllocationFailureChangesNothing) {
   pxtest::SweepAllocationFailures([] {
     CSdpAttributeField f(pxtest::CountingGetRc);

@@ -210,6 +210,61 @@ TEST(CSdpMediaAttributeField, FactorySurvivesEveryAllocationFailure) {
   EXPECT_EQ(1u, total); // the field, its pairs and the copy of the line share one block
 }
 
+// A line of more pairs than one scan keeps (they are found by a second one),
+// then the setters on pairs that share the line's block, and a second line
+// parsed into the same field: every block balances on every path.
+TEST(CSdpMediaAttributeField, SettersOnParsedPairs) {
+  std::string line = "a=fmtp:96 ";
+  std::string expected = "fmtp:96";
+  for (int i = 0; i < 20; ++i) {
+    const std::string n = std::to_string(i);
+    line += "p" + n + "=v" + n + (i % 2 ? ";" : "; ");
+    expected += "|p" + n + ":v" + n;
+  }
+  line += "\r\n";
+  for (bool inArena : {false, true}) {
+    SCOPED_TRACE(inArena ? "in an arena" : "own block");
+    pxtest::SweepAllocationFailures([&] {
+      const px::SdpAllocHooks hooks = px::ResolveAllocHooks(pxtest::CountingGetRc);
+      px::SdpArena arena(hooks);
+      std::string buf = line;
+      char* pos = &buf[0];
+      uint32_t left = static_cast<uint32_t>(buf.size());
+      CSdpMediaAttributeField* f =
+          CSdpMediaAttributeField::Create(hooks, &pos, &left, inArena ? &arena : nullptr);
+      if (!f) {
+        EXPECT_NE(0u, pxtest::FailedAllocations());
+        return;
+      }
+      const bool refused = pxtest::FailedAllocations() != 0;
+      if (!refused) {
+        EXPECT_EQ(expected, Dump(*f));
+        EXPECT_STREQ("v1", f->FindValue("p19")); // p1 is a prefix of p19
+        EXPECT_STREQ("v7", f->FindValue("p7"));
+      }
+      buf.assign(buf.size(), 'x'); // nothing points into the parsed text
+      f->SetPair("p3", "w", 2, 1);       // appended: the records move out
+      f->SetPair("q", "p5", 1, 2);       // takes the place of the parsed p5
+      f->RemovePair("p0");               // a parsed pair
+      f->RemovePair("p3");               // the first p3, parsed as well
+      std::string more = "a=x:1\r\n";
+      char* morePos = &more[0];
+      uint32_t moreLeft = static_cast<uint32_t>(more.size());
+      const int32_t parsed = f->Parse(&morePos, &moreLeft); // appended one by one
+      if (pxtest::FailedAllocations() == 0) {
+        EXPECT_EQ(1, parsed);
+        std::string want = expected;
+        want.replace(want.find("|p0:v0"), 6, "");
+        want.replace(want.find("|p3:v3"), 6, "");
+        want.replace(want.find("p5:v5"), 5, "q:p5");
+        EXPECT_EQ(want + "|p3:w|x:1", Dump(*f));
+      }
+      px::DestroyObject(f);
+    });
+  }
+  EXPECT_EQ(0, pxtest::LiveBlocks());
+}
+
 TEST(CSdpMediaAttributeField, SetPairChangesNothingWhenAllocationFails) {
   for (bool replace : {false, true}) {
     for (uint64_t failAt = 1;; ++failAt) {

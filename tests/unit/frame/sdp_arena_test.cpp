@@ -1,0 +1,125 @@
+#include "frame/sdp_arena.h"
+
+#include "frame/sdp_allocator.h"
+#include "support/alloc_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// An object that can live in an arena, and counts its destructor runs.
+int g_destroyed = 0;
+struct Probe : px::SdpAllocHooks {
+  explicit Probe(const px::SdpAllocHooks& hooks) : px::SdpAllocHooks(hooks) {}
+  virtual ~Probe() { ++g_destroyed; }
+  bool m_sharedStorage = false;
+};
+
+TEST(SdpArena, ServesAlignedStorageFromFewBlocks) {
+  pxtest::ResetAllocHost();
+  {
+    px::SdpArena arena(px::ResolveAllocHooks(pxtest::CountingGetRc));
+    arena.SizeFirstBlock(2048);
+    std::vector<char*> blocks;
+    for (size_t bytes : {1u, 7u, 16u, 33u, 100u, 5u}) {
+      char* p = static_cast<char*>(arena.Allocate(bytes));
+      ASSERT_NE(nullptr, p);
+      EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(p) % alignof(std::max_align_t));
+      std::memset(p, 0x5a, bytes); // each piece is its own
+      EXPECT_TRUE(arena.Owns(p));
+      EXPECT_TRUE(arena.Owns(p + bytes - 1));
+      blocks.push_back(p);
+    }
+    EXPECT_EQ(1u, pxtest::Allocations());
+    // A request larger than a quarter of a block gets a block of its own and
+    // leaves the shared one in use.
+    char* big = static_cast<char*>(arena.Allocate(100000));
+    ASSERT_NE(nullptr, big);
+    EXPECT_TRUE(arena.Owns(big + 99999));
+    char* after = static_cast<char*>(arena.Allocate(16));
+    EXPECT_EQ(blocks.back() + 16, after);
+    EXPECT_EQ(2u, pxtest::Allocations());
+
+    int outside = 0;
+    EXPECT_FALSE(arena.Owns(&outside));
+  }
+  EXPECT_EQ(0, pxtest::LiveBlocks()); // the arena hands every block back
+}
+
+TEST(SdpArena, FullBlocksAreFollowedByLargerOnes) {
+  pxtest::ResetAllocHost();
+  px::SdpArena arena(px::ResolveAllocHooks(pxtest::CountingGetRc));
+  arena.SizeFirstBlock(1); // raised to the smallest first block
+  size_t total = 0;
+  while (pxtest::Allocations() < 3) {
+    ASSERT_NE(nullptr, arena.Allocate(64));
+    total += 64;
+  }
+  // Each new block doubles the last, so three blocks hold well over twice
+  // the first one.
+  EXPECT_GT(total, 3u * 1024);
+  arena.Release();
+  EXPECT_EQ(0, pxtest::LiveBlocks());
+  EXPECT_NE(nullptr, arena.Allocate(8)); // usable again after a release
+  arena.Release();
+  EXPECT_EQ(0, pxtest::LiveBlocks());
+}
+
+TEST(SdpArena, RefusedBlockGivesNull) {
+  pxtest::ResetAllocHost(1);
+  px::SdpArena arena(px::ResolveAllocHooks(pxtest::CountingGetRc));
+  EXPECT_EQ(nullptr, arena.Allocate(16));
+  EXPECT_EQ(nullptr, arena.Allocate(static_cast<size_t>(-1)));
+  pxtest::ResetAllocHost();
+  EXPECT_NE(nullptr, arena.Allocate(16));
+  arena.Release();
+  EXPECT_EQ(0, pxtest::LiveBlocks());
+}
+
+TEST(SdpArena, ObjectsInTheArenaAreDestroyedButNotFreed) {
+  pxtest::ResetAllocHost();
+  const px::SdpAllocHooks hooks = px::ResolveAllocHooks(pxtest::CountingGetRc);
+  g_destroyed = 0;
+  {
+    px::SdpArena arena(hooks);
+    void* tail = nullptr;
+    Probe* inArena = px::CreateObjectWithTailIn<Probe>(&arena, hooks, 40, &tail);
+    ASSERT_NE(nullptr, inArena);
+    EXPECT_TRUE(inArena->m_sharedStorage);
+    EXPECT_EQ(reinterpret_cast<char*>(inArena) + px::TailOffset<Probe>(), tail);
+    std::memset(tail, 1, 40);
+    Probe* own = px::CreateObjectIn<Probe>(nullptr, hooks); // no arena: a block of its own
+    ASSERT_NE(nullptr, own);
+    EXPECT_FALSE(own->m_sharedStorage);
+    const uint64_t blocks = pxtest::Allocations();
+    px::DestroyObject(inArena);
+    EXPECT_EQ(0u, pxtest::Frees());
+    px::DestroyObject(own);
+    EXPECT_EQ(1u, pxtest::Frees());
+    EXPECT_EQ(2, g_destroyed);
+    EXPECT_EQ(2u, blocks);
+  }
+  EXPECT_EQ(0, pxtest::LiveBlocks());
+}
+
+TEST(SdpArena, ListsInTheArenaGrowWithoutFreeing) {
+  pxtest::ResetAllocHost();
+  const px::SdpAllocHooks hooks = px::ResolveAllocHooks(pxtest::CountingGetRc);
+  px::SdpArena arena(hooks);
+  {
+    px::SdpList<int> list{px::SdpAllocator<int>(hooks, &arena)};
+    for (int i = 0; i < 100; ++i)
+      ASSERT_TRUE(px::TryAppend(list, i));
+    EXPECT_EQ(99, list.back());
+    EXPECT_TRUE(arena.Owns(list.data()));
+  }
+  EXPECT_EQ(0u, pxtest::Frees()); // the list's old storage stays with the arena
+  arena.Release();
+  EXPECT_EQ(0, pxtest::LiveBlocks());
+}
+
+} // namespace
