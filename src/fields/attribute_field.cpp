@@ -93,8 +93,8 @@ CSdpAttributeField* CSdpAttributeField::Create(px::SdpResourceCallback getRc, ch
   return Create(px::ResolveAllocHooks(getRc), pos, bytesLeft);
 }
 
-CSdpAttributeField* CSdpAttributeField::Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft,
- px::SdpArena* arena) {
+CSdpAttributeField* CSdpAttributeField::Create(const px::SdpAllocHooks& hooks, char** pos,
+                                               uint32_t* bytesLeft, px::SdpArena* arena) {
   if (CheckCursor(pos, bytesLeft) != px::kSdpOk) return nullptr;
   px::SdpPairSpans spans;
   const ScanEnd end =

@@ -26,7 +26,7 @@ public:
   static CSdpAttributeField* Create(px::SdpResourceCallback getRc, char** pos, uint32_t* bytesLeft);
   // With the owner's hooks; the field is placed in arena when it is given.
   static CSdpAttributeField* Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft,
-                    px::SdpArena* arena = nullptr);
+                                    px::SdpArena* arena = nullptr);
   // 1 parsed (also without pairs); -1 empty cursor; -2 out of memory. On
   // failure the cursor and the field are unchanged; on success the line's
   // pairs replace those the field had.

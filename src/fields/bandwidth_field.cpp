@@ -14,10 +14,10 @@ using Plexwood::NetworkStreaming::SDP_BW_RR;
 using Plexwood::NetworkStreaming::SDP_BW_RS;
 using Plexwood::NetworkStreaming::SDP_BW_UNKNOWN;
 
-CSdpBandwidthField::CSdpBandwidthField(px::SdpResourceCallback getRc) : CSdpBandwidthField(px::ResolveAllocHooks(getRc)) {}
+CSdpBandwidthField::CSdpBandwidthField(px::SdpResourceCallback getRc)
+    : CSdpBandwidthField(px::ResolveAllocHooks(getRc)) {}
 
-CSdpBandwidthField::CSdpBandwidthField(const px::SdpAllocHooks& hooks)
-    : CSdpFieldBase(hooks) {}
+CSdpBandwidthField::CSdpBandwidthField(const px::SdpAllocHooks& hooks) : CSdpFieldBase(hooks) {}
 
 CSdpBandwidthField::~CSdpBandwidthField() { Free(m_typeName); }
 
@@ -26,8 +26,8 @@ CSdpBandwidthField* CSdpBandwidthField::Create(px::SdpResourceCallback getRc, ch
   return px::CreateField<CSdpBandwidthField>(getRc, pos, bytesLeft);
 }
 
-CSdpBandwidthField* CSdpBandwidthField::Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft,
- px::SdpArena* arena) {
+CSdpBandwidthField* CSdpBandwidthField::Create(const px::SdpAllocHooks& hooks, char** pos,
+                                               uint32_t* bytesLeft, px::SdpArena* arena) {
   return px::CreateField<CSdpBandwidthField>(hooks, pos, bytesLeft, arena);
 }
 

@@ -21,7 +21,7 @@ public:
   static CSdpBandwidthField* Create(px::SdpResourceCallback getRc, char** pos, uint32_t* bytesLeft);
   // With the owner's hooks; the field is placed in arena when it is given.
   static CSdpBandwidthField* Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft,
-                    px::SdpArena* arena = nullptr);
+                                    px::SdpArena* arena = nullptr);
   // 1 parsed (also for an unknown type); -1 empty cursor; -2 out of memory.
   // On failure the cursor and the field are unchanged.
   int32_t Parse(char** pos, uint32_t* bytesLeft);

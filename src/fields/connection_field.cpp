@@ -22,10 +22,10 @@ bool ReadAndCommit(char** p, uint32_t* n, char delimiter, char** token, uint32_t
 }
 } // namespace
 
-CSdpConnectionField::CSdpConnectionField(px::SdpResourceCallback getRc) : CSdpConnectionField(px::ResolveAllocHooks(getRc)) {}
+CSdpConnectionField::CSdpConnectionField(px::SdpResourceCallback getRc)
+    : CSdpConnectionField(px::ResolveAllocHooks(getRc)) {}
 
-CSdpConnectionField::CSdpConnectionField(const px::SdpAllocHooks& hooks)
-    : CSdpFieldBase(hooks) {}
+CSdpConnectionField::CSdpConnectionField(const px::SdpAllocHooks& hooks) : CSdpFieldBase(hooks) {}
 
 CSdpConnectionField::~CSdpConnectionField() {
   if (!m_addressShared) Free(m_address);
@@ -36,8 +36,8 @@ CSdpConnectionField* CSdpConnectionField::Create(px::SdpResourceCallback getRc, 
   return px::CreateField<CSdpConnectionField>(getRc, pos, bytesLeft);
 }
 
-CSdpConnectionField* CSdpConnectionField::Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft,
- px::SdpArena* arena) {
+CSdpConnectionField* CSdpConnectionField::Create(const px::SdpAllocHooks& hooks, char** pos,
+                                                 uint32_t* bytesLeft, px::SdpArena* arena) {
   return px::CreateField<CSdpConnectionField>(hooks, pos, bytesLeft, arena);
 }
 

@@ -12,10 +12,10 @@ using Plexwood::NetworkStreaming::SDP_KEY_CLEAR;
 using Plexwood::NetworkStreaming::SDP_KEY_PROMPT;
 using Plexwood::NetworkStreaming::SDP_KEY_URI;
 
-CSdpKeyField::CSdpKeyField(px::SdpResourceCallback getRc) : CSdpKeyField(px::ResolveAllocHooks(getRc)) {}
+CSdpKeyField::CSdpKeyField(px::SdpResourceCallback getRc)
+    : CSdpKeyField(px::ResolveAllocHooks(getRc)) {}
 
-CSdpKeyField::CSdpKeyField(const px::SdpAllocHooks& hooks)
-    : CSdpFieldBase(hooks) {}
+CSdpKeyField::CSdpKeyField(const px::SdpAllocHooks& hooks) : CSdpFieldBase(hooks) {}
 
 CSdpKeyField::~CSdpKeyField() { Free(m_keyData); }
 
@@ -24,7 +24,7 @@ CSdpKeyField* CSdpKeyField::Create(px::SdpResourceCallback getRc, char** pos, ui
 }
 
 CSdpKeyField* CSdpKeyField::Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft,
- px::SdpArena* arena) {
+                                   px::SdpArena* arena) {
   return px::CreateField<CSdpKeyField>(hooks, pos, bytesLeft, arena);
 }
 

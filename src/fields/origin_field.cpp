@@ -29,10 +29,10 @@ struct TokenReader {
 };
 } // namespace
 
-CSdpOriginField::CSdpOriginField(px::SdpResourceCallback getRc) : CSdpOriginField(px::ResolveAllocHooks(getRc)) {}
+CSdpOriginField::CSdpOriginField(px::SdpResourceCallback getRc)
+    : CSdpOriginField(px::ResolveAllocHooks(getRc)) {}
 
-CSdpOriginField::CSdpOriginField(const px::SdpAllocHooks& hooks)
-    : CSdpFieldBase(hooks) {}
+CSdpOriginField::CSdpOriginField(const px::SdpAllocHooks& hooks) : CSdpFieldBase(hooks) {}
 
 CSdpOriginField::~CSdpOriginField() { FreeTexts(); }
 
@@ -48,8 +48,8 @@ CSdpOriginField* CSdpOriginField::Create(px::SdpResourceCallback getRc, char** p
   return px::CreateField<CSdpOriginField>(getRc, pos, bytesLeft);
 }
 
-CSdpOriginField* CSdpOriginField::Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft,
- px::SdpArena* arena) {
+CSdpOriginField* CSdpOriginField::Create(const px::SdpAllocHooks& hooks, char** pos,
+                                         uint32_t* bytesLeft, px::SdpArena* arena) {
   return px::CreateField<CSdpOriginField>(hooks, pos, bytesLeft, arena);
 }
 
@@ -72,10 +72,13 @@ int32_t CSdpOriginField::Parse(char** pos, uint32_t* bytesLeft) {
   // The raw line, the user name and the address share one block (in the
   // parse's arena when it has one), made before anything is replaced so that
   // a failure leaves the field as it was.
-  if (valueLen > (static_cast<size_t>(-1) - 3) / 3) return px::kSdpOutOfMemory;
-  const size_t blockBytes = static_cast<size_t>(valueLen) + len[0] + len[5] + 3;
-  char* raw = static_cast<char*>(m_parseArena ? m_parseArena->Allocate(blockBytes)
-                                              : Alloc(blockBytes));
+  // The two tokens lie inside the value, so the block is at most about twice
+  // its length; the sum is checked anyway where a size_t is narrow.
+  const size_t textBytes = static_cast<size_t>(valueLen) + len[0];
+  const size_t blockBytes = textBytes + len[5] + 3;
+  if (textBytes < len[0] || blockBytes < textBytes) return px::kSdpOutOfMemory;
+  char* raw =
+      static_cast<char*>(m_parseArena ? m_parseArena->Allocate(blockBytes) : Alloc(blockBytes));
   if (!raw) return px::kSdpOutOfMemory;
   std::memcpy(raw, value, valueLen);
   raw[valueLen] = '\0';

@@ -21,9 +21,9 @@ namespace px {
 
 struct SdpPair {
   char* name;
-  char* value;       // null when the pair has no value
-  uint32_t nameLen;  // the length of name as a C string
-  bool ownsBlock;    // name heads a block of its own
+  char* value;      // null when the pair has no value
+  uint32_t nameLen; // the length of name as a C string
+  bool ownsBlock;   // name heads a block of its own
 };
 
 // One pair found by a line scan: spans of the shared text. value is null for

@@ -4,7 +4,8 @@
 
 #include <utility>
 
-CSdpRepeatField::CSdpRepeatField(px::SdpResourceCallback getRc) : CSdpRepeatField(px::ResolveAllocHooks(getRc)) {}
+CSdpRepeatField::CSdpRepeatField(px::SdpResourceCallback getRc)
+    : CSdpRepeatField(px::ResolveAllocHooks(getRc)) {}
 
 CSdpRepeatField::CSdpRepeatField(const px::SdpAllocHooks& hooks)
     : CSdpFieldBase(hooks), m_offsets(px::SdpAllocator<int64_t>(hooks)) {}
@@ -16,8 +17,8 @@ CSdpRepeatField* CSdpRepeatField::Create(px::SdpResourceCallback getRc, char** p
   return px::CreateField<CSdpRepeatField>(getRc, pos, bytesLeft);
 }
 
-CSdpRepeatField* CSdpRepeatField::Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft,
- px::SdpArena* arena) {
+CSdpRepeatField* CSdpRepeatField::Create(const px::SdpAllocHooks& hooks, char** pos,
+                                         uint32_t* bytesLeft, px::SdpArena* arena) {
   return px::CreateField<CSdpRepeatField>(hooks, pos, bytesLeft, arena);
 }
 

@@ -37,7 +37,8 @@ int32_t CreateChild(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesL
 }
 } // namespace
 
-CSdpTimeField::CSdpTimeField(px::SdpResourceCallback getRc) : CSdpTimeField(px::ResolveAllocHooks(getRc)) {}
+CSdpTimeField::CSdpTimeField(px::SdpResourceCallback getRc)
+    : CSdpTimeField(px::ResolveAllocHooks(getRc)) {}
 
 CSdpTimeField::CSdpTimeField(const px::SdpAllocHooks& hooks)
     : CSdpFieldBase(hooks), m_repeats(px::SdpAllocator<CSdpRepeatField*>(hooks)),
@@ -53,8 +54,8 @@ CSdpTimeField* CSdpTimeField::Create(px::SdpResourceCallback getRc, char** pos,
   return px::CreateField<CSdpTimeField>(getRc, pos, bytesLeft);
 }
 
-CSdpTimeField* CSdpTimeField::Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft,
- px::SdpArena* arena) {
+CSdpTimeField* CSdpTimeField::Create(const px::SdpAllocHooks& hooks, char** pos,
+                                     uint32_t* bytesLeft, px::SdpArena* arena) {
   return px::CreateField<CSdpTimeField>(hooks, pos, bytesLeft, arena);
 }
 

@@ -4,7 +4,8 @@
 
 using Plexwood::NetworkStreaming::SdpZoneAdjustment;
 
-CSdpTimeZoneAdjustField::CSdpTimeZoneAdjustField(px::SdpResourceCallback getRc) : CSdpTimeZoneAdjustField(px::ResolveAllocHooks(getRc)) {}
+CSdpTimeZoneAdjustField::CSdpTimeZoneAdjustField(px::SdpResourceCallback getRc)
+    : CSdpTimeZoneAdjustField(px::ResolveAllocHooks(getRc)) {}
 
 CSdpTimeZoneAdjustField::CSdpTimeZoneAdjustField(const px::SdpAllocHooks& hooks)
     : CSdpFieldBase(hooks), m_adjustments(px::SdpAllocator<SdpZoneAdjustment>(hooks)) {}
@@ -16,8 +17,8 @@ CSdpTimeZoneAdjustField* CSdpTimeZoneAdjustField::Create(px::SdpResourceCallback
   return px::CreateField<CSdpTimeZoneAdjustField>(getRc, pos, bytesLeft);
 }
 
-CSdpTimeZoneAdjustField* CSdpTimeZoneAdjustField::Create(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft,
- px::SdpArena* arena) {
+CSdpTimeZoneAdjustField* CSdpTimeZoneAdjustField::Create(const px::SdpAllocHooks& hooks, char** pos,
+                                                         uint32_t* bytesLeft, px::SdpArena* arena) {
   return px::CreateField<CSdpTimeZoneAdjustField>(hooks, pos, bytesLeft, arena);
 }
 

@@ -71,8 +71,7 @@ T* ConstructWith(void* mem, const SdpAllocHooks& hooks, Args&&... args) {
 // Same as CreateObject, with storage from an existing hook holder (a
 // document's setter allocates with the document's m_malloc; the object later
 // frees itself with its own m_free, the same function).
-template <class T, class... Args>
-T* CreateObjectWith(const SdpAllocHooks& hooks, Args&&... args) {
+template <class T, class... Args> T* CreateObjectWith(const SdpAllocHooks& hooks, Args&&... args) {
   void* mem = hooks.Alloc(sizeof(T));
   if (!mem) return nullptr;
   try {
@@ -96,8 +95,7 @@ template <class T> constexpr size_t TailOffset() {
 // object is destroyed, so the object never frees it. Null when the hook is
 // exhausted or the size does not fit a size_t.
 template <class T, class... Args>
-T* CreateObjectWithTail(const SdpAllocHooks& hooks, size_t tailBytes, void** tail,
-                        Args&&... args) {
+T* CreateObjectWithTail(const SdpAllocHooks& hooks, size_t tailBytes, void** tail, Args&&... args) {
   constexpr size_t offset = TailOffset<T>();
   if (tailBytes > static_cast<size_t>(-1) - offset) return nullptr;
   char* mem = static_cast<char*>(hooks.Alloc(offset + tailBytes));

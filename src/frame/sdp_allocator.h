@@ -83,8 +83,7 @@ template <class T> void ReserveFirst(SdpList<T>& list, size_t capacity) {
 }
 
 // TryAppend that, for the first entry, first reserves room for capacity.
-template <class T, class U>
-bool TryAppendReserving(SdpList<T>& list, U&& value, size_t capacity) {
+template <class T, class U> bool TryAppendReserving(SdpList<T>& list, U&& value, size_t capacity) {
   ReserveFirst(list, capacity);
   return TryAppend(list, std::forward<U>(value));
 }

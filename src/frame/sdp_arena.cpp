@@ -50,7 +50,8 @@ void* SdpArena::AllocateSlow(size_t bytes) {
   m_blocks = block;
   m_next = reinterpret_cast<char*>(block) + kHeader + rounded;
   m_left = m_blockSize - rounded;
-  if (m_blockSize < kMaxBlock) m_blockSize = m_blockSize * 2 > kMaxBlock ? kMaxBlock : m_blockSize * 2;
+  if (m_blockSize < kMaxBlock)
+    m_blockSize = m_blockSize * 2 > kMaxBlock ? kMaxBlock : m_blockSize * 2;
   return reinterpret_cast<char*>(block) + kHeader;
 }
 

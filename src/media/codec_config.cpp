@@ -122,7 +122,8 @@ namespace {
 int32_t FamilyAt(const char* p, int32_t none, int32_t hex, int32_t h265, int32_t h264) {
   switch (px::AsciiUpper(*p)) {
   case 'M':
-    if (px::TextStartsWithNoCase(p, "MP4V-ES", 7) || px::TextStartsWithNoCase(p, "MPEG4-GENERIC", 13) ||
+    if (px::TextStartsWithNoCase(p, "MP4V-ES", 7) ||
+        px::TextStartsWithNoCase(p, "MPEG4-GENERIC", 13) ||
         px::TextStartsWithNoCase(p, "MP4A-LATM", 9)) {
       return hex;
     }

@@ -102,8 +102,8 @@ template <class Visit> LineWalk ScanPairs(char* p, uint32_t left, Visit&& visit)
           value = afterSeparator;
         }
       } else if (fmtp) {
-        w.Step(static_cast<uint32_t>(
-            px::FindFirstOf<'\0', '\r', '\n', '\t', ' ', ';'>(w.p, w.left)));
+        w.Step(
+            static_cast<uint32_t>(px::FindFirstOf<'\0', '\r', '\n', '\t', ' ', ';'>(w.p, w.left)));
         valueLen = static_cast<size_t>(w.p - afterSeparator);
         if (valueLen != 0) {
           value = afterSeparator;

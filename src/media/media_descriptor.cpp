@@ -16,13 +16,13 @@
 namespace {
 
 inline bool IsFieldSeparator(char c) { return c == ' ' || c == '\t'; }
+inline bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 // First capacities of the section's lists: enough for most sections, so that
 // a list is allocated once rather than regrown from one entry.
 constexpr size_t kFirstAttributeRoom = 8;
 constexpr size_t kRtpMapRoomMax = 32;
 constexpr size_t kFormatRoomMax = 32;
-inline bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 // One field of the m= line, read from the cursor. It ends at a separator
 // (for the port also at '/'), which is consumed; at a CR or LF, which is
@@ -297,13 +297,14 @@ int32_t CSdpMediaDescriptor::ParseMediaLine(char** pos, uint32_t* bytesLeft) {
   // Media: the names match by prefix over their own length ("videos" is
   // video); an unknown token keeps SDP_MEDIA_CONTROL.
   const MediaLineField media = ReadMediaLineField(pos, bytesLeft, false, &lineEnded);
-  if (!ReplaceCopy(*this, m_parseArena, &m_mediaName, media.text, media.len)) return px::kSdpMissingInput;
+  if (!ReplaceCopy(*this, m_parseArena, &m_mediaName, media.text, media.len))
+    return px::kSdpMissingInput;
   static const struct {
     const char* name;
     size_t len;
     int32_t code;
-  } kMediaNames[] = {{"video", 5, 1},   {"audio", 5, 0},   {"application", 11, 2},
-                     {"data", 4, 3},    {"control", 7, 4}, {"image", 5, 5}};
+  } kMediaNames[] = {{"video", 5, 1}, {"audio", 5, 0},   {"application", 11, 2},
+                     {"data", 4, 3},  {"control", 7, 4}, {"image", 5, 5}};
   for (const auto& entry : kMediaNames) {
     if (px::StartsWithNoCase(media.text, media.len, entry.name, entry.len)) {
       m_mediaType = entry.code;
@@ -319,7 +320,8 @@ int32_t CSdpMediaDescriptor::ParseMediaLine(char** pos, uint32_t* bytesLeft) {
   }
 
   const MediaLineField proto = ReadMediaLineField(pos, bytesLeft, false, &lineEnded);
-  if (!ReplaceCopy(*this, m_parseArena, &m_protocolText, proto.text, proto.len)) return px::kSdpMissingInput;
+  if (!ReplaceCopy(*this, m_parseArena, &m_protocolText, proto.text, proto.len))
+    return px::kSdpMissingInput;
   SetProtocolCodes(proto.text, proto.len);
 
   // Formats: the rest of the line, one number per field. An empty field (two
@@ -424,7 +426,8 @@ int32_t CSdpMediaDescriptor::ParseKeyLine(char** pos, uint32_t* bytesLeft) {
 }
 
 int32_t CSdpMediaDescriptor::ParseAttributeLine(char** pos, uint32_t* bytesLeft) {
-  CSdpMediaAttributeField* field = CSdpMediaAttributeField::Create(*this, pos, bytesLeft, m_parseArena);
+  CSdpMediaAttributeField* field =
+      CSdpMediaAttributeField::Create(*this, pos, bytesLeft, m_parseArena);
   if (!field) return px::kSdpMissingInput;
   if (!px::TryAppendReserving(m_attributes, field, kFirstAttributeRoom)) {
     px::DestroyObject(field);

@@ -10,8 +10,12 @@
 // case) or the end of the text; session-level and unknown lines inside it are
 // skipped. After every a= line the codec configuration (H.264/H.265 parameter
 // sets from base64 sprop parameters, or the hexadecimal MPEG-4/VC-1 config
-// bytes) is extracted once; after the last line one rtpmap entry is built per
-// attribute field that holds an rtpmap pair.
+// bytes) is extracted once, and an rtpmap entry is built for every attribute
+// field that holds an rtpmap pair, in line order.
+//
+// A section that its document parses lives in the document's arena (see
+// px::SdpArena), together with the objects, texts, lists and configuration
+// bytes its parse makes; none of them is changed after the parse.
 //
 // The media encoder (CSdpMediaEncoder) derives from this class and fills the
 // protected members directly; the queries answer from them either way. Every

@@ -65,8 +65,8 @@ bool CSdpDecoder::Parse(const char* text, uint32_t length) {
   copy.text[length] = '\0';
 
   uint32_t bytesLeft = length;
-  m_document = CSdpDocument::Create(static_cast<const px::SdpAllocHooks&>(*this), copy.text,
-                                    &bytesLeft);
+  m_document =
+      CSdpDocument::Create(static_cast<const px::SdpAllocHooks&>(*this), copy.text, &bytesLeft);
   m_parsed = m_document != nullptr;
   // Nothing of the document points into the copy; what it keeps of the text
   // is its own copy of the caller's bytes (texts of 5 bytes or fewer are not

@@ -17,6 +17,11 @@
 // cannot be made with -2, and the factory then drops the whole document; an
 // empty text-line value ends the parse with success.
 //
+// Storage: the objects the parse makes, its s=, i= and u= texts and the copy
+// of the whole text live in the document's arena, a few large blocks from the
+// hooks that go with the document. The setters give what they make blocks of
+// their own and free a text only when it is not in the arena (FreeText).
+//
 // Locking: every getter, the bandwidth list operations, StoreSdpText and the
 // setters take m_lock (recursive) for their own duration. Queries that read
 // a list hold GetLock() across their reads so that a setter cannot change the

@@ -179,7 +179,8 @@ int32_t CSdpDocument::ParseTimeLine(char** pos, uint32_t* bytesLeft) {
 
 int32_t CSdpDocument::ParseMediaLine(char** pos, uint32_t* bytesLeft, const char** nulHint) {
   // The section takes every line up to the next m= or v= line.
-  CSdpMediaDescriptor* media = CSdpMediaDescriptor::Create(*this, pos, bytesLeft, nulHint, &m_arena);
+  CSdpMediaDescriptor* media =
+      CSdpMediaDescriptor::Create(*this, pos, bytesLeft, nulHint, &m_arena);
   if (media) media->SetTrackIndex(static_cast<int32_t>(m_media.size()));
   return AppendField(m_media, media, kFirstMediaRoom);
 }

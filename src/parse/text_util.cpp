@@ -80,8 +80,8 @@ char* CopyHostText(const SdpAllocHooks& hooks, const char* text, int32_t len) {
   char* copy = static_cast<char*>(hooks.AllocZero(size));
   if (!copy) return nullptr;
   const void* nul = std::memchr(text, '\0', static_cast<size_t>(len));
-  const size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - text)
-                       : static_cast<size_t>(len);
+  const size_t n =
+      nul ? static_cast<size_t>(static_cast<const char*>(nul) - text) : static_cast<size_t>(len);
   if (n) std::memcpy(copy, text, n);
   return copy;
 }

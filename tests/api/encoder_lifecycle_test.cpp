@@ -137,6 +137,57 @@ TEST(EncoderObject, ParseReplacesTheDocumentAndItsSections) {
   EXPECT_FALSE(d.IsParsed());
 }
 
+// Every change an encoder can make to what a Parse on it left: the parsed
+// texts, fields and sections give way to the new ones (with every allocation
+// refused in turn as well), and the host's blocks balance after Release.
+TEST(EncoderObject, EditsOfAParsedDescriptionBalance) {
+  const std::string text = "v=0\r\no=bob 1 2 IN IP4 192.0.2.3\r\ns=Cam\r\ni=Info\r\n"
+                           "u=http://x/\r\nc=IN IP4 224.2.1.1/16\r\nb=AS:64\r\nb=CT:96\r\n"
+                           "t=0 0\r\nk=clear:abc\r\na=tool:x\r\na=fmtp:96 a=1;b=2\r\n"
+                           "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n"
+                           "m=audio 0 RTP/AVP 0\r\n";
+  pxtest::SweepAllocationFailures([&] {
+    ISdpEncoder* e = GetSdpEncoderInterface(pxtest::CountingGetRc);
+    if (!e) return;
+    e->SetOriginAddress("192.0.2.1", 9);
+    ISdpDecoder* d = e->Encode();
+    if (!d || !d->Parse(text.data(), static_cast<uint32_t>(text.size()))) {
+      e->Release();
+      return;
+    }
+    const bool clean = pxtest::FailedAllocations() == 0;
+    e->SetSessionName("Talk", 4);
+    e->SetSessionInformation("More", 4);
+    e->SetUri("http://y/", 9);
+    e->SetOriginUserName("alice", 5);
+    e->SetOriginAddress("192.0.2.7", 9);
+    e->SetConnectionAddress("224.2.1.9", 9);
+    e->SetKeyData("def", 3);
+    e->AddAttribute("recvonly", nullptr, 8, 0);
+    e->RemoveAttribute("tool");
+    e->RemoveFirstBandwidth();
+    e->SetStartTime("5", 1);
+    e->RemoveMedia(d->GetMediaAt(1));
+    if (clean && pxtest::FailedAllocations() == 0) {
+      EXPECT_STREQ("Talk", d->GetSessionName());
+      EXPECT_STREQ("alice", d->GetOriginUserName());
+      EXPECT_STREQ("192.0.2.7", d->GetOriginAddress());
+      EXPECT_STREQ("224.2.1.9", d->GetConnectionAddress());
+      EXPECT_EQ(nullptr, d->FindAttributeValue("tool"));
+      EXPECT_EQ(1u, d->GetMediaCount());
+      EXPECT_EQ(96, d->GetMediaAt(0)->GetFirstPayloadType());
+    }
+    e->RemoveSessionInformation();
+    e->RemoveUri();
+    e->RemoveSessionName();
+    e->RemoveKey();
+    e->RemoveMedia(d->GetMediaAt(0));
+    e->Encode();
+    EXPECT_EQ(0u, e->Release());
+  });
+  EXPECT_EQ(0, pxtest::LiveBlocks());
+}
+
 TEST(EncoderObject, AllocationFailuresLeakNothing) {
   const uint64_t allocations = pxtest::SweepAllocationFailures([] {
     ISdpEncoder* e = GetSdpEncoderInterface(pxtest::CountingGetRc);

@@ -144,9 +144,9 @@ TEST(AttributeField, SettersOnParsedPairsAndReparse) {
     if (clean) {
       EXPECT_EQ(expected, Summary(*f));
     }
-    f->SetPair("late", "1", 4, 1);  // appended: the records move out
-    f->SetPair("q", "p7", 1, 2);    // takes the place of the parsed p7
-    f->RemovePair("p0");            // a parsed pair
+    f->SetPair("late", "1", 4, 1); // appended: the records move out
+    f->SetPair("q", "p7", 1, 2);   // takes the place of the parsed p7
+    f->RemovePair("p0");           // a parsed pair
     if (clean && pxtest::FailedAllocations() == 0) {
       EXPECT_NE(std::string::npos, Summary(*f).find(R"("p6"="v6"|"q"="p7"|"p8")"));
       EXPECT_EQ(std::string::npos, Summary(*f).find(R"("p0")"));

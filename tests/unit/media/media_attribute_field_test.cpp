@@ -243,10 +243,10 @@ TEST(CSdpMediaAttributeField, SettersOnParsedPairs) {
         EXPECT_STREQ("v7", f->FindValue("p7"));
       }
       buf.assign(buf.size(), 'x'); // nothing points into the parsed text
-      f->SetPair("p3", "w", 2, 1);       // appended: the records move out
-      f->SetPair("q", "p5", 1, 2);       // takes the place of the parsed p5
-      f->RemovePair("p0");               // a parsed pair
-      f->RemovePair("p3");               // the first p3, parsed as well
+      f->SetPair("p3", "w", 2, 1); // appended: the records move out
+      f->SetPair("q", "p5", 1, 2); // takes the place of the parsed p5
+      f->RemovePair("p0");         // a parsed pair
+      f->RemovePair("p3");         // the first p3, parsed as well
       std::string more = "a=x:1\r\n";
       char* morePos = &more[0];
       uint32_t moreLeft = static_cast<uint32_t>(more.size());

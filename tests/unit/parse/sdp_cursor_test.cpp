@@ -78,6 +78,38 @@ TEST(TextUtil, DecimalConversionsSaturateAndStayInSpan) {
   // Leading white space is skipped only inside the span.
   EXPECT_EQ(0, px::ParseDecimal32(" \n7", 2));
   EXPECT_EQ(12, px::ParseDecimal32("123", 2));
+  // The last digit that still fits, and the first one that does not.
+  EXPECT_EQ(2147483647, px::ParseDecimal32("2147483647"));
+  EXPECT_EQ(2147483647, px::ParseDecimal32("2147483648"));
+  EXPECT_EQ(-2147483647 - 1, px::ParseDecimal32("-2147483649"));
+  EXPECT_EQ(214748364, px::ParseDecimal32("0214748364"));
+  EXPECT_EQ(INT64_MAX, px::ParseDecimal64("9223372036854775807"));
+  EXPECT_EQ(INT64_MAX, px::ParseDecimal64("9223372036854775808"));
+  EXPECT_EQ(INT64_MIN, px::ParseDecimal64("-9223372036854775808"));
+  EXPECT_EQ(INT64_MIN, px::ParseDecimal64("-9223372036854775809"));
+  EXPECT_EQ(922337203685477580, px::ParseDecimal64("922337203685477580"));
+}
+
+TEST(TextUtil, FindFirstOfAgreesWithAByteLoop) {
+  // Every length up to a few vector widths, the stop byte at every place
+  // (or none), other bytes around it that must not stop the search: the
+  // index of the first stop, never one past the count.
+  const char fillers[] = {'a', ';', '\x80', '\xff', ' '};
+  for (size_t n = 0; n <= 40; ++n) {
+    for (size_t at = 0; at <= n; ++at) {
+      for (char filler : fillers) {
+        std::string text(n + 8, filler); // the bytes beyond n hold stops
+        for (size_t k = n; k < text.size(); ++k)
+          text[k] = '\n';
+        if (at < n) text[at] = (at % 3 == 0) ? '\0' : (at % 3 == 1 ? '\r' : '\n');
+        SCOPED_TRACE(std::to_string(n) + " " + std::to_string(at));
+        EXPECT_EQ(at, px::FindLineStop(text.data(), n));
+        const bool nulAt = at < n && text[at] == '\0';
+        EXPECT_EQ(nulAt ? n : at, px::FindLineEnd(text.data(), n));
+        EXPECT_EQ(at, (px::FindFirstOf<'\0', '\r', '\n', ':'>(text.data(), n)));
+      }
+    }
+  }
 }
 
 TEST(TextUtil, CaseInsensitivePrefixNeverReadsPastTheSpan) {
