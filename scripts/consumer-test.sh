@@ -26,7 +26,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPX_BUILD_TESTS=OFF 
   -DPX_BUILD_EXAMPLES=OFF -DPX_BUILD_BENCH=OFF -DPX_BUILD_TOOLS=ON >/dev/null
 cmake --build "$build" -j4
 cmake --install "$build" --prefix "$prefix" >/dev/null
-libdir=$(cd "$prefix" && ls -d lib*/ | head -1)
+libdir=$(cd "$prefix" && for d in lib*/; do echo "$d"; break; done)
 libdir=${libdir%/}
 for f in "$libdir/libpx_parser_sdp.so" "$libdir/libpx_parser_sdp.so.10" \
   "$libdir/libpx_parser_sdp.so.10.5.18" include/px_parser_sdp.h \
@@ -81,7 +81,8 @@ unset PKG_CONFIG_PATH
 if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
   step "Debian package"
   (cd "$build" && cpack -G DEB >/dev/null)
-  deb=$(realpath "$(ls -t "$build"/px-parser-sdp_*.deb | head -1)")
+  debs=("$build"/px-parser-sdp_*.deb)
+  deb=$(realpath "${debs[0]}")
   dpkg-deb -I "$deb" | sed -n '/Package:/,$p'
   depends=$(dpkg-deb -f "$deb" Depends)
   contents=$(dpkg-deb -c "$deb")
@@ -92,7 +93,9 @@ if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
     [[ -e "$bin" ]] || continue
     for needed in $(objdump -p "$bin" | awk '/NEEDED/ {print $2}'); do
       [[ "$needed" == libpx_parser_sdp.so.* ]] && continue
-      path=$(ldconfig -p | awk -v n="$needed" '$1 == n && /x86-64|x86_64|64bit/ {print $NF; exit}')
+      # (awk reads to the end: an early exit would kill ldconfig with SIGPIPE,
+      # which pipefail turns into a failure)
+      path=$(ldconfig -p | awk -v n="$needed" '!found && $1 == n && /x86-64|x86_64|64bit/ {print $NF; found = 1}')
       # (with a merged /usr the file may be registered under either name)
       pkg=$( (dpkg -S "$path" || dpkg -S "$(readlink -f "$path")") 2>/dev/null |
         head -1 | cut -d: -f1 || true)
