@@ -46,16 +46,16 @@ echo "installed: $(cd "$prefix" && find . -type f -o -type l | sort | tr '\n' ' 
 
 run_examples() {
   local dir=$1
-  "$dir/read_description" "$sample" | grep -q "media 0: video" ||
+  "$dir/read_description" "$sample" | grep "media 0: video" >/dev/null ||
     fail "read_description ($dir) did not read the sample"
-  "$dir/guide_read_session" "$sample" | grep -q 'session "Media Server"' ||
+  "$dir/guide_read_session" "$sample" | grep 'session "Media Server"' >/dev/null ||
     fail "guide_read_session ($dir)"
-  "$dir/guide_codec_config" "$sample" 0 | grep -q "41 configuration bytes: 00 00 00 01 67" ||
+  "$dir/guide_codec_config" "$sample" 0 | grep "41 configuration bytes: 00 00 00 01 67" >/dev/null ||
     fail "guide_codec_config ($dir)"
-  "$dir/guide_build_description" | grep -q $'^m=video 0 RTP/AVP 96\r$' ||
+  "$dir/guide_build_description" | grep $'^m=video 0 RTP/AVP 96\r$' >/dev/null ||
     fail "guide_build_description ($dir)"
   # The programs must have loaded the installed library, not the build tree's.
-  ldd "$dir/read_description" | grep -q "$prefix/$libdir/libpx_parser_sdp.so.10" ||
+  ldd "$dir/read_description" | grep "$prefix/$libdir/libpx_parser_sdp.so.10" >/dev/null ||
     fail "read_description ($dir) does not load the installed library"
 }
 
@@ -75,7 +75,7 @@ run_examples "$work/with-pkgconfig"
 # And by hand, as a Makefile would do it.
 c++ -std=c++11 -Wall -Wextra -Werror examples/read_description.cpp -o "$work/by-hand" \
   $(pkg-config --cflags --libs px_parser_sdp) -Wl,-rpath,"$prefix/$libdir"
-"$work/by-hand" "$sample" | grep -q "media 0: video" || fail "hand-built consumer"
+"$work/by-hand" "$sample" | grep "media 0: video" >/dev/null || fail "hand-built consumer"
 unset PKG_CONFIG_PATH
 
 if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
