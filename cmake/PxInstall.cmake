@@ -37,7 +37,8 @@ install(FILES ${PROJECT_BINARY_DIR}/px_parser_sdpConfig.cmake
 # pkg-config: the prefix is found relative to the .pc file, so the same file
 # serves a temporary prefix and the Debian package.
 set(PX_PC_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
-file(RELATIVE_PATH PX_PC_RELATIVE_PREFIX /root/${PX_PC_DIR} /root)
+# (measured from a neutral root: only the depth of the folder matters)
+file(RELATIVE_PATH PX_PC_RELATIVE_PREFIX /${PX_PC_DIR} /)
 string(REGEX REPLACE "/$" "" PX_PC_RELATIVE_PREFIX "${PX_PC_RELATIVE_PREFIX}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/px_parser_sdp.pc.in
   ${PROJECT_BINARY_DIR}/px_parser_sdp.pc @ONLY)
