@@ -51,9 +51,27 @@ inline size_t DecodedCount(int32_t written, size_t room) {
   return static_cast<size_t>(written) < room ? static_cast<size_t>(written) : room;
 }
 
+// The parameters, by bit, whose names begin with each byte (letter case
+// ignored).
+struct FirstLetterParams {
+  uint8_t of[256];
+};
+
+constexpr FirstLetterParams BuildFirstLetterParams(uint8_t rtpmap, uint8_t config, uint8_t sprop) {
+  FirstLetterParams t{};
+  t.of['r'] = t.of['R'] = rtpmap;
+  t.of['c'] = t.of['C'] = config;
+  t.of['s'] = t.of['S'] = sprop;
+  return t;
+}
+
 } // namespace
 
 const char* CSdpMediaDescriptor::NoteConfigParams(const CSdpMediaAttributeField* field) {
+  constexpr uint32_t kAll = kConfigParamsAll;
+  constexpr uint32_t kSprop = kAll & ~((1u << kParamRtpmap) | (1u << kParamConfig));
+  static constexpr FirstLetterParams kFirstLetter =
+      BuildFirstLetterParams(1u << kParamRtpmap, 1u << kParamConfig, kSprop);
   struct Name {
     const char* text;
     size_t len;
@@ -65,53 +83,45 @@ const char* CSdpMediaDescriptor::NoteConfigParams(const CSdpMediaAttributeField*
                                                {"sprop-pps", 9},
                                                {"sprop-scalability-info", 22},
                                                {"sprop-parameter-sets", 20}};
-  constexpr uint32_t kAll = (1u << kParamCount) - 1;
-  constexpr uint32_t kSprop = kAll & ~((1u << kParamRtpmap) | (1u << kParamConfig));
 
   // One walk over the pairs answers every parameter as FindValue would: the
   // first pair whose name is a prefix of the parameter's name (an empty name
   // is a prefix of all) settles it, with its value or without one. Only a
-  // pair whose first letter begins some parameter's name can be a prefix.
+  // pair whose first letter begins some parameter's name can be a prefix,
+  // and only the rtpmap value and the parameters that no earlier field has
+  // answered are still of interest.
+  uint32_t wanted = (1u << kParamRtpmap) | m_configOpen;
   const char* rtpmap = nullptr;
-  uint32_t settled = 0;
   for (const px::SdpPair& pair : field->Pairs()) {
     uint32_t candidates = kAll;
     if (pair.nameLen != 0) {
-      switch (px::AsciiLower(pair.name[0])) {
-      case 'r':
-        candidates = 1u << kParamRtpmap;
-        break;
-      case 'c':
-        candidates = 1u << kParamConfig;
-        break;
-      case 's': {
-        // Most names with an s are no sprop parameter: one compare of the
-        // shared beginning rules all five out.
+      candidates = kFirstLetter.of[static_cast<unsigned char>(pair.name[0])] & wanted;
+      if (candidates == 0) continue;
+      // Most names with an s are no sprop parameter: one compare of the
+      // shared beginning rules all five out.
+      if (candidates & kSprop) {
         const size_t shared = pair.nameLen < 6 ? pair.nameLen : 6;
         if (!px::IsPrefixOfLower(pair.name, shared, "sprop-")) continue;
-        candidates = kSprop;
-        break;
-      }
-      default:
-        continue;
       }
     }
-    candidates &= ~settled;
+    candidates &= wanted;
     for (int i = 0; candidates != 0; ++i, candidates >>= 1) {
       if (!(candidates & 1u)) continue;
       if (pair.nameLen > kNames[i].len ||
           !px::IsPrefixOfLower(pair.name, pair.nameLen, kNames[i].text)) {
         continue;
       }
-      settled |= 1u << i;
+      // Settled for this field: a later pair of the same name does not
+      // answer it.
+      wanted &= ~(1u << i);
       if (i == kParamRtpmap) rtpmap = pair.value;
-      // An earlier field answered first.
       if (pair.value && !m_configParams[i]) {
         m_configParams[i] = pair.value;
+        m_configOpen &= ~(1u << i);
         ++m_configInputs;
       }
     }
-    if (settled == kAll) break;
+    if (wanted == 0) break;
   }
   return rtpmap;
 }

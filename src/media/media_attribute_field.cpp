@@ -123,6 +123,43 @@ template <class Visit> LineWalk ScanPairs(char* p, uint32_t left, Visit&& visit)
   return w;
 }
 
+// The common line, "a=<name>" or "a=<name>:<value>" with a value that is not
+// quoted and a name that does not open an fmtp line, gives exactly one pair:
+// the name runs to the first ':', '=' or line stop, the value from there to
+// the line stop. Such a line is scanned here with two searches; false sends
+// every other line (blanks before the name, an fmtp name, a quoted value, a
+// first '=' elsewhere) to ScanPairs, which gives the same pair for these.
+bool ScanSinglePair(char* p, uint32_t left, px::SdpPairSpan* span, LineWalk* end) {
+  if (left < 3 || p[0] == '=' || p[0] == '\0' || p[1] != '=') return false;
+  char* name = p + 2;
+  const uint32_t rest = left - 2;
+  const char first = name[0];
+  if (first == '\0' || IsLineEnd(first) ||
+      (kClasses.of[static_cast<unsigned char>(first)] & kLineSpace))
+    return false;
+  const uint32_t nameLen =
+      static_cast<uint32_t>(px::FindFirstOf<'\0', '\r', '\n', ':', '='>(name, rest));
+  if (nameLen >= 4 && px::IsPrefixOfLower(name, 4, "fmtp")) return false;
+  *span = px::SdpPairSpan{name, nameLen, nullptr, 0};
+  if (nameLen == rest || name[nameLen] == '\0' || IsLineEnd(name[nameLen])) {
+    *end = LineWalk{name + nameLen, rest - nameLen};
+    return true;
+  }
+  char* after = name + nameLen + 1;
+  const uint32_t afterLeft = rest - nameLen - 1;
+  if (name[nameLen] == ':' && afterLeft != 0 &&
+      (after[0] == '"' || (after[0] == ' ' && afterLeft >= 2 && after[1] == '"'))) {
+    return false;
+  }
+  const uint32_t valueLen = static_cast<uint32_t>(px::FindLineStop(after, afterLeft));
+  if (valueLen != 0) {
+    span->value = after;
+    span->valueLen = valueLen;
+  }
+  *end = LineWalk{after + valueLen, afterLeft - valueLen};
+  return true;
+}
+
 // Records every pair of the line in block: from the spans kept by the first
 // scan, or by a second scan when the line had more pairs than they hold.
 void FillBlock(px::SdpPairBlock& block, const px::SdpPairSpans& spans, char* p, uint32_t left) {
@@ -153,8 +190,13 @@ CSdpMediaAttributeField* CSdpMediaAttributeField::Create(const px::SdpAllocHooks
                                                          uint32_t* bytesLeft, px::SdpArena* arena) {
   if (CheckCursor(pos, bytesLeft) != 1) return nullptr;
   px::SdpPairSpans spans;
-  const LineWalk end =
-      ScanPairs(*pos, *bytesLeft, [&spans](const px::SdpPairSpan& span) { spans.Add(span); });
+  px::SdpPairSpan single;
+  LineWalk end;
+  if (ScanSinglePair(*pos, *bytesLeft, &single, &end)) {
+    spans.Add(single);
+  } else {
+    end = ScanPairs(*pos, *bytesLeft, [&spans](const px::SdpPairSpan& span) { spans.Add(span); });
+  }
   const size_t blockBytes = spans.BlockBytes();
   if (spans.Count() != 0 && blockBytes == 0) return nullptr;
 

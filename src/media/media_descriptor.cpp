@@ -173,10 +173,17 @@ CSdpMediaDescriptor::~CSdpMediaDescriptor() {
   m_codecConfig = nullptr;
   for (CSdpBandwidthField* field : m_bandwidths)
     px::DestroyObject(field);
-  for (CSdpMediaAttributeField* field : m_attributes)
-    px::DestroyObject(field);
-  for (CRtpMapDescriptor* entry : m_rtpMaps)
-    px::DestroyObject(entry);
+  // The attribute fields and rtpmap entries of a section parsed in its
+  // document's arena own nothing outside it (a field's pairs are in its own
+  // tail, an entry holds numbers only) and nothing changes them after the
+  // parse: their destructors would free nothing, so the arena takes them
+  // back with the rest. These are most of a section's objects.
+  if (!m_textsShared) {
+    for (CSdpMediaAttributeField* field : m_attributes)
+      px::DestroyObject(field);
+    for (CRtpMapDescriptor* entry : m_rtpMaps)
+      px::DestroyObject(entry);
+  }
   m_bandwidths.clear();
   m_attributes.clear();
   m_rtpMaps.clear();
@@ -286,6 +293,7 @@ int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const
   // them once the section is parsed.
   for (const char*& param : m_configParams)
     param = nullptr;
+  m_configOpen = kConfigParamsAll & ~(1u << kParamRtpmap);
   m_parsed = result == px::kSdpOk;
   return result;
 }
@@ -437,7 +445,7 @@ int32_t CSdpMediaDescriptor::ParseAttributeLine(char** pos, uint32_t* bytesLeft)
   // holds an rtpmap value.
   const char* rtpmap = NoteConfigParams(field);
   if (rtpmap && !AddRtpMap(rtpmap)) return px::kSdpMissingInput;
-  return ExtractCodecConfig();
+  return ConfigMayChange() ? ExtractCodecConfig() : px::kSdpOk;
 }
 
 bool CSdpMediaDescriptor::AddRtpMap(const char* value) {

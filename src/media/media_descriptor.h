@@ -188,6 +188,14 @@ private:
   // the field's rtpmap value (what FindValue("rtpmap") gives), or null.
   const char* NoteConfigParams(const CSdpMediaAttributeField* field);
   int32_t ExtractCodecConfig();
+  // False when ExtractCodecConfig would return at once with nothing done: no
+  // rtpmap text yet, a configuration already found, a family that has none,
+  // or no parameter new since the last attempt.
+  bool ConfigMayChange() const {
+    if (!m_configParams[kParamRtpmap] || m_codecConfigLen > 0) return false;
+    return m_configFamily == kFamilyUnknown ||
+           (m_configFamily != kFamilyNone && m_configInputs != m_configTried);
+  }
   int32_t ExtractHexConfig();
   bool ExtractParameterSets(const char* value);
   bool AppendParameterSet(const char* text, size_t length);
@@ -208,6 +216,9 @@ private:
 
   size_t m_codecConfigCap = 0; // bytes allocated at m_codecConfig
   const char* m_configParams[kParamCount] = {};
+  static constexpr uint32_t kConfigParamsAll = (1u << kParamCount) - 1;
+  // The parameters other than rtpmap that no field has answered yet.
+  uint32_t m_configOpen = kConfigParamsAll & ~(1u << kParamRtpmap);
   int32_t m_configFamily = kFamilyUnknown;
   // Bumped whenever a remembered parameter appears; an extraction that ran
   // on the same parameters and left no bytes would leave none again.
