@@ -189,14 +189,40 @@ CSdpMediaAttributeField* CSdpMediaAttributeField::Create(px::SdpResourceCallback
 CSdpMediaAttributeField* CSdpMediaAttributeField::Create(const px::SdpAllocHooks& hooks, char** pos,
                                                          uint32_t* bytesLeft, px::SdpArena* arena) {
   if (CheckCursor(pos, bytesLeft) != 1) return nullptr;
-  px::SdpPairSpans spans;
   px::SdpPairSpan single;
   LineWalk end;
-  if (ScanSinglePair(*pos, *bytesLeft, &single, &end)) {
-    spans.Add(single);
-  } else {
-    end = ScanPairs(*pos, *bytesLeft, [&spans](const px::SdpPairSpan& span) { spans.Add(span); });
-  }
+  if (!ScanSinglePair(*pos, *bytesLeft, &single, &end))
+    return CreateFromScan(hooks, pos, bytesLeft, arena);
+
+  // The block holds the one pair record and the copy of the line from the
+  // name to the end of the value: the layout SdpPairBlock gives one pair.
+  const char* textEnd =
+      single.value ? single.value + single.valueLen : single.name + single.nameLen;
+  const size_t textLen = static_cast<size_t>(textEnd - single.name);
+  void* tail = nullptr;
+  CSdpMediaAttributeField* field = px::CreateObjectWithTailIn<CSdpMediaAttributeField>(
+      arena, hooks, sizeof(px::SdpPair) + textLen + 1, &tail);
+  if (!field) return nullptr;
+  px::SdpPair* pair = static_cast<px::SdpPair*>(tail);
+  char* text = static_cast<char*>(tail) + sizeof(px::SdpPair);
+  std::memcpy(text, single.name, textLen);
+  text[textLen] = '\0';
+  text[single.nameLen] = '\0'; // over the separator, when there is a value
+  char* value = single.value ? text + (single.value - single.name) : nullptr;
+  *pair = px::SdpPair{text, value, static_cast<uint32_t>(single.nameLen), false};
+  field->m_pairs.Adopt(pair, 1, nullptr);
+  field->m_parsed = true;
+  *pos = end.p;
+  *bytesLeft = end.left;
+  return field;
+}
+
+CSdpMediaAttributeField* CSdpMediaAttributeField::CreateFromScan(const px::SdpAllocHooks& hooks,
+                                                                 char** pos, uint32_t* bytesLeft,
+                                                                 px::SdpArena* arena) {
+  px::SdpPairSpans spans;
+  const LineWalk end =
+      ScanPairs(*pos, *bytesLeft, [&spans](const px::SdpPairSpan& span) { spans.Add(span); });
   const size_t blockBytes = spans.BlockBytes();
   if (spans.Count() != 0 && blockBytes == 0) return nullptr;
 

@@ -63,4 +63,9 @@ public:
 
 protected:
   px::SdpPairList m_pairs;
+
+private:
+  // Create for a line that the one-pair scan leaves to the general scanner.
+  static CSdpMediaAttributeField* CreateFromScan(const px::SdpAllocHooks& hooks, char** pos,
+                                                 uint32_t* bytesLeft, px::SdpArena* arena);
 };

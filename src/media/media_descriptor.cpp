@@ -230,6 +230,12 @@ int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const
   while (result == px::kSdpOk) {
     char* p = *pos;
     uint32_t n = *bytesLeft;
+    // A line parser leaves the cursor on the CR of a CRLF; stepping over the
+    // pair here does what the loop would do with it as a line of its own.
+    if (n >= 2 && p[0] == '\r' && p[1] == '\n') {
+      p += 2;
+      n -= 2;
+    }
     while (n && (*p == '\t' || *p == '\n' || *p == ' ')) {
       ++p;
       --n;
