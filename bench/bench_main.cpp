@@ -7,6 +7,8 @@
 //   --px-quick         scaling up to 1 MB only
 //   --px-no-scaling    no scaling cases
 //   --px-table=FILE    also write the summary table to FILE
+//   --px-malloc=retain|default  keep freed memory in the process (the
+//                      default; see KeepFreedMemory) or use glibc's defaults
 //   --px-drive=OP      no benchmarks: run OP (parse, read, write) over the
 //                      common set --px-loops=N times, for callgrind and
 //                      other profilers
@@ -24,6 +26,7 @@
 #include "scaling_inputs.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <unistd.h>
 
@@ -58,6 +61,8 @@ struct Options {
   std::string driveScale;
   std::string driveEngine = "ours";
   int loops = 20;
+  // Keep freed memory in the process (see KeepFreedMemory).
+  bool retainMemory = true;
 };
 
 // The single files named by the task: a small camera description and a large
@@ -327,6 +332,10 @@ Options ParseOptions(int argc, char** argv) {
       o.driveEngine = a.substr(18);
     } else if (a.rfind("--px-drive-scale=", 0) == 0) {
       o.driveScale = a.substr(17);
+    } else if (a == "--px-malloc=retain") {
+      o.retainMemory = true;
+    } else if (a == "--px-malloc=default") {
+      o.retainMemory = false;
     } else if (a.rfind("--px-loops=", 0) == 0) {
       o.loops = std::atoi(a.c_str() + 11);
     } else {
@@ -335,6 +344,19 @@ Options ParseOptions(int argc, char** argv) {
     }
   }
   return o;
+}
+
+// glibc hands a freed block above its mmap threshold (128 KB at first) back
+// to the kernel at once, and trims the heap's top beyond 128 KB free, so every
+// parse of a large input would take fresh pages and pay a first-touch fault
+// per 4 KB page (about 3 us on a virtual machine: more than the parse of the
+// page's text). What the scaling cases are to show is how the parse's own
+// work grows with the input, so by default the process keeps what it frees,
+// as a long-running host that parses large inputs would set its allocator up;
+// --px-malloc=default measures with glibc's defaults instead.
+bool KeepFreedMemory() {
+  return mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024) == 1 &&
+         mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024) == 1;
 }
 
 // The profiling driver: the same work as the benchmark cases, without the
@@ -420,6 +442,7 @@ int main(int argc, char** argv) {
   }
   benchmark::Initialize(&argc, argv);
   const Options opt = ParseOptions(argc, argv);
+  const bool retained = opt.retainMemory && KeepFreedMemory();
 
   const std::vector<Text> corpus = LoadCorpus(opt.corpus);
   if (corpus.empty()) {
@@ -436,6 +459,9 @@ int main(int argc, char** argv) {
   Engine* ours = engines.front().get();
 
   Report report(corpus, engines);
+  report.SetAllocatorNote(retained ? "glibc malloc keeping freed memory (mmap threshold 32 MB, "
+                                     "trim threshold 1 GB; --px-malloc=default to compare)"
+                                   : "glibc malloc with its default thresholds");
   report.LearnAcceptance();
 
   // The sets.

@@ -151,7 +151,9 @@ std::string Report::Render(const std::vector<const TextSet*>& parseSets,
   o << "## px_parser_sdp benchmark summary\n\n";
   o << "Machine: " << CpuModel() << ", nproc " << sysconf(_SC_NPROCESSORS_ONLN) << ", " << date
     << ". Library " << LibraryVersion() << ". Times are CPU time, median of the "
-    << "repetitions; us/desc is per description of the set.\n\n";
+    << "repetitions; us/desc is per description of the set.";
+  if (!m_allocatorNote.empty()) o << " Allocator: " << m_allocatorNote << ".";
+  o << "\n\n";
 
   // Acceptance.
   o << "### What each engine accepts (" << m_corpus.size() << " corpus files)\n\n";

@@ -34,6 +34,8 @@ public:
   bool CommonToAll(size_t text) const;
 
   void AddProbe(const ScalingProbe& p) { m_probes.push_back(p); }
+  // How the process's allocator treated freed memory during the run.
+  void SetAllocatorNote(const std::string& note) { m_allocatorNote = note; }
 
   std::string Render(const std::vector<const TextSet*>& parseSets,
                      const std::vector<const TextSet*>& writeSets,
@@ -54,6 +56,7 @@ private:
   const std::vector<std::unique_ptr<Engine>>& m_engines;
   std::vector<Acceptance> m_acceptance;
   std::vector<ScalingProbe> m_probes;
+  std::string m_allocatorNote;
 };
 
 } // namespace pxbench
