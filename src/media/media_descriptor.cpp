@@ -135,6 +135,28 @@ uint32_t FindProtocolWords(const char* text, size_t n) {
   return found;
 }
 
+// False for a field that cannot answer rtpmap or any codec configuration
+// parameter, so that NoteConfigParams would find nothing: no pairs, or one
+// pair whose name is a prefix of none of their names. Most a= lines are of
+// that kind (candidate, control, rtcp-fb, ssrc, sendrecv, ...). An empty
+// name answers every query.
+inline bool MayAnswerConfigParams(const CSdpMediaAttributeField& field) {
+  const px::SdpPairList& pairs = field.Pairs();
+  if (pairs.size() != 1) return !pairs.empty();
+  const px::SdpPair& pair = pairs[0];
+  if (pair.nameLen == 0) return true;
+  // Letters compared with bit 5 set: 'R' and 'r' alike, and no other byte.
+  switch (pair.name[0] | 0x20) {
+  case 'r': // rtpmap
+  case 'c': // config
+    return pair.nameLen <= 6;
+  case 's': // sprop-vps ... sprop-scalability-info
+    return pair.nameLen <= 22 && (pair.nameLen == 1 || (pair.name[1] | 0x20) == 'p');
+  default:
+    return false;
+  }
+}
+
 // Replaces *member by a copy of the n bytes at text, in arena when the parse
 // has one (the member's earlier text, from the same parse, is then in it as
 // well); false (member kept) when the copy cannot be allocated.
@@ -449,7 +471,7 @@ int32_t CSdpMediaDescriptor::ParseAttributeLine(char** pos, uint32_t* bytesLeft)
   }
   // The rtpmap entries come in the order of their fields, one per field that
   // holds an rtpmap value.
-  const char* rtpmap = NoteConfigParams(field);
+  const char* rtpmap = MayAnswerConfigParams(*field) ? NoteConfigParams(field) : nullptr;
   if (rtpmap && !AddRtpMap(rtpmap)) return px::kSdpMissingInput;
   return ConfigMayChange() ? ExtractCodecConfig() : px::kSdpOk;
 }

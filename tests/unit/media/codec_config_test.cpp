@@ -122,6 +122,12 @@ TEST(CodecConfig, ExtractsConfiguration) {
       {"config of a plain line ends at ';'",
        "m=video 0 RTP/AVP 96\r\na=rtpmap:96 mpeg4-generic/90000\r\na=config:0a0B;zz\r\n",
        {0x0a, 0x0b}},
+      {"upper-case names on plain lines",
+       "m=video 0 RTP/AVP 96\r\na=RTPMAP:96 H264/90000\r\na=SPROP-PARAMETER-SETS:" + Base64(kSps) +
+           "\r\n",
+       Cat({kStartCode, kSps})},
+      {"a pair named sp answers both H.264 parameters", kH264 + "a=sp:" + Base64(kSps) + "\r\n",
+       Cat({kStartCode, kSps, kStartCode, kSps})},
       {"a pair named c answers config",
        "m=video 0 RTP/AVP 96\r\na=rtpmap:96 MP4V-ES/90000\r\na=c:0a0b\r\n",
        {0x0a, 0x0b}},
