@@ -38,12 +38,12 @@ CSdpDocument::CSdpDocument(px::SdpResourceCallback getRc)
     : CSdpDocument(px::ResolveAllocHooks(getRc)) {}
 
 CSdpDocument::CSdpDocument(const px::SdpAllocHooks& hooks)
-    : px::SdpAllocHooks(hooks), m_emails(px::SdpAllocator<char*>(hooks)),
-      m_phones(px::SdpAllocator<char*>(hooks)),
-      m_attributes(px::SdpAllocator<CSdpAttributeField*>(hooks)),
-      m_media(px::SdpAllocator<CSdpMediaDescriptor*>(hooks)),
-      m_times(px::SdpAllocator<CSdpTimeField*>(hooks)),
-      m_bandwidths(px::SdpAllocator<CSdpBandwidthField*>(hooks)), m_arena(hooks) {}
+    : px::SdpAllocHooks(hooks), m_arena(hooks), m_emails(px::SdpAllocator<char*>(hooks, &m_arena)),
+      m_phones(px::SdpAllocator<char*>(hooks, &m_arena)),
+      m_attributes(px::SdpAllocator<CSdpAttributeField*>(hooks, &m_arena)),
+      m_media(px::SdpAllocator<CSdpMediaDescriptor*>(hooks, &m_arena)),
+      m_times(px::SdpAllocator<CSdpTimeField*>(hooks, &m_arena)),
+      m_bandwidths(px::SdpAllocator<CSdpBandwidthField*>(hooks, &m_arena)) {}
 
 CSdpDocument::~CSdpDocument() {
   DestroyAll(m_media);

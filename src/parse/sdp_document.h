@@ -199,6 +199,11 @@ private:
   CSdpKeyField* m_key = nullptr;
   CSdpOriginField* m_origin = nullptr;
   CSdpConnectionField* m_connection = nullptr;
+  // Storage of the objects that ParseText makes and of the lists below; it
+  // goes with the document, after them (so it is declared before them). A
+  // list that a setter grows later leaves its old storage here too, which
+  // its doubling keeps below the list's own size.
+  px::SdpArena m_arena;
   px::SdpList<char*> m_emails;
   px::SdpList<char*> m_phones;
   px::SdpList<CSdpAttributeField*> m_attributes;
@@ -206,7 +211,4 @@ private:
   px::SdpList<CSdpTimeField*> m_times;
   px::SdpList<CSdpBandwidthField*> m_bandwidths;
   px::SdpLock m_lock;
-  // Storage of the objects that ParseText makes; it goes with the document,
-  // after they are destroyed.
-  px::SdpArena m_arena;
 };
