@@ -21,4 +21,9 @@ int32_t LookupEncodingId(const char* text);
 // compared past either end.
 int32_t LookupEncodingId(const char* text, size_t n);
 
+// The same on the n bytes at text, which the caller has found to hold no NUL
+// (the rtpmap parse, which bounds its value by the first NUL anyway): every
+// one of them may be read, so names are compared several bytes at a time.
+int32_t LookupEncodingIdNoNul(const char* text, size_t n);
+
 } // namespace px

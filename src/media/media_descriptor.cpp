@@ -1,4 +1,5 @@
-// CSdpMediaDescriptor: construction, destruction and the section parser.
+// CSdpMediaDescriptor: construction, destruction and the section parser
+// (the m= line itself is read in media_line.cpp).
 #include "media/media_descriptor.h"
 
 #include "fields/bandwidth_field.h"
@@ -15,125 +16,12 @@
 
 namespace {
 
-inline bool IsFieldSeparator(char c) { return c == ' ' || c == '\t'; }
 inline bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 // First capacities of the section's lists: enough for most sections, so that
 // a list is allocated once rather than regrown from one entry.
 constexpr size_t kFirstAttributeRoom = 8;
 constexpr size_t kRtpMapRoomMax = 32;
-constexpr size_t kFormatRoomMax = 32;
-
-// One field of the m= line, read from the cursor. It ends at a separator
-// (for the port also at '/'), which is consumed; at a CR or LF, which is
-// consumed and ends the whole line; or at the end of the text.
-struct MediaLineField {
-  const char* text = nullptr;
-  size_t len = 0;
-  char stop = '\0'; // the separator consumed, '\n' for a line end, '\0' at the end
-};
-
-MediaLineField ReadMediaLineField(char** pos, uint32_t* bytesLeft, bool slashEnds,
-                                  bool* lineEnded) {
-  MediaLineField field;
-  field.text = *pos;
-  if (*lineEnded) return field; // every field after the line end is empty
-  const char* p = *pos;
-  const uint32_t left = *bytesLeft;
-  const uint32_t n =
-      static_cast<uint32_t>(slashEnds ? px::FindFirstOf<' ', '\t', '\r', '\n', '/'>(p, left)
-                                      : px::FindFirstOf<' ', '\t', '\r', '\n'>(p, left));
-  if (n < left) {
-    const char c = p[n];
-    if (IsLineEnd(c)) {
-      field.stop = '\n';
-      *lineEnded = true;
-    } else {
-      field.stop = c;
-    }
-  }
-  field.len = n;
-  px::Advance(pos, bytesLeft, field.stop != '\0' ? n + 1 : n);
-  return field;
-}
-
-// The number of formats left on the m= line at p (fields between separators
-// up to the line end), counted up to kFormatRoomMax.
-size_t CountFormats(const char* p, uint32_t n) {
-  size_t count = 0;
-  bool inField = false;
-  for (uint32_t i = 0; i < n && count < kFormatRoomMax; ++i) {
-    const char c = p[i];
-    if (IsLineEnd(c)) break;
-    const bool separator = IsFieldSeparator(c);
-    if (!separator && !inField) ++count;
-    inField = !separator;
-  }
-  return count;
-}
-
-// The protocol words that SetProtocolCodes asks about.
-enum ProtocolWord : uint32_t {
-  kWordTcp = 1u << 0,
-  kWordUdp = 1u << 1,
-  kWordAal5Pvc = 1u << 2,
-  kWordAal5Svc = 1u << 3,
-  kWordAsi = 1u << 4,
-  kWordQam = 1u << 5,
-  kWordRtp = 1u << 6,
-  kWordRtcp = 1u << 7,
-  kWordMp2t = 1u << 8,
-  kWordRaw = 1u << 9,
-  kWordAvp = 1u << 10,
-  kWordH2221 = 1u << 11,
-  kWordDvbc = 1u << 12,
-};
-
-// Which of the protocol words occur anywhere in the first n bytes of text
-// (case ignored), which end early at a NUL: the protocol token is searched as
-// the C string it is copied into. One pass; the first letter picks the words
-// worth comparing at a position.
-uint32_t FindProtocolWords(const char* text, size_t n) {
-  uint32_t found = 0;
-  for (size_t i = 0; i < n && text[i] != '\0'; ++i) {
-    const char* p = text + i;
-    const size_t left = n - i;
-    switch (px::AsciiUpper(*p)) {
-    case 'T':
-      if (px::StartsWithNoCase(p, left, "TCP")) found |= kWordTcp;
-      break;
-    case 'U':
-      if (px::StartsWithNoCase(p, left, "UDP")) found |= kWordUdp;
-      break;
-    case 'A':
-      if (px::StartsWithNoCase(p, left, "AAL5-PVC")) found |= kWordAal5Pvc;
-      if (px::StartsWithNoCase(p, left, "AAL5-SVC")) found |= kWordAal5Svc;
-      if (px::StartsWithNoCase(p, left, "ASI")) found |= kWordAsi;
-      if (px::StartsWithNoCase(p, left, "AVP")) found |= kWordAvp;
-      break;
-    case 'Q':
-      if (px::StartsWithNoCase(p, left, "QAM")) found |= kWordQam;
-      break;
-    case 'R':
-      if (px::StartsWithNoCase(p, left, "RTP")) found |= kWordRtp;
-      if (px::StartsWithNoCase(p, left, "RTCP")) found |= kWordRtcp;
-      if (px::StartsWithNoCase(p, left, "RAW")) found |= kWordRaw;
-      break;
-    case 'M':
-      if (px::StartsWithNoCase(p, left, "MP2T")) found |= kWordMp2t;
-      break;
-    case 'H':
-      if (px::StartsWithNoCase(p, left, "H2221")) found |= kWordH2221;
-      break;
-    case 'D':
-      if (px::StartsWithNoCase(p, left, "DVBC")) found |= kWordDvbc;
-      break;
-    default:
-      break;
-    }
-  }
-  return found;
-}
 
 // False for a field that cannot answer rtpmap or any codec configuration
 // parameter, so that NoteConfigParams would find nothing: no pairs, or one
@@ -155,18 +43,6 @@ inline bool MayAnswerConfigParams(const CSdpMediaAttributeField& field) {
   default:
     return false;
   }
-}
-
-// Replaces *member by a copy of the n bytes at text, in arena when the parse
-// has one (the member's earlier text, from the same parse, is then in it as
-// well); false (member kept) when the copy cannot be allocated.
-bool ReplaceCopy(const px::SdpAllocHooks& hooks, px::SdpArena* arena, char** member,
-                 const char* text, size_t n) {
-  char* copy = px::CopyText(arena, hooks, text, n);
-  if (!copy) return false;
-  if (!arena) hooks.Free(*member);
-  *member = copy;
-  return true;
 }
 
 } // namespace
@@ -234,6 +110,15 @@ CSdpMediaDescriptor* CSdpMediaDescriptor::Create(const px::SdpAllocHooks& hooks,
 }
 
 void CSdpMediaDescriptor::SetTrackIndex(int32_t index) { m_trackIndex = index; }
+
+bool CSdpMediaDescriptor::ReplaceParsedText(char** member, const char* text, size_t n) {
+  // In the arena the earlier text, from the same parse, is in it as well.
+  char* copy = px::CopyText(m_parseArena, *this, text, n);
+  if (!copy) return false;
+  if (!m_parseArena) Free(*member);
+  *member = copy;
+  return true;
+}
 
 void* CSdpMediaDescriptor::AllocParsed(size_t bytes) {
   return m_parseArena ? m_parseArena->Allocate(bytes) : Alloc(bytes);
@@ -326,103 +211,6 @@ int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const
   return result;
 }
 
-int32_t CSdpMediaDescriptor::ParseMediaLine(char** pos, uint32_t* bytesLeft) {
-  px::SkipPastEquals(pos, bytesLeft);
-  bool lineEnded = false;
-
-  // Media: the names match by prefix over their own length ("videos" is
-  // video); an unknown token keeps SDP_MEDIA_CONTROL.
-  const MediaLineField media = ReadMediaLineField(pos, bytesLeft, false, &lineEnded);
-  if (!ReplaceCopy(*this, m_parseArena, &m_mediaName, media.text, media.len))
-    return px::kSdpMissingInput;
-  static const struct {
-    const char* name;
-    size_t len;
-    int32_t code;
-  } kMediaNames[] = {{"video", 5, 1}, {"audio", 5, 0},   {"application", 11, 2},
-                     {"data", 4, 3},  {"control", 7, 4}, {"image", 5, 5}};
-  for (const auto& entry : kMediaNames) {
-    if (px::StartsWithNoCase(media.text, media.len, entry.name, entry.len)) {
-      m_mediaType = entry.code;
-      break;
-    }
-  }
-
-  const MediaLineField port = ReadMediaLineField(pos, bytesLeft, true, &lineEnded);
-  m_port = px::ParseDecimal32(port.text, port.len);
-  if (port.stop == '/') {
-    const MediaLineField numPorts = ReadMediaLineField(pos, bytesLeft, false, &lineEnded);
-    m_numPorts = px::ParseDecimal32(numPorts.text, numPorts.len);
-  }
-
-  const MediaLineField proto = ReadMediaLineField(pos, bytesLeft, false, &lineEnded);
-  if (!ReplaceCopy(*this, m_parseArena, &m_protocolText, proto.text, proto.len))
-    return px::kSdpMissingInput;
-  SetProtocolCodes(proto.text, proto.len);
-
-  // Formats: the rest of the line, one number per field. An empty field (two
-  // separators in a row, or one before the line end) adds nothing: a phantom
-  // format 0 would read as PCMU.
-  if (!lineEnded) px::ReserveFirst(m_formats, CountFormats(*pos, *bytesLeft));
-  while (!lineEnded && *bytesLeft) {
-    const MediaLineField format = ReadMediaLineField(pos, bytesLeft, false, &lineEnded);
-    if (format.len == 0) continue;
-    if (!px::TryAppend(m_formats, px::ParseDecimal32(format.text, format.len))) {
-      return px::kSdpMissingInput;
-    }
-  }
-  return px::kSdpOk;
-}
-
-void CSdpMediaDescriptor::SetProtocolCodes(const char* text, size_t len) {
-  const uint32_t words = FindProtocolWords(text, len);
-  // The lower transport is the network transport under the protocol (TCP in
-  // RTP/AVP/TCP); a protocol that names none is taken to run over UDP.
-  if (words & kWordTcp) {
-    m_lowerTransport = 1;
-  } else if (words & kWordUdp) {
-    m_lowerTransport = 0;
-  } else if (words & kWordAal5Pvc) {
-    m_lowerTransport = 2;
-  } else if (words & kWordAal5Svc) {
-    m_lowerTransport = 3;
-  } else if (words & kWordAsi) {
-    m_lowerTransport = 4;
-  } else if (words & kWordQam) {
-    m_lowerTransport = 5;
-  } else {
-    m_lowerTransport = 0;
-  }
-
-  if (words & kWordRtp) {
-    m_transport = 0;
-  } else if (words & kWordRtcp) {
-    m_transport = 3;
-  } else if (words & kWordMp2t) {
-    m_transport = 4;
-  } else if (words & kWordRaw) {
-    m_transport = 5;
-  } else if (m_lowerTransport == 1) {
-    m_transport = 2; // bare TCP
-  } else if (m_lowerTransport == 0) {
-    m_transport = 1; // bare UDP
-  } else {
-    m_transport = 65535;
-  }
-
-  if (words & kWordAvp) {
-    m_profile = 0;
-  } else if (words & kWordH2221) {
-    m_profile = 1;
-  } else if (words & kWordRaw) {
-    m_profile = 2;
-  } else if (words & kWordDvbc) {
-    m_profile = 3;
-  } else {
-    m_profile = 65535;
-  }
-}
-
 int32_t CSdpMediaDescriptor::ParseInformation(char** pos, uint32_t* bytesLeft) {
   if (CSdpFieldBase::CheckCursor(pos, bytesLeft) != px::kSdpOk) return px::kSdpMissingInput;
   px::SkipPastEquals(pos, bytesLeft);
@@ -430,7 +218,7 @@ int32_t CSdpMediaDescriptor::ParseInformation(char** pos, uint32_t* bytesLeft) {
   uint32_t n = 0;
   while (n < *bytesLeft && !IsLineEnd(value[n]))
     ++n;
-  if (!ReplaceCopy(*this, m_parseArena, &m_information, value, n)) return px::kSdpMissingInput;
+  if (!ReplaceParsedText(&m_information, value, n)) return px::kSdpMissingInput;
   px::Advance(pos, bytesLeft, n < *bytesLeft ? n + 1 : n); // the CR or LF too
   return px::kSdpOk;
 }

@@ -170,7 +170,10 @@ private:
   // Codec family of the first rtpmap text.
   enum ConfigFamily { kFamilyUnknown, kFamilyNone, kFamilyHex, kFamilyH265, kFamilyH264 };
 
-  // The m= line (steps over "m=" and reads its fields).
+  // Replaces *member by a copy of the n bytes at text, in the parse's arena
+  // when it has one; false (member kept) when the copy cannot be allocated.
+  bool ReplaceParsedText(char** member, const char* text, size_t n);
+  // The m= line (steps over "m=" and reads its fields; media_line.cpp).
   int32_t ParseMediaLine(char** pos, uint32_t* bytesLeft);
   void SetProtocolCodes(const char* text, size_t len);
   // Line handlers; the cursor stands on the line's type letter. 1 or -1.

@@ -8,6 +8,30 @@
 
 namespace {
 constexpr int32_t kNoEncoding = 255;
+
+// The digit run from i on (up to n) as the saturating decimal conversion
+// reads it: *value, saturated at the largest int32_t; returns the index of
+// the first byte that is no digit. On a token that begins with a digit this
+// is exactly that conversion, whose blank and sign handling only matters
+// before the first digit.
+inline size_t ReadDigits(const char* text, size_t i, size_t n, uint32_t* value) {
+  // Nine digits cannot pass the limit, so they need no check.
+  const size_t unchecked = n - i < 9 ? n : i + 9;
+  uint32_t v = 0;
+  for (; i < unchecked && px::IsAsciiDigit(text[i]); ++i)
+    v = v * 10 + static_cast<uint32_t>(text[i] - '0');
+  if (i < n && px::IsAsciiDigit(text[i])) {
+    constexpr uint64_t kMax = 0x7fffffff;
+    uint64_t wide = v;
+    for (; i < n && px::IsAsciiDigit(text[i]); ++i) {
+      wide = wide * 10 + static_cast<uint64_t>(text[i] - '0');
+      if (wide > kMax) wide = kMax; // stays there: kMax * 10 + 9 still fits
+    }
+    v = static_cast<uint32_t>(wide);
+  }
+  *value = v;
+  return i;
+}
 } // namespace
 
 CRtpMapDescriptor::CRtpMapDescriptor(px::SdpResourceCallback getRc) : px::SdpAllocHooks(getRc) {}
@@ -29,43 +53,54 @@ CRtpMapDescriptor* CRtpMapDescriptor::Create(px::SdpResourceCallback getRc, cons
 
 int32_t CRtpMapDescriptor::Parse(const char* text, uint32_t length) {
   if (!text || length == 0) return px::kSdpMissingInput;
-  // A NUL inside the counted bytes ends the value as well.
+  // A NUL inside the counted bytes ends the value as well (a NUL first is no
+  // digit either).
+  if (!px::IsAsciiDigit(text[0])) return px::kSdpMissingInput;
   const void* nul = std::memchr(text, '\0', length);
   const size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - text) : length;
-  if (n == 0 || !px::IsAsciiDigit(text[0])) return px::kSdpMissingInput;
 
-  size_t i = 0;
-  while (i < n && px::IsAsciiDigit(text[i]))
-    ++i;
-  // Saturating, so that a huge digit run cannot overflow.
-  const int32_t payloadType = px::ParseDecimal32(text, i);
+  // The payload type is a run of digits, converted on the way.
+  uint32_t payloadType = 0;
+  size_t i = ReadDigits(text, 0, n, &payloadType);
   while (i < n && px::IsCSpace(text[i]))
     ++i;
 
   // The name may stand anywhere after the payload type ("96 XH264/90000").
-  int32_t encodingId = px::LookupEncodingId(text + i, n - i);
+  int32_t encodingId = px::LookupEncodingIdNoNul(text + i, n - i);
 
-  while (i < n && text[i] != '/')
-    ++i;
+  i += px::FindFirstOf<'/'>(text + i, n - i);
   if (i == n) return px::kSdpMissingInput; // no clock rate
   const size_t rateStart = ++i;
-  while (i < n && text[i] != '/')
-    ++i;
-  if (i == rateStart) return px::kSdpMissingInput; // empty clock rate
-  const int32_t clockRate = px::ParseDecimal32(text + rateStart, i - rateStart);
+  int32_t clockRate = 0;
+  if (i < n && px::IsAsciiDigit(text[i])) {
+    uint32_t rate = 0;
+    i = ReadDigits(text, i, n, &rate);
+    clockRate = static_cast<int32_t>(rate);
+    if (i < n && text[i] != '/') i += px::FindFirstOf<'/'>(text + i, n - i);
+  } else {
+    i += px::FindFirstOf<'/'>(text + i, n - i);
+    if (i == rateStart) return px::kSdpMissingInput; // empty clock rate
+    clockRate = px::ParseDecimal32(text + rateStart, i - rateStart);
+  }
 
   uint8_t channels = 0;
   if (i < n) {
     ++i;
     // Only the low 8 bits are kept: "258" gives 2.
-    channels = static_cast<uint8_t>(static_cast<uint32_t>(px::ParseDecimal32(text + i, n - i)));
+    uint32_t count = 0;
+    if (i < n && px::IsAsciiDigit(text[i])) {
+      ReadDigits(text, i, n, &count);
+    } else {
+      count = static_cast<uint32_t>(px::ParseDecimal32(text + i, n - i));
+    }
+    channels = static_cast<uint8_t>(count);
   }
 
   // An unknown name is identified by its payload type.
-  if (encodingId == kNoEncoding) encodingId = payloadType;
+  if (encodingId == kNoEncoding) encodingId = static_cast<int32_t>(payloadType);
 
   m_encodingId = encodingId;
-  m_payloadType = payloadType;
+  m_payloadType = static_cast<int32_t>(payloadType);
   m_clockRate = clockRate;
   m_channels = channels;
   return px::kSdpOk;

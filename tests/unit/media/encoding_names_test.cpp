@@ -137,6 +137,39 @@ TEST(LookupEncodingId, StopsAtTheNulAndTheCount) {
   EXPECT_EQ(255, px::LookupEncodingId("H264", 0));
 }
 
+// Texts of eight bytes and more are compared a word at a time: names that end
+// at the count, near it or past it, and names longer than a word.
+TEST(LookupEncodingId, NamesAtTheEndOfTheCount) {
+  const struct {
+    const char* text;
+    size_t n;
+    int32_t code;
+  } cases[] = {
+      {"1234567H264", 11, 96},
+      {"1234567H264", 10, 255},
+      {"1234567h26", 10, 255},
+      {"xxAMR-WB", 8, 108},
+      {"xxAMR-WB", 7, 107},
+      {"xxxxxxxxL8", 10, 110},
+      {"xxxxxxxxxL8", 10, 255},
+      {"xtelephone-event", 16, 101},
+      {"xtelephone-event", 15, 255},
+      {"x-quicktime/90000", 17, 124},
+      {"1234567890x-quicktim", 20, 255},
+      {"MPEG4-GENERIC/48000/2", 21, 99},
+      {"xxxxxxxxxxxxxxxT.140", 20, 128},
+      {"-/-/-/-/-/-/-/-/-/-/", 20, 255},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.n);
+    EXPECT_EQ(c.code, px::LookupEncodingId(c.text, c.n));
+    EXPECT_EQ(c.code, px::LookupEncodingIdNoNul(c.text, c.n));
+    EXPECT_EQ(ReferenceLookup(c.text, c.n), c.code);
+  }
+  EXPECT_EQ(255, px::LookupEncodingIdNoNul(nullptr, 3));
+}
+
 // Random texts built from fragments of the names, letter noise and case
 // changes, compared with the literal search (whole text and counted prefix).
 TEST(LookupEncodingId, MatchesTheLiteralSearch) {
@@ -166,6 +199,7 @@ TEST(LookupEncodingId, MatchesTheLiteralSearch) {
     ASSERT_EQ(ReferenceLookup(text.c_str(), text.size()), px::LookupEncodingId(text.c_str()));
     const size_t n = text.empty() ? 0 : rng() % (text.size() + 1);
     ASSERT_EQ(ReferenceLookup(text.c_str(), n), px::LookupEncodingId(text.c_str(), n));
+    ASSERT_EQ(ReferenceLookup(text.c_str(), n), px::LookupEncodingIdNoNul(text.c_str(), n));
   }
 }
 

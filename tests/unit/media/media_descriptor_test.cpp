@@ -74,6 +74,21 @@ TEST(MediaSection, ReadsMediaLine) {
       {"m=audio\t9\tRTP/AVP\t3\t4\n", 0, "audio", 9, 0, "RTP/AVP", 0, 0, 0, {3, 4}},
       {"m=audio 9/x RTP/AVP 0", 0, "audio", 9, 0, "RTP/AVP", 0, 0, 0, {0}},
       {"m=audio 99999999999/-3 RTP/AVP 1", 0, "audio", 2147483647, -3, "RTP/AVP", 0, 0, 0, {1}},
+      // Numbers that begin with a digit and those that do not.
+      {"m=audio +5/\v7 RTP/AVP 96x +3 -2 2147483648 123456789 x1\r\n",
+       0,
+       "audio",
+       5,
+       7,
+       "RTP/AVP",
+       0,
+       0,
+       0,
+       {96, 3, -2, 2147483647, 123456789, 0}},
+      {"m=Application 9 RTP/AVP 1", 2, "Application", 9, 0, "RTP/AVP", 0, 0, 0, {1}},
+      {"m=applicatio 9 RTP/AVP 1", 4, "applicatio", 9, 0, "RTP/AVP", 0, 0, 0, {1}},
+      {"m=DATAx 9 RTP/AVP 1", 3, "DATAx", 9, 0, "RTP/AVP", 0, 0, 0, {1}},
+      {"m=iMaGe 9 RTP/AVP 1", 5, "iMaGe", 9, 0, "RTP/AVP", 0, 0, 0, {1}},
       // The line ends early: every later field is empty.
       {"m=audio 9\r\na=x\r\n", 0, "audio", 9, 0, "", 1, 65535, 0, {}},
       {"m=audio\n", 0, "audio", 0, 0, "", 1, 65535, 0, {}},
@@ -91,6 +106,53 @@ TEST(MediaSection, ReadsMediaLine) {
     EXPECT_EQ(c.profile, s->GetProfile());
     EXPECT_EQ(c.lower, s->GetLowerTransport());
     EXPECT_EQ(c.formats, Formats(*s));
+  }
+}
+
+// The protocol words count wherever they stand in the token, also inside or
+// after a partial word, and not past a NUL.
+TEST(MediaSection, FindsProtocolWordsAnywhere) {
+  const struct {
+    std::string proto;
+    int32_t transport, profile, lower;
+  } cases[] = {
+      {"AAL5-AAL5-SVC", 65535, 65535, 3}, // a word begins inside a partial one
+      {"RTRTP/HH2221", 0, 1, 0},
+      {"H22221/MP2MP2T", 4, 65535, 0}, // no H2221
+      {"xRtCpx", 3, 65535, 1},         // TCP inside RTCP
+      {"QAMASI", 65535, 65535, 4},     // ASI over QAM
+      {"dvbcAAL5-PVCudp", 1, 3, 0},
+      {std::string("RTP\0/TCP", 8), 0, 65535, 0}, // TCP after the NUL
+      {std::string("\0RTP", 4), 1, 65535, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.proto);
+    SectionPtr s = Parse("m=video 1 " + c.proto + " 1\r\n");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(c.transport, s->GetTransport());
+    EXPECT_EQ(c.profile, s->GetProfile());
+    EXPECT_EQ(c.lower, s->GetLowerTransport());
+    EXPECT_EQ((std::vector<int32_t>{1}), Formats(*s));
+  }
+}
+
+// The first formats are read ahead into a room of fixed size; a line with
+// more keeps every one of them in order.
+TEST(MediaSection, ReadsFormatsPastTheFirstRoom) {
+  for (int count : {31, 32, 33, 45}) {
+    SCOPED_TRACE(count);
+    std::string line = "m=audio 9 RTP/AVP";
+    std::vector<int32_t> expected;
+    for (int i = 0; i < count; ++i) {
+      line += i % 5 == 0 ? "  " : " ";
+      line += std::to_string(i * 3);
+      expected.push_back(i * 3);
+    }
+    Text t(line + " \r\na=x\r\n");
+    SectionPtr s = Parse(t);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(expected, Formats(*s));
+    EXPECT_EQ(0u, t.left);
   }
 }
 

@@ -46,6 +46,12 @@ TEST(CRtpMapDescriptor, ParseTable) {
       {"99999999999 H264/90000", true, 2147483647, 96, 90000, 0},
       {"112 opus/48000/2 H264", true, 112, 96, 48000, 2}, // the name is looked for to the end
       {"96X/1", true, 96, 96, 1, 0},
+      // Numbers converted as they are read, and those handed to the conversion.
+      {"123456789 X/2147483647/9", true, 123456789, 123456789, 2147483647, 9},
+      {"2147483648 X/4294967296", true, 2147483647, 2147483647, 2147483647, 0},
+      {"96 H264/90000x/2", true, 96, 96, 90000, 2}, // the rate runs on past its digits
+      {"96 X/+8000/-2", true, 96, 96, 8000, 254},
+      {"96 X/-7x/ 3", true, 96, 96, -7, 3},
       // rejected: no leading digit, no clock rate
       {"", false, 0, 0, 0, 0},
       {"H264/90000", false, 0, 0, 0, 0},
