@@ -59,9 +59,10 @@ struct FirstLetterParams {
 
 constexpr FirstLetterParams BuildFirstLetterParams(uint8_t rtpmap, uint8_t config, uint8_t sprop) {
   FirstLetterParams t{};
-  t.of['r'] = t.of['R'] = rtpmap;
-  t.of['c'] = t.of['C'] = config;
-  t.of['s'] = t.of['S'] = sprop;
+  const auto at = [](char c) { return static_cast<unsigned char>(c); };
+  t.of[at('r')] = t.of[at('R')] = rtpmap;
+  t.of[at('c')] = t.of[at('C')] = config;
+  t.of[at('s')] = t.of[at('S')] = sprop;
   return t;
 }
 
