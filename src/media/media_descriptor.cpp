@@ -154,24 +154,27 @@ int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const
     const char type = *bytesLeft >= 2 && line[1] == '=' ? px::AsciiLower(line[0]) : '\0';
     if (type == 'v' || type == 'm') break; // the next section or description
     int32_t handled = 0;                   // 0: not a line of the section
-    switch (type) {
-    case 'i':
-      handled = ParseInformation(pos, bytesLeft);
-      break;
-    case 'c':
-      handled = ParseConnectionLine(pos, bytesLeft);
-      break;
-    case 'b':
-      handled = ParseBandwidthLine(pos, bytesLeft);
-      break;
-    case 'k':
-      handled = ParseKeyLine(pos, bytesLeft);
-      break;
-    case 'a':
+    // Most lines of a section are a= lines: tested first, ahead of a jump
+    // table whose indirect branch the other types would make hard to guess.
+    if (type == 'a') {
       handled = ParseAttributeLine(pos, bytesLeft);
-      break;
-    default:
-      break;
+    } else {
+      switch (type) {
+      case 'i':
+        handled = ParseInformation(pos, bytesLeft);
+        break;
+      case 'c':
+        handled = ParseConnectionLine(pos, bytesLeft);
+        break;
+      case 'b':
+        handled = ParseBandwidthLine(pos, bytesLeft);
+        break;
+      case 'k':
+        handled = ParseKeyLine(pos, bytesLeft);
+        break;
+      default:
+        break;
+      }
     }
     if (handled == px::kSdpMissingInput) {
       result = px::kSdpMissingInput;
