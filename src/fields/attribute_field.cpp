@@ -12,6 +12,7 @@ bool IsLineBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f
 struct ScanEnd {
   char* p;
   uint32_t n;
+  bool nulInName; // some name's span holds a NUL byte
 };
 
 // Scans the attribute line at p: steps past its '=' and hands each pair, in
@@ -19,20 +20,26 @@ struct ScanEnd {
 template <class Visit> ScanEnd ScanPairs(char* p, uint32_t n, Visit&& visit) {
   px::SkipPastEquals(&p, &n);
   bool fmtp = false;
+  bool nulInName = false;
 
   while (n > 0 && *p != '\r' && *p != '\n') {
     while (n > 0 && IsLineBlank(*p))
       px::Advance(&p, &n, 1);
 
     const char* name = p;
-    uint32_t nameLen = 0;
-    while (nameLen < n && p[nameLen] != '\r' && p[nameLen] != '\n' && p[nameLen] != ':' &&
-           p[nameLen] != '=')
-      ++nameLen;
+    // A NUL does not end a name, but it is noted: only then must the pair
+    // block measure each name as a C string.
+    uint32_t nameLen = static_cast<uint32_t>(px::FindFirstOf<'\0', '\r', '\n', ':', '='>(p, n));
+    if (nameLen < n && p[nameLen] == '\0') {
+      nulInName = true;
+      nameLen +=
+          static_cast<uint32_t>(px::FindFirstOf<'\r', '\n', ':', '='>(p + nameLen, n - nameLen));
+    }
     px::Advance(&p, &n, nameLen);
     const bool hasValue = n > 0 && (*p == ':' || *p == '=');
-    // fmtp lines carry several parameters, one pair each, split at ';'.
-    if (!fmtp && px::StartsWithNoCase(name, nameLen, "fmtp")) fmtp = true;
+    // fmtp lines carry several parameters, one pair each, split at ';'. The
+    // byte-by-byte comparison stops at the first byte for most names.
+    if (!fmtp && px::StartsWithNoCase(name, nameLen, "fmtp", 4)) fmtp = true;
 
     const char* value = nullptr;
     uint32_t valueLen = 0;
@@ -43,9 +50,11 @@ template <class Visit> ScanEnd ScanPairs(char* p, uint32_t n, Visit&& visit) {
       if (quoted) {
         // A quoted value ends at a quote that closes a line, which may be a
         // later line; an unclosed one runs to the end of the text.
+        // The search goes from quote to quote.
         uint32_t i = p[0] == '"' ? 0 : 1;
-        for (; i < n; ++i) {
-          if (p[i] == '"' && i + 1 < n && (p[i + 1] == '\n' || p[i + 1] == '\r')) break;
+        for (;; ++i) {
+          i += static_cast<uint32_t>(px::FindFirstOf<'"'>(p + i, n - i));
+          if (i >= n || (i + 1 < n && (p[i + 1] == '\n' || p[i + 1] == '\r'))) break;
         }
         valueLen = i < n ? i + 1 : n;
         px::Advance(&p, &n, valueLen);
@@ -53,8 +62,7 @@ template <class Visit> ScanEnd ScanPairs(char* p, uint32_t n, Visit&& visit) {
         valueLen = static_cast<uint32_t>(px::FindLineEnd(p, n));
         px::Advance(&p, &n, valueLen);
       } else {
-        while (valueLen < n && p[valueLen] != '\r' && p[valueLen] != '\n' && p[valueLen] != ';')
-          ++valueLen;
+        valueLen = static_cast<uint32_t>(px::FindFirstOf<'\r', '\n', ';'>(p, n));
         px::Advance(&p, &n, valueLen);
         if (valueLen > 0) {
           while (n > 0 && (*p == ';' || IsLineBlank(*p)))
@@ -65,7 +73,7 @@ template <class Visit> ScanEnd ScanPairs(char* p, uint32_t n, Visit&& visit) {
 
     visit(px::SdpPairSpan{name, nameLen, valueLen > 0 ? value : nullptr, valueLen});
   }
-  return ScanEnd{p, n};
+  return ScanEnd{p, n, nulInName};
 }
 
 // Records every pair of the line in block: from the spans kept by the first
@@ -107,7 +115,7 @@ CSdpAttributeField* CSdpAttributeField::Create(const px::SdpAllocHooks& hooks, c
       px::CreateObjectWithTailIn<CSdpAttributeField>(arena, hooks, blockBytes, &tail);
   if (!field) return nullptr;
   if (spans.Count() != 0) {
-    px::SdpPairBlock block(tail, spans, true); // a name may hold a NUL
+    px::SdpPairBlock block(tail, spans, end.nulInName);
     FillBlock(block, spans, *pos, *bytesLeft);
     field->m_pairs.Adopt(block.Items(), block.Count(), nullptr);
   }
@@ -129,7 +137,7 @@ int32_t CSdpAttributeField::Parse(char** pos, uint32_t* bytesLeft) {
     const size_t blockBytes = spans.BlockBytes();
     void* storage = blockBytes ? Alloc(blockBytes) : nullptr;
     if (!storage) return px::kSdpOutOfMemory;
-    px::SdpPairBlock block(storage, spans, true);
+    px::SdpPairBlock block(storage, spans, end.nulInName);
     FillBlock(block, spans, *pos, *bytesLeft);
     m_pairs.Adopt(block.Items(), block.Count(), storage);
   }

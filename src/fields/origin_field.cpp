@@ -7,26 +7,83 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using Plexwood::NetworkStreaming::SDP_ADDR_IP4;
 using Plexwood::NetworkStreaming::SDP_ADDR_IP6;
 using Plexwood::NetworkStreaming::SDP_NET_IN;
 
 namespace {
-// One token of the value: it ends at the first space, TAB or CR, and that one
-// separator is consumed with it.
-struct TokenReader {
-  const char* p;
-  size_t n;
+constexpr int kTokens = 6;
 
-  void Next(const char** token, size_t* len) {
-    const size_t i = px::FindFirstOf<' ', '\t', '\r', '\n'>(p, n);
-    *token = p;
-    *len = i;
-    const size_t step = i < n ? i + 1 : i;
-    p += step;
-    n -= step;
-  }
+// The value of an origin line and its first six tokens, found in one pass
+// over the line. The value runs to the first LF (not included) or to the end
+// of the text; a token ends at the first space, TAB or CR, and that one
+// separator is consumed with it. Once the separators run out, the token
+// after the last one runs to the value's end and the later ones are empty
+// there.
+struct OriginValue {
+  uint32_t valueLen = 0;
+  const char* tok[kTokens];
+  size_t len[kTokens];
 };
+
+bool IsTokenSeparator(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// Scans the n bytes at value (the rest of the text), stopping at the first LF.
+void ScanOriginValue(const char* value, uint32_t n, OriginValue* out) {
+  int count = 0;      // tokens ended by a separator so far
+  uint32_t start = 0; // where the next token begins
+  uint32_t i = 0;
+  uint32_t end = n;
+  bool lfFound = false;
+  // Each separator before the LF ends the token that began after the last.
+  auto separatorAt = [&](uint32_t at) {
+    out->tok[count] = value + start;
+    out->len[count] = at - start;
+    start = at + 1;
+    ++count;
+  };
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: one compare pass gives both the line feed and
+  // every separator before it.
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value + i));
+    const unsigned lf =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+    const __m128i blanks =
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
+    unsigned seps = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(blanks, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')))));
+    if (lf != 0) seps &= (lf & (0u - lf)) - 1; // only those before the LF
+    for (; seps != 0 && count < kTokens; seps &= seps - 1)
+      separatorAt(i + static_cast<uint32_t>(__builtin_ctz(seps)));
+    if (lf != 0) {
+      end = i + static_cast<uint32_t>(__builtin_ctz(lf));
+      lfFound = true;
+      break;
+    }
+  }
+#endif
+  for (; !lfFound && i < n; ++i) {
+    const char c = value[i];
+    if (c == '\n') {
+      end = i;
+      break;
+    }
+    if (count < kTokens && IsTokenSeparator(c)) separatorAt(i);
+  }
+  out->valueLen = end;
+  // The token after the last separator runs to the value's end; any later
+  // ones are empty there.
+  for (; count < kTokens; ++count) {
+    out->tok[count] = value + start;
+    out->len[count] = end - start;
+    start = end;
+  }
+}
 } // namespace
 
 CSdpOriginField::CSdpOriginField(px::SdpResourceCallback getRc)
@@ -57,17 +114,16 @@ int32_t CSdpOriginField::Parse(char** pos, uint32_t* bytesLeft) {
   if (CheckCursor(pos, bytesLeft) != px::kSdpOk) return px::kSdpMissingInput;
   char* p = *pos;
   uint32_t n = *bytesLeft;
-  char* value = nullptr;
-  uint32_t valueLen = 0;
-  px::ReadLineValue(&p, &n, &value, &valueLen);
+  px::SkipPastEquals(&p, &n);
+  const char* value = p;
+  OriginValue line;
+  ScanOriginValue(value, n, &line);
+  const uint32_t valueLen = line.valueLen;
   if (valueLen == 0) return px::kSdpMalformed;
+  px::Advance(&p, &n, valueLen);
   if (n > 0) px::Advance(&p, &n, 1); // the line feed
-
-  TokenReader tokens{value, valueLen};
-  const char* tok[6];
-  size_t len[6];
-  for (int i = 0; i < 6; ++i)
-    tokens.Next(&tok[i], &len[i]);
+  const char* const* tok = line.tok;
+  const size_t* len = line.len;
 
   // The raw line, the user name and the address share one block (in the
   // parse's arena when it has one), made before anything is replaced so that

@@ -3,8 +3,6 @@
 #include "parse/sdp_cursor.h"
 #include "parse/text_util.h"
 
-#include <cstring>
-
 namespace {
 template <class T> void DestroyAll(px::SdpList<T*>& list) {
   for (T* field : list)
@@ -63,18 +61,34 @@ int32_t CSdpTimeField::Parse(char** pos, uint32_t* bytesLeft) {
   if (CheckCursor(pos, bytesLeft) != px::kSdpOk) return px::kSdpMissingInput;
   char* p = *pos;
   uint32_t n = *bytesLeft;
-  char* value = nullptr;
-  uint32_t valueLen = 0;
-  px::ReadLineValue(&p, &n, &value, &valueLen);
-  if (valueLen == 0) return px::kSdpMalformed;
-  // Only a space separates the two times.
-  const char* space = static_cast<const char*>(std::memchr(value, ' ', valueLen));
-  if (!space) return px::kSdpMalformed;
-  const size_t startLen = static_cast<size_t>(space - value);
+  px::SkipPastEquals(&p, &n);
+  // Only a space separates the two times: the first space before the line
+  // feed, found by the same search that goes on to the line feed.
+  const char* value = p;
+  const uint32_t startLen = static_cast<uint32_t>(px::FindFirstOf<'\n', ' '>(p, n));
+  if (startLen == n || p[startLen] != ' ') return px::kSdpMalformed; // no space in the value
+  const uint32_t valueLen =
+      startLen + 1 +
+      static_cast<uint32_t>(px::FindFirstOf<'\n'>(p + startLen + 1, n - startLen - 1));
+  px::Advance(&p, &n, valueLen);
+  const char* space = value + startLen;
   // Each number is read within its own part of the line, so that white space
   // skipping never runs into the next line.
   const int64_t start = px::ParseDecimal64(value, startLen);
   const int64_t stop = px::ParseDecimal64(space + 1, valueLen - startLen - 1);
+
+  while (n > 0 && (*p == '\t' || *p == '\n' || *p == ' '))
+    px::Advance(&p, &n, 1);
+  if (FollowOnKind(p, n) == 0 && m_repeats.capacity() == 0 && m_zoneAdjusts.capacity() == 0) {
+    // The usual t= line: no r= or z= line follows, and the field holds no
+    // list storage from before, so there is nothing to build or to free.
+    m_startTime = start;
+    m_stopTime = stop;
+    m_parsed = true;
+    *pos = p;
+    *bytesLeft = n;
+    return px::kSdpOk;
+  }
 
   px::SdpList<CSdpRepeatField*> repeats(m_repeats.get_allocator());
   px::SdpList<CSdpTimeZoneAdjustField*> zones(m_zoneAdjusts.get_allocator());

@@ -6,44 +6,7 @@
 
 namespace px {
 
-int32_t ReadToken(char** pos, uint32_t* bytesLeft, char delimiter, char** token,
-                  uint32_t* tokenLen) {
-  char* start = *pos;
-  uint32_t walked = 0;
-  const uint32_t left = *bytesLeft;
-  // The delimiters the parsers use are searched for several bytes at a time.
-  switch (delimiter) {
-  case '\n':
-    walked = static_cast<uint32_t>(FindFirstOf<'\n'>(start, left));
-    break;
-  case ' ':
-    walked = static_cast<uint32_t>(FindFirstOf<'\n', ' '>(start, left));
-    break;
-  case '/':
-    walked = static_cast<uint32_t>(FindFirstOf<'\n', '/'>(start, left));
-    break;
-  default:
-    while (walked < left) {
-      const char c = start[walked];
-      if (c == '\n' || c == delimiter) break;
-      ++walked;
-    }
-    break;
-  }
-  *token = start;
-  *tokenLen = walked;
-  *pos = start + walked;
-  *bytesLeft = left - walked;
-  return 1;
-}
-
-void SkipPastEquals(char** pos, uint32_t* bytesLeft) {
-  // A line's '=' is nearly always its second byte.
-  const char* p = *pos;
-  if (*bytesLeft >= 2 && p[0] != '=' && p[1] == '=') {
-    Advance(pos, bytesLeft, 2);
-    return;
-  }
+void SkipPastEqualsSearch(char** pos, uint32_t* bytesLeft) {
   const void* eq = std::memchr(*pos, '=', *bytesLeft);
   if (!eq) {
     Advance(pos, bytesLeft, *bytesLeft);
@@ -64,22 +27,25 @@ void NextBlankToken(const char** p, size_t* n, const char** token, size_t* len) 
 }
 
 int64_t ParseTypedTime(const char* p, size_t n) {
-  // The work buffer of the typed-time rule: characters are copied to their own
-  // index, white space leaves a zero there, and the scan stops at the first
-  // letter. Only indexes 0 to 98 are written, so index 99 always ends it.
-  char work[100] = {0};
+  // The typed-time rule reads as if the characters were copied to a work
+  // buffer of 100 bytes at their own index, white space leaving a zero there,
+  // up to the first letter (the unit) or NUL, and the number were then read
+  // from that buffer as a C string. The number so read is that of the bytes
+  // up to the first white space, letter or NUL among the first 99, which are
+  // converted where they lie.
   const size_t limit = n < 99 ? n : 99;
+  size_t numberLen = limit;
   char unit = '\0';
   for (size_t i = 0; i < limit; ++i) {
     const char c = p[i];
-    if (c == '\0') break;
-    if (IsAsciiLetter(c)) {
-      unit = c;
+    if (c == '\0' || IsAsciiLetter(c)) {
+      if (c != '\0') unit = c;
+      if (i < numberLen) numberLen = i;
       break;
     }
-    if (!IsCSpace(c)) work[i] = c;
+    if (IsCSpace(c) && i < numberLen) numberLen = i;
   }
-  const int64_t value = ParseDecimal64(work, std::strlen(work));
+  const int64_t value = ParseDecimal64(p, numberLen);
   uint64_t factor = 1;
   switch (unit) {
   case 'd':

@@ -6,6 +6,8 @@
 // (pointer, length) views into that buffer; nothing here allocates.
 #pragma once
 
+#include "parse/text_util.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -15,8 +17,38 @@ namespace px {
 // or to the end of the text. The cursor rests on the stopping character, which
 // is not consumed. Always returns 1.
 //   ReadToken on "abc def" with ' ' gives "abc" and leaves pos on the blank.
-int32_t ReadToken(char** pos, uint32_t* bytesLeft, char delimiter, char** token,
-                  uint32_t* tokenLen);
+// Every parser passes a fixed delimiter, so once this is inlined only one
+// search of the switch is left.
+inline int32_t ReadToken(char** pos, uint32_t* bytesLeft, char delimiter, char** token,
+                         uint32_t* tokenLen) {
+  char* start = *pos;
+  uint32_t walked = 0;
+  const uint32_t left = *bytesLeft;
+  // The delimiters the parsers use are searched for several bytes at a time.
+  switch (delimiter) {
+  case '\n':
+    walked = static_cast<uint32_t>(FindFirstOf<'\n'>(start, left));
+    break;
+  case ' ':
+    walked = static_cast<uint32_t>(FindFirstOf<'\n', ' '>(start, left));
+    break;
+  case '/':
+    walked = static_cast<uint32_t>(FindFirstOf<'\n', '/'>(start, left));
+    break;
+  default:
+    while (walked < left) {
+      const char c = start[walked];
+      if (c == '\n' || c == delimiter) break;
+      ++walked;
+    }
+    break;
+  }
+  *token = start;
+  *tokenLen = walked;
+  *pos = start + walked;
+  *bytesLeft = left - walked;
+  return 1;
+}
 
 // Advances the cursor by n bytes (n <= *bytesLeft).
 inline void Advance(char** pos, uint32_t* bytesLeft, uint32_t n) {
@@ -24,9 +56,20 @@ inline void Advance(char** pos, uint32_t* bytesLeft, uint32_t n) {
   *bytesLeft -= n;
 }
 
+// SkipPastEquals when the '=' is not the second byte: a search of the text.
+void SkipPastEqualsSearch(char** pos, uint32_t* bytesLeft);
+
 // Steps the cursor to the first '=' and over it, never beyond the end of the
 // text (the line prologue of every field parser).
-void SkipPastEquals(char** pos, uint32_t* bytesLeft);
+inline void SkipPastEquals(char** pos, uint32_t* bytesLeft) {
+  // A line's '=' is nearly always its second byte.
+  const char* p = *pos;
+  if (*bytesLeft >= 2 && p[0] != '=' && p[1] == '=') {
+    Advance(pos, bytesLeft, 2);
+    return;
+  }
+  SkipPastEqualsSearch(pos, bytesLeft);
+}
 
 // The line prologue of the field parsers whose value is the whole line: steps
 // past the first '=' and reads the value up to the line feed (which is not

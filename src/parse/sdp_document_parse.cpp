@@ -186,6 +186,14 @@ int32_t CSdpDocument::ParseMediaLine(char** pos, uint32_t* bytesLeft, const char
 }
 
 int32_t CSdpDocument::ParseAttributeLine(char** pos, uint32_t* bytesLeft) {
-  return AppendField(m_attributes, CSdpAttributeField::Create(*this, pos, bytesLeft, &m_arena),
-                     kFirstAttributeRoom);
+  const int32_t result =
+      AppendField(m_attributes, CSdpAttributeField::Create(*this, pos, bytesLeft, &m_arena),
+                  kFirstAttributeRoom);
+  // The field leaves the cursor on the CR of a CR LF line end. The loop
+  // would take that CR for a line of its own and skip it up to the line
+  // feed; stepping over it here comes to the same.
+  if (result == px::kSdpOk && *bytesLeft >= 2 && (*pos)[0] == '\r' && (*pos)[1] == '\n') {
+    px::Advance(pos, bytesLeft, 1);
+  }
+  return result;
 }

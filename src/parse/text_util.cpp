@@ -12,10 +12,26 @@ bool EqualsNoCase(const char* a, const char* b) {
 }
 
 namespace {
+// The digits from p on, added to value (the magnitude read so far) and
+// clamped at cap. A digit overflows when value * 10 + digit would pass the
+// cap, which is told by the cap's own tenth and last digit instead of a
+// division per digit.
+uint64_t AccumulateClamped(uint64_t value, const char* p, size_t n, uint64_t cap) {
+  const uint64_t capTenth = cap / 10;
+  const uint64_t capLast = cap % 10;
+  for (size_t i = 0; i < n && IsAsciiDigit(p[i]); ++i) {
+    const uint64_t digit = static_cast<uint64_t>(p[i] - '0');
+    if (value > capTenth || (value == capTenth && digit > capLast)) {
+      // The rest of the digits change nothing.
+      return cap;
+    }
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
 // Shared body of the decimal conversions: magnitude accumulated in unsigned
-// 64 bits and clamped to [-(kLimit+1), kLimit]. A digit overflows when
-// value * 10 + digit would pass the cap, which is told by the cap's own
-// tenth and last digit instead of a division per digit.
+// 64 bits and clamped to [-(kLimit+1), kLimit].
 template <uint64_t kLimit> int64_t ParseClamped(const char* p, size_t n) {
   size_t i = 0;
   while (i < n && IsCSpace(p[i]))
@@ -25,49 +41,35 @@ template <uint64_t kLimit> int64_t ParseClamped(const char* p, size_t n) {
     negative = p[i] == '-';
     ++i;
   }
-  const uint64_t cap = negative ? kLimit + 1 : kLimit;
-  const uint64_t capTenth = cap / 10;
-  const uint64_t capLast = cap % 10;
-  uint64_t value = 0;
-  for (; i < n && IsAsciiDigit(p[i]); ++i) {
-    const uint64_t digit = static_cast<uint64_t>(p[i] - '0');
-    if (value > capTenth || (value == capTenth && digit > capLast)) {
-      value = cap;
-      // The rest of the digits change nothing.
-      break;
-    }
-    value = value * 10 + digit;
-  }
+  const uint64_t value = AccumulateClamped(0, p + i, n - i, negative ? kLimit + 1 : kLimit);
   if (negative) {
     // -(kLimit+1) is representable; negate in unsigned arithmetic.
     return static_cast<int64_t>(~value + 1);
   }
   return static_cast<int64_t>(value);
 }
+
+constexpr uint64_t kLimit64 = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+constexpr uint64_t kLimit32 = static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
 } // namespace
 
-int64_t ParseDecimal64(const char* p, size_t n) {
-  return ParseClamped<static_cast<uint64_t>(std::numeric_limits<int64_t>::max())>(p, n);
+int64_t ParseDecimal64General(const char* p, size_t n) { return ParseClamped<kLimit64>(p, n); }
+
+int32_t ParseDecimal32General(const char* p, size_t n) {
+  return static_cast<int32_t>(ParseClamped<kLimit32>(p, n));
 }
 
-int32_t ParseDecimal32(const char* p, size_t n) {
-  return static_cast<int32_t>(
-      ParseClamped<static_cast<uint64_t>(std::numeric_limits<int32_t>::max())>(p, n));
+int64_t ParseDecimal64Tail(uint64_t value, const char* p, size_t n) {
+  return static_cast<int64_t>(AccumulateClamped(value, p, n, kLimit64));
+}
+
+int32_t ParseDecimal32Tail(uint64_t value, const char* p, size_t n) {
+  return static_cast<int32_t>(AccumulateClamped(value, p, n, kLimit32));
 }
 
 char* CopyText(const SdpAllocHooks& hooks, const char* p, size_t n) {
   if (n == std::numeric_limits<size_t>::max()) return nullptr;
   char* copy = static_cast<char*>(hooks.Alloc(n + 1));
-  if (!copy) return nullptr;
-  if (n) std::memcpy(copy, p, n);
-  copy[n] = '\0';
-  return copy;
-}
-
-char* CopyText(SdpArena* arena, const SdpAllocHooks& hooks, const char* p, size_t n) {
-  if (!arena) return CopyText(hooks, p, n);
-  if (n == std::numeric_limits<size_t>::max()) return nullptr;
-  char* copy = static_cast<char*>(arena->Allocate(n + 1));
   if (!copy) return nullptr;
   if (n) std::memcpy(copy, p, n);
   copy[n] = '\0';

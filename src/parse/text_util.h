@@ -39,8 +39,18 @@ inline bool StartsWithNoCase(const char* p, size_t n, const char* word, size_t w
   }
   return true;
 }
+// The same for a word that is a literal: once the word's letters are known,
+// each byte is compared without a branch (a letter of the word matches both
+// of its cases, any other byte only itself), and all of them at once.
 template <size_t N> inline bool StartsWithNoCase(const char* p, size_t n, const char (&word)[N]) {
-  return StartsWithNoCase(p, n, word, N - 1);
+  if (n < N - 1) return false;
+  unsigned diff = 0;
+  for (size_t i = 0; i + 1 < N; ++i) {
+    const unsigned c = static_cast<unsigned char>(p[i]);
+    const unsigned w = static_cast<unsigned char>(word[i]);
+    diff |= IsAsciiLetter(word[i]) ? ((c | 0x20u) ^ (w | 0x20u)) : (c ^ w);
+  }
+  return diff == 0;
 }
 
 // The high bit of every byte of v that is zero. Above the lowest zero byte
@@ -113,14 +123,98 @@ inline bool TextStartsWithNoCase(const char* text, const char* prefix, size_t pr
   return true;
 }
 
+// The out-of-line parts of the decimal conversions below. The General ones
+// are the whole conversion; the Tail ones go on from value, the magnitude of
+// the digits before p (no sign was read), and saturate like the whole one.
+int64_t ParseDecimal64General(const char* p, size_t n);
+int32_t ParseDecimal32General(const char* p, size_t n);
+int64_t ParseDecimal64Tail(uint64_t value, const char* p, size_t n);
+int32_t ParseDecimal32Tail(uint64_t value, const char* p, size_t n);
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// How many of the eight bytes of w (the first byte in the lowest bits) are
+// ASCII digits before the first other byte, 8 when all are; *lowNibbles
+// gets the low nibble of every byte, a digit's value. Each byte is tested on
+// its own: a digit has the high nibble 3 and a low nibble below 10.
+inline unsigned LeadingDigitsOf8(uint64_t w, uint64_t* lowNibbles) {
+  const uint64_t lo = w & 0x0F0F0F0F0F0F0F0Full;
+  const uint64_t bad = ((w & 0xF0F0F0F0F0F0F0F0ull) ^ 0x3030303030303030ull) |
+                       ((lo + 0x0606060606060606ull) & 0x1010101010101010ull);
+  *lowNibbles = lo;
+  if (bad == 0) return 8;
+  // Every byte of bad has a zero low nibble, so the shift moves no bit into
+  // another byte; adding 15 to a non-zero nibble sets the byte's bit 4.
+  const uint64_t flags = ((bad >> 4) + 0x0F0F0F0F0F0F0F0Full) & 0x1010101010101010ull;
+  return static_cast<unsigned>(__builtin_ctzll(flags)) / 8;
+}
+
+// The number that the eight digit values of d spell (the first byte is the
+// most significant digit): pairs, then quads, then the whole.
+inline uint64_t EightDigitsValue(uint64_t d) {
+  d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFull;
+  d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFull;
+  return (d * 10000 + (d >> 32)) & 0xFFFFFFFFull;
+}
+#endif
+
+// The leading digits of the n bytes at p, at most maxDigits of them, in
+// *value; returns how many there were. Fewer digits than the limit can never
+// reach a saturation bound, so no digit needs a check.
+template <size_t maxDigits>
+inline size_t ReadPlainDigits(const char* p, size_t n, uint64_t* value) {
+  const size_t m = n < maxDigits ? n : maxDigits;
+  uint64_t v = 0;
+  size_t i = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // Long numbers (session ids, NTP times) eight digits at a time; the 32-bit
+  // reads are short numbers (ports, payload types, clock rates), for which
+  // the byte loop is cheaper.
+  for (; maxDigits >= 16 && i + 8 <= m; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, sizeof w);
+    uint64_t digits;
+    const unsigned k = LeadingDigitsOf8(w, &digits);
+    if (k != 8) {
+      if (k == 0) break; // the byte loop below ends at once
+      static constexpr uint64_t kPow10[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+      *value = v * kPow10[k] + EightDigitsValue(digits << (8 * (8 - k)));
+      return i + k;
+    }
+    v = v * 100000000 + EightDigitsValue(digits);
+  }
+#endif
+  for (; i < m; ++i) {
+    const uint64_t digit = static_cast<uint64_t>(static_cast<unsigned char>(p[i])) - '0';
+    if (digit > 9) break;
+    v = v * 10 + digit;
+  }
+  *value = v;
+  return i;
+}
+
 // strtoll(base 10) of the n bytes at p, as if they were a NUL-terminated copy:
 // leading C-locale white space, optional sign, digits; no digits gives 0;
 // saturates at the 64-bit limits.
-int64_t ParseDecimal64(const char* p, size_t n);
+inline int64_t ParseDecimal64(const char* p, size_t n) {
+  // Most numbers open with a digit and have at most 18 digits, which can
+  // never pass the cap: those need neither a sign nor an overflow check.
+  uint64_t value;
+  const size_t digits = ReadPlainDigits<18>(p, n, &value);
+  if (digits == 0) return ParseDecimal64General(p, n);
+  if (digits < 18 || digits == n) return static_cast<int64_t>(value);
+  return ParseDecimal64Tail(value, p + digits, n - digits);
+}
 // The same conversion saturating at the 32-bit limits (strtol where long is
 // 32 bits); also serves every atoi-style read, whose overflow would otherwise
 // be undefined.
-int32_t ParseDecimal32(const char* p, size_t n);
+inline int32_t ParseDecimal32(const char* p, size_t n) {
+  // As above, with nine digits that can never pass the 32-bit cap.
+  uint64_t value;
+  const size_t digits = ReadPlainDigits<9>(p, n, &value);
+  if (digits == 0) return ParseDecimal32General(p, n);
+  if (digits < 9 || digits == n) return static_cast<int32_t>(value);
+  return ParseDecimal32Tail(value, p + digits, n - digits);
+}
 inline int64_t ParseDecimal64(const char* text) { return ParseDecimal64(text, std::strlen(text)); }
 inline int32_t ParseDecimal32(const char* text) { return ParseDecimal32(text, std::strlen(text)); }
 
@@ -128,8 +222,17 @@ inline int32_t ParseDecimal32(const char* text) { return ParseDecimal32(text, st
 // they are); null when the hook is exhausted.
 char* CopyText(const SdpAllocHooks& hooks, const char* p, size_t n);
 // The same in arena when it is given (the copy then goes with the arena and
-// must not be freed), else from the hooks.
-char* CopyText(SdpArena* arena, const SdpAllocHooks& hooks, const char* p, size_t n);
+// must not be freed), else from the hooks. Inline: most texts of a parse are
+// short copies into its arena.
+inline char* CopyText(SdpArena* arena, const SdpAllocHooks& hooks, const char* p, size_t n) {
+  if (!arena) return CopyText(hooks, p, n);
+  if (n == static_cast<size_t>(-1)) return nullptr;
+  char* copy = static_cast<char*>(arena->Allocate(n + 1));
+  if (!copy) return nullptr;
+  if (n) std::memcpy(copy, p, n);
+  copy[n] = '\0';
+  return copy;
+}
 
 // The setters' copy: a zero-filled block of len + 1 bytes holding at most len
 // bytes of text, stopping at a NUL in it. Null for a negative length, a null

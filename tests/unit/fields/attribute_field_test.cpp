@@ -40,6 +40,7 @@ TEST(AttributeField, ParsesLine) {
       {"a=tool:x; y", R"("tool"="x; y")", 11}, // ';' splits only fmtp lines
       {"a=title:\"my show\"\r\n", R"("title"=""my show"")", 17},
       {"a=title: \"my show\"\r\n", R"("title"=" "my show"")", 18},
+      {"a=t:\"a\" b\"c\"\r\n", R"("t"=""a" b"c"")", 12}, // inner quotes do not close it
       // A quoted value continues to the quote that closes a line.
       {"a=t:\"one\r\ntwo\"\r\na=x", "\"t\"=\"\"one\r\ntwo\"\"", 14},
       {"a=t:\"open\r\nmore", "\"t\"=\"\"open\r\nmore\"", 15}, // unclosed: to the text's end
@@ -61,6 +62,52 @@ TEST(AttributeField, ParsesLine) {
     EXPECT_EQ(c.consumed, t.Consumed());
     EXPECT_TRUE(t.EndKept(static_cast<uint32_t>(std::string(c.line).size())));
     EXPECT_EQ(c.pairs, Summary(f));
+  }
+}
+
+TEST(AttributeField, NulInANameEndsItsText) {
+  // Names are C strings: a NUL cuts a name, not the pair. Also past the
+  // pairs whose spans the first scan keeps.
+  std::string many = "a=fmtp:96 ";
+  for (int i = 0; i < 20; ++i)
+    many += "p" + std::to_string(i) + "=" + std::to_string(i) + ";";
+  many += std::string("la\0st=x\r\n", 9);
+  const struct {
+    std::string line;
+    const char* first;
+    const char* last;
+    int32_t count;
+  } cases[] = {
+      {std::string("a=ab\0c:v\r\n", 10), R"("ab"="v")", R"("ab"="v")", 1},
+      {std::string("a=fmtp:96 x=1;y\0z=2\r\n", 21), R"("fmtp"="96 x=1")", R"("y"="2")", 2},
+      {std::string("a=x:\0v\r\n", 8), R"("x"="")", R"("x"="")", 1},
+      {many, R"("fmtp"="96 p0=0")", R"("la"="x")", 21},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    for (int factory = 0; factory < 2; ++factory) {
+      Text t(c.line);
+      CSdpAttributeField parsed(nullptr);
+      CSdpAttributeField* f = &parsed;
+      if (factory) {
+        f = CSdpAttributeField::Create(nullptr, &t.pos, &t.left);
+        ASSERT_NE(nullptr, f);
+      } else {
+        ASSERT_EQ(1, parsed.Parse(&t.pos, &t.left));
+      }
+      EXPECT_EQ(c.line.size() - 2, t.Consumed());
+      ASSERT_EQ(c.count, f->GetPairCount());
+      const char* name = nullptr;
+      const char* value = nullptr;
+      f->GetPair(0, &name, &value);
+      EXPECT_EQ(c.first, Str(name) + "=" + Str(value));
+      f->GetPair(static_cast<uint32_t>(c.count - 1), &name, &value);
+      EXPECT_EQ(c.last, Str(name) + "=" + Str(value));
+      // The stored length of a name is that of its C string, so the name
+      // finds its own pair.
+      EXPECT_EQ(value, f->FindValue(name));
+      if (factory) px::DestroyObject(f);
+    }
   }
 }
 

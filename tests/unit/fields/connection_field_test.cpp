@@ -42,6 +42,23 @@ TEST(ConnectionField, ParsesLine) {
       {"c=in ip4 1.2.3.4\r\n", 1, 0, 0, "1.2.3.4", 0, 0, 18},
       {"c=XX IP4 1.2.3.4", 1, 1, 0, "1.2.3.4", 0, 0, 16}, // net type never fails
       {"c=IN IP4 a\tb c", 1, 0, 0, "a\tb", 0, 0, 14},     // TAB belongs to the address
+      // A blank or CR ends the address, but its token runs on to the '/'.
+      {"c=IN IP4 a b/5\n", 1, 0, 0, "a", 5, 0, 15},
+      {"c=IN IP4 a\rb/1/2\r\n", 1, 0, 0, "a", 1, 2, 18},
+      {"c=IN IP4 \r/7\n", 1, 0, 0, "", 7, 0, 13},
+      // Values of 16 bytes and more: the types must lie in the first 16, the
+      // address and its token may run on past them.
+      {"c=IN IP4 a b c d e f g/5\n", 1, 0, 0, "a", 5, 0, 25},
+      {"c=IN IP4 host.example.com/17\r\n", 1, 0, 0, "host.example.com", 17, 0, 30},
+      {"c=IN IP4 abcdefghijklmnop", 1, 0, 0, "abcdefghijklmnop", 0, 0, 25},
+      {"c=INXXXXXX IP4XXX 1.2.3.4/5\n", 1, 0, 0, "1.2.3.4", 5, 0, 28},
+      {"c=INXXXXXXX IP6XXXXXX 1.2.3.4\n", 1, 0, 1, "1.2.3.4", 0, 0, 30},
+      {"c=IN IP4\na=b/1/2 x y z\n", 0, 1, 2, nullptr, 0, 0, 0},
+      {"c=IN\nIP4 1.2.3.4/1/2\n", 0, 1, 2, nullptr, 0, 0, 0},
+      {"c= IP4 1.2.3.4/1/2 xyz", 0, 1, 2, nullptr, 0, 0, 0},
+      {"c=IN  1.2.3.4/1/2 xyz", 0, 1, 2, nullptr, 0, 0, 0},
+      {"c=IN IP5 1.2.3.4/1/2 xyz", 0, 1, 2, nullptr, 0, 0, 0},
+      {"c=IN IP4 /1/2 xyz abcdefg", 0, 1, 2, nullptr, 0, 0, 0},
       {"c=ATM NSAP 47.0005\r\n", 0, 1, 2, nullptr, 0, 0, 0},
       {"c= IP4 1.2.3.4", 0, 1, 2, nullptr, 0, 0, 0},
       {"c=IN  1.2.3.4", 0, 1, 2, nullptr, 0, 0, 0},

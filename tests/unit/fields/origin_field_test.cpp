@@ -45,6 +45,17 @@ TEST(OriginField, ParsesTokens) {
       {"o=\r\nv=0", 1, "", 0, 0, 0, "", 4},
       // TABs separate too; text after the sixth token is ignored.
       {"o=u\t1\t2\tIN\tIP6\taddr extra\n", 1, "u", 1, 2, 1, "addr", 26},
+      // Separators and the LF on either side of a 16-byte boundary; the LF
+      // ends the value even when separators follow it.
+      {"o=aaaaaaaaaaaaaaa 1 2 IN IP4 h\r\n", 1, "aaaaaaaaaaaaaaa", 1, 2, 0, "h", 32},
+      {"o=aaaaaaaaaaaaaaaa 1 2 IN IP4 h\r\n", 1, "aaaaaaaaaaaaaaaa", 1, 2, 0, "h", 33},
+      {"o=aaaaaaaaaaaaa b\nc d e f g h i j k\n", 1, "aaaaaaaaaaaaa", 0, 0, 0, "", 18},
+      {"o=a b\nc d e f g h i j k l m n o p q r s\n", 1, "a", 0, 0, 0, "", 6},
+      {"o=- 1 2 IN IP4 host.example.com\r\n", 1, "-", 1, 2, 0, "host.example.com", 33},
+      // A value longer than 16 bytes that runs to the end of the text.
+      {"o=user 123456789012345678901 5 in IP6 addr", 1, "user", kMax, 5, 1, "addr", 42},
+      {"o=- 999999999999999999 9223372036854775808 IN IP4 h\n", 1, "-", 999999999999999999, kMax, 0,
+       "h", 52},
       {"o=\nv=0", 0, nullptr, 0, 0, 0, nullptr, 0},
       {"o=", 0, nullptr, 0, 0, 0, nullptr, 0},
   };

@@ -63,6 +63,22 @@ TEST(TimeField, ParsesLineAndFollowOnLines) {
   }
 }
 
+TEST(TimeField, ParseAgainReplacesFollowOnLines) {
+  CSdpTimeField f(pxtest::CountingGetRc);
+  pxtest::ResetAllocHost();
+  Text a("t=1 2\r\nr=7d 1h 0\r\nz=1 -1h\r\n");
+  ASSERT_EQ(1, f.Parse(&a.pos, &a.left));
+  EXPECT_EQ("1 2 R604800,0 Z1", Summary(f));
+  // A line without follow-on lines drops those of the last parse.
+  Text b("t=3 4\r\n");
+  ASSERT_EQ(1, f.Parse(&b.pos, &b.left));
+  EXPECT_EQ("3 4", Summary(f));
+  EXPECT_EQ(0, pxtest::LiveBlocks());
+  Text c("t=5 6\r\nr=1 2\r\n");
+  ASSERT_EQ(1, f.Parse(&c.pos, &c.left));
+  EXPECT_EQ("5 6 R1", Summary(f));
+}
+
 TEST(TimeField, EveryPrefixIsDefined) {
   fieldtest::SweepPrefixes<CSdpTimeField>("t=3034423619 3042462419\r\nr=7d 1h 0\r\nz=1 -1h\r\n",
                                           Summary);

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -19,13 +22,13 @@ struct TokenCase {
 
 TEST(ReadToken, StopsAtDelimiterLineFeedOrEnd) {
   const TokenCase cases[] = {
-      {"abc def", 7, ' ', "abc", 4},   // rests on the blank
-      {"abc", 3, ' ', "abc", 0},       // runs to the end
-      {"ab\ncd", 5, ' ', "ab", 3},     // line feed always stops
-      {"a\rb c", 5, ' ', "a\rb", 2},   // CR is an ordinary character
-      {"xyz", 0, ' ', "", 0},          // nothing left: empty, no move
+      {"abc def", 7, ' ', "abc", 4}, // rests on the blank
+      {"abc", 3, ' ', "abc", 0},     // runs to the end
+      {"ab\ncd", 5, ' ', "ab", 3},   // line feed always stops
+      {"a\rb c", 5, ' ', "a\rb", 2}, // CR is an ordinary character
+      {"xyz", 0, ' ', "", 0},        // nothing left: empty, no move
       {"a/b", 3, '/', "a", 2},
-      {"abcdef", 3, ' ', "abc", 0},    // the count, not the NUL, bounds it
+      {"abcdef", 3, ' ', "abc", 0}, // the count, not the NUL, bounds it
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -46,14 +49,41 @@ TEST(ParseTypedTime, UnitsSignsAndWhiteSpace) {
     const char* text;
     int64_t seconds;
   } cases[] = {
-      {"7d", 604800}, {"2h", 7200}, {"30m", 1800}, {"45", 45},  {"10s", 10},
-      {"1H", 3600},   {"-1h", -3600}, {" 5h", 0},   {"", 0},     {"1D", 86400},
-      {"5x", 5},      {"3 4", 3},   {"abc", 0},    {"+2m", 120}, {"12\r", 12},
+      {"7d", 604800},
+      {"2h", 7200},
+      {"30m", 1800},
+      {"45", 45},
+      {"10s", 10},
+      {"1H", 3600},
+      {"-1h", -3600},
+      {" 5h", 0},
+      {"", 0},
+      {"1D", 86400},
+      {"5x", 5},
+      {"3 4", 3},
+      {"abc", 0},
+      {"+2m", 120},
+      {"12\r", 12},
+      // The number ends at the first blank, the unit is the first letter.
+      {"5 h", 18000},
+      {"1-2m", 60},
+      {"9\t3d", 777600},
+      {"-+1h", 0},
+      {"00000000000000000007m", 420},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(c.seconds, px::ParseTypedTime(c.text));
   }
+}
+
+TEST(ParseTypedTime, NulEndsTheScan) {
+  // A NUL ends the number and the search for the unit alike.
+  EXPECT_EQ(7, px::ParseTypedTime("7\0d", 3));
+  EXPECT_EQ(0, px::ParseTypedTime("\0"
+                                  "5h",
+                                  3));
+  EXPECT_EQ(12, px::ParseTypedTime("12 \0h", 5));
 }
 
 TEST(ParseTypedTime, OverLongTextIsBoundedAndWraps) {
@@ -90,6 +120,52 @@ TEST(TextUtil, DecimalConversionsSaturateAndStayInSpan) {
   EXPECT_EQ(922337203685477580, px::ParseDecimal64("922337203685477580"));
 }
 
+// strtoll(base 10) of a NUL-terminated copy, narrowed with saturation for
+// the 32-bit conversion: what ParseDecimal64 / ParseDecimal32 promise.
+int64_t ReferenceDecimal(const std::string& text, bool narrow) {
+  const long long v = std::strtoll(text.c_str(), nullptr, 10);
+  if (!narrow) return v;
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return v;
+}
+
+TEST(TextUtil, DecimalConversionsAgreeWithStrtoll) {
+  // Digit runs of every length around the points where the conversion
+  // changes its way (8 and 16 digits at a time, 9 and 18 digits unchecked),
+  // ended at every place by every kind of byte that is or is close to a
+  // digit, also behind white space and signs; each read over the whole text,
+  // up to the stop and one byte short.
+  const char digits[] = {'0', '1', '9'};
+  const std::string stops[] = {"",     "/",    ":",    " ",   std::string(1, '\0'),
+                               "\xb5", "\x80", "\xff", "\r9", "a"};
+  const std::string heads[] = {"", "-", " +", "0"};
+  std::vector<std::string> failures;
+  for (size_t len = 0; len <= 26; ++len) {
+    for (char d : digits) {
+      for (const std::string& head : heads) {
+        for (const std::string& stop : stops) {
+          for (size_t at = 0; at <= len; ++at) {
+            std::string text = head + std::string(len, d);
+            text.insert(head.size() + at, stop);
+            const size_t spans[] = {text.size(), head.size() + at,
+                                    text.size() ? text.size() - 1 : 0};
+            for (size_t n : spans) {
+              const std::string span = text.substr(0, n);
+              if (ReferenceDecimal(span, false) != px::ParseDecimal64(text.data(), n) ||
+                  ReferenceDecimal(span, true) != px::ParseDecimal32(text.data(), n)) {
+                failures.push_back(text + " @" + std::to_string(n));
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(failures.empty()) << failures.size()
+                                << " differ, first: " << (failures.empty() ? "" : failures.front());
+}
+
 TEST(TextUtil, FindFirstOfAgreesWithAByteLoop) {
   // Every length up to a few vector widths, the stop byte at every place
   // (or none), other bytes around it that must not stop the search: the
@@ -121,6 +197,13 @@ TEST(TextUtil, CaseInsensitivePrefixNeverReadsPastTheSpan) {
   EXPECT_FALSE(px::EqualsNoCase("mail", "mail2"));
   // Bytes above 0x7f are never folded.
   EXPECT_FALSE(px::StartsWithNoCase("\xc9", 1, "\xe9"));
+  // Only letters have a second case: bytes 0x20 apart that are not letters
+  // differ.
+  EXPECT_TRUE(px::StartsWithNoCase("iP4x", 4, "IP4"));
+  EXPECT_FALSE(px::StartsWithNoCase("IP\x14", 3, "IP4"));
+  EXPECT_FALSE(px::StartsWithNoCase("{", 1, "["));
+  EXPECT_FALSE(px::StartsWithNoCase("`", 1, "@"));
+  EXPECT_FALSE(px::StartsWithNoCase("IO", 2, "IN"));
 }
 
 class TestField : public CSdpFieldBase {
