@@ -78,9 +78,13 @@ bool CSdpEncoder::WriteMediaSection(CSdpMediaDescriptor& media) {
   const int32_t transport = media.TransportUnlocked();
   const DecimalText port(media.PortUnlocked());
   const DecimalText numPortsText(numPorts);
-  // Plain UDP and TCP carry no profile.
+  // Plain UDP and TCP carry no profile. Neither does a transport written as
+  // its protocol text: the text holds whatever profile it names already (a
+  // parsed RQAM/SAVPF keeps profile AVP, which would otherwise come out again
+  // behind it, and the written text would change each time it is rewritten).
+  const bool asText = (transport < 0 || transport > 5) && media.ProtocolTextUnlocked();
   const TextPiece profile =
-      transport != 1 && transport != 2 ? ProfileText(media.ProfileUnlocked()) : kNothing;
+      transport != 1 && transport != 2 && !asText ? ProfileText(media.ProfileUnlocked()) : kNothing;
   m_text.AppendPieces(MediaTypeStart(media.MediaTypeUnlocked()), port.Piece(),
                       numPorts != 0 ? Literal("/") : kNothing,
                       numPorts != 0 ? numPortsText.Piece() : kNothing, Literal(" "),

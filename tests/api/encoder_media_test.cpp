@@ -100,6 +100,13 @@ TEST(EncoderMediaText, MediaLine) {
          Rtpmap(m, "96 H264/90000");
        },
        std::string("m=control 0 RTP/AVP 96\r\n") + kH264},
+      {"a protocol text written for its transport carries its own profile",
+       [](ISdpMediaInfoEncoder& m) {
+         m.SetProtocolText("XQAM/SAVPF", 10);
+         m.SetProfile(0);
+         Rtpmap(m, "96 H264/90000");
+       },
+       std::string("m=control 0 XQAM/SAVPF 96\r\n") + kH264},
       {"unknown transport without protocol text: nothing but the profile",
        [](ISdpMediaInfoEncoder& m) {
          m.SetTransport(99);
