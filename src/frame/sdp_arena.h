@@ -41,6 +41,19 @@ public:
     return AllocateSlow(bytes);
   }
 
+  // Allocate from the current block only: null, and nothing changed, when
+  // it has not the room (a caller with a path of its own for that case then
+  // takes it, and a new block is taken there). bytes is at least 1, so that
+  // a size whose rounding overflows, rounded to 0, fails the one compare.
+  void* AllocateFromCurrentBlock(size_t bytes) {
+    const size_t rounded = (bytes + kAlign - 1) & ~(kAlign - 1);
+    if (rounded - 1 >= m_left) return nullptr;
+    void* p = m_next;
+    m_next += rounded;
+    m_left -= rounded;
+    return p;
+  }
+
   // True when p lies in one of the arena's blocks (a walk over the blocks,
   // which are few: for an owner that keeps texts of both kinds).
   bool Owns(const void* p) const;
@@ -66,21 +79,49 @@ private:
   size_t m_blockSize = 0; // the size of the next shared block
 };
 
+// CreateObjectWithTail kept out of line: with it, the arena's path of
+// CreateObjectWithTailIn is small enough to be inlined where a parse makes
+// one object per line.
+template <class T, class... Args>
+[[gnu::noinline]] T* CreateObjectWithOwnTail(const SdpAllocHooks& hooks, size_t tailBytes,
+                                             void** tail, Args&&... args) {
+  return CreateObjectWithTail<T>(hooks, tailBytes, tail, std::forward<Args>(args)...);
+}
+
 // Storage for T followed by tailBytes for its own data (*tail set to their
 // first byte), from arena when it is given, otherwise a block from the
 // hooks; T(hooks, args...) is constructed in it. An object in the arena is
 // marked so that DestroyObject leaves its storage alone. Null when storage
 // cannot be had.
 template <class T, class... Args>
-T* CreateObjectWithTailIn(SdpArena* arena, const SdpAllocHooks& hooks, size_t tailBytes,
-                          void** tail, Args&&... args) {
-  if (!arena) return CreateObjectWithTail<T>(hooks, tailBytes, tail, std::forward<Args>(args)...);
+inline T* CreateObjectWithTailIn(SdpArena* arena, const SdpAllocHooks& hooks, size_t tailBytes,
+                                 void** tail, Args&&... args) {
+  if (!arena) {
+    return CreateObjectWithOwnTail<T>(hooks, tailBytes, tail, std::forward<Args>(args)...);
+  }
   constexpr size_t offset = TailOffset<T>();
   if (tailBytes > static_cast<size_t>(-1) - offset) return nullptr;
   char* mem = static_cast<char*>(arena->Allocate(offset + tailBytes));
   if (!mem) return nullptr;
   // A constructor that throws (the lock's error) leaves its storage to the
   // arena, which hands it back with the rest.
+  T* obj = ConstructWith<T>(mem, hooks, std::forward<Args>(args)...);
+  obj->m_sharedStorage = true;
+  *tail = mem + offset;
+  return obj;
+}
+
+// CreateObjectWithTailIn for an arena's current block only: null, with
+// nothing allocated, when the block has not the room or arena is null (the
+// caller then takes a path that allocates). A function that makes one object
+// per line and calls nothing else stays free of calls this way.
+template <class T, class... Args>
+inline T* CreateObjectWithTailInCurrentBlock(SdpArena* arena, const SdpAllocHooks& hooks,
+                                             size_t tailBytes, void** tail, Args&&... args) {
+  constexpr size_t offset = TailOffset<T>();
+  if (!arena || tailBytes > static_cast<size_t>(-1) - offset) return nullptr;
+  char* mem = static_cast<char*>(arena->AllocateFromCurrentBlock(offset + tailBytes));
+  if (!mem) return nullptr;
   T* obj = ConstructWith<T>(mem, hooks, std::forward<Args>(args)...);
   obj->m_sharedStorage = true;
   *tail = mem + offset;

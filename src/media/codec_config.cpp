@@ -66,6 +66,59 @@ constexpr FirstLetterParams BuildFirstLetterParams(uint8_t rtpmap, uint8_t confi
   return t;
 }
 
+// A parameter's name in small letters, with for each byte the bit that
+// folds a capital onto it: 0x20 under a letter, 0 under any other byte.
+// Setting bit 5 of a capital gives its small letter and gives a small letter
+// from no byte other than the two, so (byte | fold) == small letter compares
+// like AsciiLower(byte) == small letter, and under a non-letter the byte must
+// be the same.
+struct FoldedName {
+  char text[24];
+  char fold[24];
+  size_t len;
+};
+
+constexpr FoldedName MakeFoldedName(const char* name) {
+  FoldedName n{};
+  while (name[n.len] != '\0') {
+    const char c = name[n.len];
+    n.text[n.len] = c;
+    n.fold[n.len] = (c >= 'a' && c <= 'z') ? '\x20' : '\0';
+    ++n.len;
+  }
+  return n;
+}
+
+template <class Word>
+inline bool FoldedChunkEquals(const char* p, const FoldedName& name, size_t at) {
+  Word bytes;
+  Word fold;
+  Word text;
+  std::memcpy(&bytes, p + at, sizeof bytes);
+  std::memcpy(&fold, name.fold + at, sizeof fold);
+  std::memcpy(&text, name.text + at, sizeof text);
+  return static_cast<Word>(bytes | fold) == text;
+}
+
+// px::IsPrefixOfLower(p, n, name.text) for n up to name.len, compared eight
+// or four bytes at a time: the last chunk overlaps the one before it rather
+// than reading past the n bytes at p.
+inline bool IsPrefixOfFolded(const char* p, size_t n, const FoldedName& name) {
+  if (n >= 8) {
+    for (size_t at = 0; at + 8 < n; at += 8) {
+      if (!FoldedChunkEquals<uint64_t>(p, name, at)) return false;
+    }
+    return FoldedChunkEquals<uint64_t>(p, name, n - 8);
+  }
+  if (n >= 4) {
+    return FoldedChunkEquals<uint32_t>(p, name, 0) && FoldedChunkEquals<uint32_t>(p, name, n - 4);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (static_cast<char>(p[i] | name.fold[i]) != name.text[i]) return false;
+  }
+  return true;
+}
+
 } // namespace
 
 const char* CSdpMediaDescriptor::NoteConfigParams(const CSdpMediaAttributeField* field) {
@@ -73,58 +126,75 @@ const char* CSdpMediaDescriptor::NoteConfigParams(const CSdpMediaAttributeField*
   constexpr uint32_t kSprop = kAll & ~((1u << kParamRtpmap) | (1u << kParamConfig));
   static constexpr FirstLetterParams kFirstLetter =
       BuildFirstLetterParams(1u << kParamRtpmap, 1u << kParamConfig, kSprop);
-  struct Name {
-    const char* text;
-    size_t len;
-  };
-  static constexpr Name kNames[kParamCount] = {{"rtpmap", 6},
-                                               {"config", 6},
-                                               {"sprop-vps", 9},
-                                               {"sprop-sps", 9},
-                                               {"sprop-pps", 9},
-                                               {"sprop-scalability-info", 22},
-                                               {"sprop-parameter-sets", 20}};
+  static constexpr FoldedName kNames[kParamCount] = {MakeFoldedName("rtpmap"),
+                                                     MakeFoldedName("config"),
+                                                     MakeFoldedName("sprop-vps"),
+                                                     MakeFoldedName("sprop-sps"),
+                                                     MakeFoldedName("sprop-pps"),
+                                                     MakeFoldedName("sprop-scalability-info"),
+                                                     MakeFoldedName("sprop-parameter-sets")};
+  static constexpr FoldedName kSpropStem = MakeFoldedName("sprop-");
 
   // One walk over the pairs answers every parameter as FindValue would: the
   // first pair whose name is a prefix of the parameter's name (an empty name
   // is a prefix of all) settles it, with its value or without one. Only a
   // pair whose first letter begins some parameter's name can be a prefix,
   // and only the rtpmap value and the parameters that no earlier field has
-  // answered are still of interest.
-  uint32_t wanted = (1u << kParamRtpmap) | m_configOpen;
-  const char* rtpmap = nullptr;
-  for (const px::SdpPair& pair : field->Pairs()) {
-    uint32_t candidates = kAll;
-    if (pair.nameLen != 0) {
-      candidates = kFirstLetter.of[static_cast<unsigned char>(pair.name[0])] & wanted;
-      if (candidates == 0) continue;
-      // Most names with an s are no sprop parameter: one compare of the
-      // shared beginning rules all five out.
-      if (candidates & kSprop) {
-        const size_t shared = pair.nameLen < 6 ? pair.nameLen : 6;
-        if (!px::IsPrefixOfLower(pair.name, shared, "sprop-")) continue;
+  // answered are still of interest. The walk is kept out of line, so that
+  // the common field below costs no more than its compare.
+  struct Walk {
+    [[gnu::noinline]] static const char* Over(CSdpMediaDescriptor& d,
+                                              const px::SdpPairList& pairs) {
+      uint32_t wanted = (1u << kParamRtpmap) | d.m_configOpen;
+      const char* rtpmap = nullptr;
+      for (const px::SdpPair& pair : pairs) {
+        uint32_t candidates = kAll;
+        if (pair.nameLen != 0) {
+          candidates = kFirstLetter.of[static_cast<unsigned char>(pair.name[0])] & wanted;
+          if (candidates == 0) continue;
+          // Most names with an s are no sprop parameter: one compare of the
+          // shared beginning rules all five out.
+          if (candidates & kSprop) {
+            const size_t shared = pair.nameLen < 6 ? pair.nameLen : 6;
+            if (!IsPrefixOfFolded(pair.name, shared, kSpropStem)) continue;
+          }
+        }
+        candidates &= wanted;
+        for (int i = 0; candidates != 0; ++i, candidates >>= 1) {
+          if (!(candidates & 1u)) continue;
+          if (pair.nameLen > kNames[i].len ||
+              !IsPrefixOfFolded(pair.name, pair.nameLen, kNames[i])) {
+            continue;
+          }
+          // Settled for this field: a later pair of the same name does not
+          // answer it.
+          wanted &= ~(1u << i);
+          if (i == kParamRtpmap) rtpmap = pair.value;
+          if (pair.value && !d.m_configParams[i]) {
+            d.m_configParams[i] = pair.value;
+            d.m_configOpen &= ~(1u << i);
+            ++d.m_configInputs;
+          }
+        }
+        if (wanted == 0) break;
       }
+      return rtpmap;
     }
-    candidates &= wanted;
-    for (int i = 0; candidates != 0; ++i, candidates >>= 1) {
-      if (!(candidates & 1u)) continue;
-      if (pair.nameLen > kNames[i].len ||
-          !px::IsPrefixOfLower(pair.name, pair.nameLen, kNames[i].text)) {
-        continue;
-      }
-      // Settled for this field: a later pair of the same name does not
-      // answer it.
-      wanted &= ~(1u << i);
-      if (i == kParamRtpmap) rtpmap = pair.value;
-      if (pair.value && !m_configParams[i]) {
-        m_configParams[i] = pair.value;
-        m_configOpen &= ~(1u << i);
-        ++m_configInputs;
-      }
+  };
+
+  // The most common field, a=rtpmap, answers the rtpmap value alone: the
+  // walk would settle that and nothing else.
+  const px::SdpPairList& pairs = field->Pairs();
+  if (pairs.size() == 1 && pairs[0].nameLen == kNames[kParamRtpmap].len &&
+      IsPrefixOfFolded(pairs[0].name, pairs[0].nameLen, kNames[kParamRtpmap])) {
+    const char* value = pairs[0].value;
+    if (value && !m_configParams[kParamRtpmap]) {
+      m_configParams[kParamRtpmap] = value; // (m_configOpen never holds rtpmap)
+      ++m_configInputs;
     }
-    if (wanted == 0) break;
+    return value;
   }
-  return rtpmap;
+  return Walk::Over(*this, pairs);
 }
 
 namespace {

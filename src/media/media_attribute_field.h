@@ -26,8 +26,15 @@ public:
   static CSdpMediaAttributeField* Create(px::SdpResourceCallback getRc, char** pos,
                                          uint32_t* bytesLeft);
   // With the owner's hooks; the field is placed in arena when it is given.
+  // The common lines are read on quicker paths; any other line by the
+  // general scanner, with the same pairs and cursor.
   static CSdpMediaAttributeField* Create(const px::SdpAllocHooks& hooks, char** pos,
                                          uint32_t* bytesLeft, px::SdpArena* arena = nullptr);
+  // Create for a parser that has checked the cursor already: *pos is not
+  // null, *bytesLeft is at least 2, and the text begins with a line type
+  // other than NUL or '=' and then '=' (a section's "a=").
+  static CSdpMediaAttributeField* CreateAtLine(const px::SdpAllocHooks& hooks, char** pos,
+                                               uint32_t* bytesLeft, px::SdpArena* arena);
 
   // 1 parsed (also for a line without pairs), -1 empty cursor, -2 a copy or
   // the list could not be allocated. On success the cursor rests on the CR or
@@ -65,7 +72,19 @@ protected:
   px::SdpPairList m_pairs;
 
 private:
-  // Create for a line that the one-pair scan leaves to the general scanner.
+  // Create for a line that the quicker paths leave to the general scanner.
   static CSdpMediaAttributeField* CreateFromScan(const px::SdpAllocHooks& hooks, char** pos,
                                                  uint32_t* bytesLeft, px::SdpArena* arena);
+  // The field of a one-pair line, its name and line nameLen and lineLen
+  // bytes from the cursor's "a=" on, in a block of its own or a new block of
+  // arena's.
+  static CSdpMediaAttributeField* CreateOne(const px::SdpAllocHooks& hooks, char** pos,
+                                            uint32_t* bytesLeft, px::SdpArena* arena,
+                                            uint32_t nameLen, uint32_t lineLen);
+  // Records that pair and the copy of its text in the field's tail.
+  inline void FillOne(void* tail, const char* name, uint32_t nameLen, uint32_t lineLen);
+  // Create for a line whose first name begins with "fmtp" (the cursor is
+  // valid and stands on "a=" and that name).
+  static CSdpMediaAttributeField* CreateFmtp(const px::SdpAllocHooks& hooks, char** pos,
+                                             uint32_t* bytesLeft, px::SdpArena* arena);
 };

@@ -253,16 +253,35 @@ int32_t CSdpMediaDescriptor::ParseKeyLine(char** pos, uint32_t* bytesLeft) {
 }
 
 int32_t CSdpMediaDescriptor::ParseAttributeLine(char** pos, uint32_t* bytesLeft) {
+  // ParseSection calls this for a cursor on "a=" or "A=" only, which is what
+  // CreateAtLine needs.
   CSdpMediaAttributeField* field =
-      CSdpMediaAttributeField::Create(*this, pos, bytesLeft, m_parseArena);
+      CSdpMediaAttributeField::CreateAtLine(*this, pos, bytesLeft, m_parseArena);
   if (!field) return px::kSdpMissingInput;
-  if (!px::TryAppendReserving(m_attributes, field, kFirstAttributeRoom)) {
-    px::DestroyObject(field);
+  // The list grows now and then only, and seldom fails to: kept out of line,
+  // the growth (and the field's end when it fails) leaves the registers of
+  // the common path alone.
+  struct Growth {
+    [[gnu::noinline]] static bool Append(px::SdpList<CSdpMediaAttributeField*>& list,
+                                         CSdpMediaAttributeField* added) {
+      if (px::TryAppendReserving(list, added, kFirstAttributeRoom)) return true;
+      px::DestroyObject(added);
+      return false;
+    }
+  };
+  if (m_attributes.size() != m_attributes.capacity()) {
+    m_attributes.push_back(field); // within the capacity: no allocation
+  } else if (!Growth::Append(m_attributes, field)) {
     return px::kSdpMissingInput;
   }
+  // A field that can answer no parameter changes nothing ExtractCodecConfig
+  // depends on. Only NoteConfigParams makes ConfigMayChange() true, and every
+  // line that did was followed by an attempt, after which it is false again
+  // (or the section failed): so there is nothing to try after such a field.
+  if (!MayAnswerConfigParams(*field)) return px::kSdpOk;
   // The rtpmap entries come in the order of their fields, one per field that
   // holds an rtpmap value.
-  const char* rtpmap = MayAnswerConfigParams(*field) ? NoteConfigParams(field) : nullptr;
+  const char* rtpmap = NoteConfigParams(field);
   if (rtpmap && !AddRtpMap(rtpmap)) return px::kSdpMissingInput;
   return ConfigMayChange() ? ExtractCodecConfig() : px::kSdpOk;
 }

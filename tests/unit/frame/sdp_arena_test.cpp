@@ -106,6 +106,57 @@ TEST(SdpArena, ObjectsInTheArenaAreDestroyedButNotFreed) {
   EXPECT_EQ(0, pxtest::LiveBlocks());
 }
 
+// The current block only: null, with nothing taken from the hooks and the
+// block as it was, when there is no block or not the room; otherwise the
+// piece right behind the last one.
+TEST(SdpArena, CurrentBlockServesOnlyWhatItHolds) {
+  pxtest::ResetAllocHost();
+  const px::SdpAllocHooks hooks = px::ResolveAllocHooks(pxtest::CountingGetRc);
+  g_destroyed = 0;
+  {
+    px::SdpArena arena(hooks);
+    void* tail = nullptr;
+    EXPECT_EQ(nullptr, arena.AllocateFromCurrentBlock(1));
+    EXPECT_EQ(nullptr, px::CreateObjectWithTailInCurrentBlock<Probe>(&arena, hooks, 8, &tail));
+    EXPECT_EQ(nullptr, px::CreateObjectWithTailInCurrentBlock<Probe>(nullptr, hooks, 8, &tail));
+    EXPECT_EQ(0u, pxtest::Allocations());
+
+    char* first = static_cast<char*>(arena.Allocate(16));
+    ASSERT_NE(nullptr, first);
+    char* next = static_cast<char*>(arena.AllocateFromCurrentBlock(5));
+    EXPECT_EQ(first + 16, next);
+    Probe* probe = px::CreateObjectWithTailInCurrentBlock<Probe>(&arena, hooks, 40, &tail);
+    ASSERT_NE(nullptr, probe);
+    EXPECT_TRUE(probe->m_sharedStorage);
+    EXPECT_EQ(next + alignof(std::max_align_t), reinterpret_cast<char*>(probe));
+    EXPECT_EQ(reinterpret_cast<char*>(probe) + px::TailOffset<Probe>(), tail);
+    std::memset(tail, 1, 40);
+
+    EXPECT_EQ(nullptr, arena.AllocateFromCurrentBlock(1u << 20));
+    EXPECT_EQ(nullptr, arena.AllocateFromCurrentBlock(static_cast<size_t>(-1)));
+    EXPECT_EQ(nullptr, px::CreateObjectWithTailInCurrentBlock<Probe>(
+                           &arena, hooks, static_cast<size_t>(-1), &tail));
+    const size_t used = (px::TailOffset<Probe>() + 40 + alignof(std::max_align_t) - 1) /
+                        alignof(std::max_align_t) * alignof(std::max_align_t);
+    EXPECT_EQ(reinterpret_cast<char*>(probe) + used, arena.AllocateFromCurrentBlock(1));
+
+    // Pieces up to the block's end; the next block is the slow path's.
+    size_t pieces = 0;
+    while (arena.AllocateFromCurrentBlock(64))
+      ++pieces;
+    EXPECT_GT(pieces, 0u);
+    EXPECT_EQ(1u, pxtest::Allocations());
+    EXPECT_NE(nullptr, arena.Allocate(64));
+    EXPECT_EQ(2u, pxtest::Allocations());
+    EXPECT_NE(nullptr, arena.AllocateFromCurrentBlock(64));
+
+    px::DestroyObject(probe);
+    EXPECT_EQ(1, g_destroyed);
+    EXPECT_EQ(0u, pxtest::Frees());
+  }
+  EXPECT_EQ(0, pxtest::LiveBlocks());
+}
+
 TEST(SdpArena, ListsInTheArenaGrowWithoutFreeing) {
   pxtest::ResetAllocHost();
   const px::SdpAllocHooks hooks = px::ResolveAllocHooks(pxtest::CountingGetRc);

@@ -135,6 +135,13 @@ TEST(CodecConfig, ExtractsConfiguration) {
        "m=video 0 RTP/AVP 96\r\n" + Sprop(Base64(kSps) + "," + Base64(kPps)) +
            "a=rtpmap:96 H264/90000\r\n",
        Cat({kStartCode, kSps, kStartCode, kPps})},
+      {"lines that answer nothing after the rtpmap line",
+       kH264 + "a=sendrecv\r\na=rtcp-fb:96 nack\r\n" + Sprop(Base64(kSps)),
+       Cat({kStartCode, kSps})},
+      {"lines that answer nothing after the fmtp line",
+       "m=video 0 RTP/AVP 96\r\n" + Sprop(Base64(kSps)) +
+           "a=ssrc:1 cname:x\r\na=rtpmap:96 H264/90000\r\n",
+       Cat({kStartCode, kSps})},
       {"second fmtp line changes nothing",
        kH264 + Sprop(Base64(kSps)) + Sprop(Base64(kPps)) + "a=fmtp:96 sprop-pps=aM48gA==\r\n",
        Cat({kStartCode, kSps})},

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,6 +30,7 @@ struct Parsed {
   std::string buf;
   size_t consumed = 0;
   uint32_t left = 0;
+  std::unique_ptr<px::SdpArena> arena; // holds the field when it is given
 };
 
 // Parses the a= line at the start of text with bytesLeft (default: all of it).
@@ -41,6 +44,36 @@ Parsed ParseLine(const std::string& text, uint32_t bytesLeft = UINT32_MAX,
   r.consumed = static_cast<size_t>(pos - &r.buf[0]);
   return r;
 }
+
+// The same as a section's parse does it: in an arena whose block is in use,
+// so that the common lines take no block of their own. The text is a copy
+// of exactly the counted bytes, so that a read past them is seen.
+Parsed ParseLineInArena(const std::string& text, uint32_t bytesLeft = UINT32_MAX) {
+  static const px::SdpAllocHooks hooks = px::ResolveAllocHooks(nullptr);
+  Parsed r;
+  r.left = bytesLeft == UINT32_MAX ? static_cast<uint32_t>(text.size()) : bytesLeft;
+  std::unique_ptr<char[]> copy(new char[r.left ? r.left : 1]);
+  std::memcpy(copy.get(), text.data(), r.left);
+  r.arena.reset(new px::SdpArena(hooks));
+  EXPECT_NE(nullptr, r.arena->Allocate(1)); // the block earlier lines started
+  char* pos = copy.get();
+  r.field = CSdpMediaAttributeField::Create(hooks, &pos, &r.left, r.arena.get());
+  r.consumed = static_cast<size_t>(pos - copy.get());
+  if (r.field) {
+    EXPECT_TRUE(r.arena->Owns(r.field));
+    std::memset(copy.get(), 'Z', r.consumed); // nothing points into the text
+  }
+  return r;
+}
+
+using ParseFn = Parsed (*)(const std::string&, uint32_t);
+Parsed ParseOwnBlock(const std::string& text, uint32_t bytesLeft) {
+  return ParseLine(text, bytesLeft);
+}
+const struct {
+  const char* name;
+  ParseFn parse;
+} kParsers[] = {{"own block", ParseOwnBlock}, {"in an arena", ParseLineInArena}};
 
 struct LineCase {
   const char* note;
@@ -83,15 +116,64 @@ TEST(CSdpMediaAttributeField, ParseTable) {
       {"no pairs CR", "a=\r\n", "", "\r\n"},
       {"no pairs at end", "a=", "", ""},
       {"NUL ends the text", std::string("a=ab\0cd\r\n", 9), "ab!", std::string("\0cd\r\n", 5)},
+      // Where the quicker paths of a one-pair line meet their edges: the
+      // sixteen bytes of the first compare, the end of the text, and the
+      // lines they leave to the general scanner.
+      {"name of fifteen", "a=abcdefghijklmno:v\r\n", "abcdefghijklmno:v", "\r\n"},
+      {"name of sixteen", "a=abcdefghijklmnop:v\r\n", "abcdefghijklmnop:v", "\r\n"},
+      {"long name alone", "a=abcdefghijklmnopq\r\n", "abcdefghijklmnopq!", "\r\n"},
+      {"value over several compares", "a=x:0123456789abcdef0123456789abcdef0123456789\r\n",
+       "x:0123456789abcdef0123456789abcdef0123456789", "\r\n"},
+      {"short line at the end of the text", "a=k:v", "k:v", ""},
+      {"separator ends the text", "a=x:", "x!", ""},
+      {"quote ends the text", "a=x:\"", "x!|\"!", ""},
+      {"blank and quote end the text", "a=x: \"", "x!|\"!", ""},
+      {"blank value", "a=x: \r\n", "x: ", "\r\n"},
+      {"blank and an open quote", "a=x: \"q\r\n", "x!|\"q!", "\r\n"},
+      {"NUL ends a value", std::string("a=x:a\0b\r\n", 9), "x:a", std::string("\0b\r\n", 4)},
+      {"CR alone ends a value", "a=x:1\rb", "x:1", "\rb"},
+      {"three letters of fmtp at the end", "a=fmt", "fmt!", ""},
+      {"fmtp ends the text", "a=fmtp", "fmtp!", ""},
+      {"= before the first =", "==x:1\r\n", ":x:1", "\r\n"},
+      {"NUL before the first =", std::string("\0=x\r\n", 5), "", std::string("\0=x\r\n", 5)},
+      // The same for the fmtp scan.
+      {"long run of ;", "a=fmtp:96 x=1;;;;;;;;;;;;;;;;;;;;y=2\r\n", "fmtp:96|x:1|y:2", "\r\n"},
+      {"quoted parameter", "a=fmtp:96 x:\"q r\"\r\n", "fmtp:96|x:\"q r\"", "\r\n"},
+      {"quoted after blank", "a=fmtp:96 x: \"q r\"\r\n", "fmtp:96|x: \"q r\"", "\r\n"},
+      {"quoted format", "a=fmtp:\"q r\"\r\n", "fmtp:\"q r\"", "\r\n"},
+      {"empty value before a blank", "a=fmtp:96 x= y=2\r\n", "fmtp:96|x!|y:2", "\r\n"},
+      {"vertical tab before a name", "a=fmtp:96 x=1;\vy=2\r\n", "fmtp:96|x:1|y:2", "\r\n"},
+      {"NUL after a value", std::string("a=fmtp:96 x=1\0;y=2\r\n", 20), "fmtp:96|x:1",
+       std::string("\0;y=2\r\n", 7)},
+      {"text ends at a separator", "a=fmtp:96 x=", "fmtp:96|x!", ""},
+      {"text ends in a name", "a=fmtp:96 x", "fmtp:96|x!", ""},
+      {"long parameter name", "a=fmtp:96 abcdefghijklmnopqrstu=1;b=2\r\n",
+       "fmtp:96|abcdefghijklmnopqrstu:1|b:2", "\r\n"},
+      {"long parameter value", "a=fmtp:96 a=0123456789abcdefghijklmnopqrstuvwxyz;b=2\r\n",
+       "fmtp:96|a:0123456789abcdefghijklmnopqrstuvwxyz|b:2", "\r\n"},
+      {"blanks between ;", "a=fmtp:96 a=1;  ;b=2\r\n", "fmtp:96|a:1|b:2", "\r\n"},
+      {"CR alone ends the parameters", "a=fmtp:96 a=1\rb=2\r\n", "fmtp:96|a:1", "\rb=2\r\n"},
+      {"; before the first parameter", "a=fmtp:96 ;a=1\r\n", "fmtp:96|a:1", "\r\n"},
+      {"sixteen pairs",
+       "a=fmtp:96 p1=1;p2=2;p3=3;p4=4;p5=5;p6=6;p7=7;p8=8;p9=9;pa=a;pb=b;pc=c;pd=d;pe=e;pf=f\r\n",
+       "fmtp:96|p1:1|p2:2|p3:3|p4:4|p5:5|p6:6|p7:7|p8:8|p9:9|pa:a|pb:b|pc:c|pd:d|pe:e|pf:f",
+       "\r\n"},
+      {"seventeen pairs",
+       "a=fmtp:96 "
+       "p1=1;p2=2;p3=3;p4=4;p5=5;p6=6;p7=7;p8=8;p9=9;pa=a;pb=b;pc=c;pd=d;pe=e;pf=f;pg=g\r\n",
+       "fmtp:96|p1:1|p2:2|p3:3|p4:4|p5:5|p6:6|p7:7|p8:8|p9:9|pa:a|pb:b|pc:c|pd:d|pe:e|pf:f|pg:g",
+       "\r\n"},
   };
-  for (const LineCase& c : cases) {
-    SCOPED_TRACE(c.note);
-    Parsed r = ParseLine(c.text);
-    ASSERT_NE(nullptr, r.field);
-    EXPECT_EQ(c.pairs, Dump(*r.field));
-    EXPECT_EQ(c.rest, c.text.substr(r.consumed));
-    EXPECT_EQ(c.text.size() - r.consumed, r.left);
-    px::DestroyObject(r.field);
+  for (const auto& parser : kParsers) {
+    for (const LineCase& c : cases) {
+      SCOPED_TRACE(std::string(parser.name) + ": " + c.note);
+      Parsed r = parser.parse(c.text, UINT32_MAX);
+      ASSERT_NE(nullptr, r.field);
+      EXPECT_EQ(c.pairs, Dump(*r.field));
+      EXPECT_EQ(c.rest, c.text.substr(r.consumed));
+      EXPECT_EQ(c.text.size() - r.consumed, r.left);
+      px::DestroyObject(r.field);
+    }
   }
 }
 
@@ -107,14 +189,19 @@ TEST(CSdpMediaAttributeField, StaysWithinTheCountAndRejectsAnEmptyCursor) {
       {"a=x:\"ab\"\r\n", 9, "x:\"ab\""},
       {"a=fmtp:96 x=1", 2, ""},
       {"a=xyz", 1, ""},
+      {"a=fmtp:96 abcdefghijklmnopqrstu=1\r\n", 30, "fmtp:96|abcdefghijklmnopqrst!"},
+      {"a=x:0123456789abcdefghij\r\n", 20, "x:0123456789abcdef"},
+      {"a=abcdefghijklmnopqrstuvwxyz\r\n", 18, "abcdefghijklmnop!"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    Parsed r = ParseLine(c.text, c.left);
-    ASSERT_NE(nullptr, r.field);
-    EXPECT_EQ(c.pairs, Dump(*r.field));
-    EXPECT_EQ(c.left, r.consumed + r.left);
-    px::DestroyObject(r.field);
+  for (const auto& parser : kParsers) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(parser.name) + ": " + c.text);
+      Parsed r = parser.parse(c.text, c.left);
+      ASSERT_NE(nullptr, r.field);
+      EXPECT_EQ(c.pairs, Dump(*r.field));
+      EXPECT_EQ(c.left, r.consumed + r.left);
+      px::DestroyObject(r.field);
+    }
   }
 
   char text[] = "a=x";
@@ -212,6 +299,49 @@ TEST(CSdpMediaAttributeField, FactorySurvivesEveryAllocationFailure) {
     px::DestroyObject(r.field);
   });
   EXPECT_EQ(1u, total); // the field, its pairs and the copy of the line share one block
+}
+
+// Lines one after the other in one arena, as a section's parse makes them:
+// a line whose block no longer fits in the block in use takes the next
+// block; a block the hooks refuse leaves no field and the cursor where it
+// was.
+TEST(CSdpMediaAttributeField, LinesFillTheArenasBlocks) {
+  const struct {
+    std::string line;
+    const char* pairs;
+  } lines[] = {
+      {"a=candidate:1 1 udp 2130706431 10.0.0.1 50000 typ host\r\n",
+       "candidate:1 1 udp 2130706431 10.0.0.1 50000 typ host"},
+      {"a=fmtp:96 profile-level-id=42e01f;packetization-mode=1\r\n",
+       "fmtp:96|profile-level-id:42e01f|packetization-mode:1"},
+      {"a=sendrecv\r\n", "sendrecv!"},
+  };
+  const uint64_t blocks = pxtest::SweepAllocationFailures([&] {
+    const px::SdpAllocHooks hooks = px::ResolveAllocHooks(pxtest::CountingGetRc);
+    px::SdpArena arena(hooks);
+    std::vector<CSdpMediaAttributeField*> fields;
+    for (int i = 0; i < 300; ++i) {
+      const auto& c = lines[i % 3];
+      std::string buf = c.line;
+      char* pos = &buf[0];
+      uint32_t left = static_cast<uint32_t>(buf.size());
+      CSdpMediaAttributeField* f = CSdpMediaAttributeField::Create(hooks, &pos, &left, &arena);
+      if (!f) {
+        EXPECT_NE(0u, pxtest::FailedAllocations());
+        EXPECT_EQ(&buf[0], pos);
+        break;
+      }
+      EXPECT_EQ(c.pairs, Dump(*f));
+      EXPECT_EQ("\r\n", std::string(pos, left));
+      EXPECT_TRUE(arena.Owns(f));
+      fields.push_back(f);
+    }
+    for (CSdpMediaAttributeField* f : fields)
+      px::DestroyObject(f);
+    EXPECT_EQ(0u, pxtest::Frees()); // the fields leave their storage to the arena
+  });
+  EXPECT_GT(blocks, 1u); // the lines fill more than one block...
+  EXPECT_LT(blocks, 8u); // ...and share them
 }
 
 // A line of more pairs than one scan keeps (they are found by a second one),

@@ -1,0 +1,451 @@
+// CSdpMediaAttributeField: the factories, with the fast paths for the two
+// common shapes of a line (one pair, and an fmtp parameter list). Each falls
+// back to ScanPairs (media_attribute_scan.h) where it cannot be sure.
+#include "media/media_attribute_field.h"
+
+#include "media/media_attribute_scan.h"
+#include "parse/sdp_results.h"
+#include "parse/text_util.h"
+
+#include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+using namespace px::attr_scan;
+
+namespace {
+
+// The offsets of one pair's name and value from the start of a line's
+// first name (a value never starts there, so 0 marks a pair without one).
+struct PairPlace {
+  uint32_t name;
+  uint32_t nameLen;
+  uint32_t value;
+  uint32_t valueLen;
+};
+
+// The most pairs the fmtp scan keeps; a longer line goes to ScanPairs.
+constexpr size_t kFmtpPairsMax = 16;
+
+// True when the four bytes at p spell "fmtp" in any letter case. Each of its
+// bytes is a letter, and setting bit 5 turns a capital into its small
+// letter while it turns no other byte into a small letter.
+inline bool IsFmtpWord(const char* p) {
+  uint32_t word;
+  uint32_t fmtp;
+  std::memcpy(&word, p, sizeof word);
+  std::memcpy(&fmtp, "fmtp", sizeof fmtp);
+  return (word | 0x20202020u) == fmtp;
+}
+
+#if defined(__SSE2__)
+// The line stops (NUL, CR, LF) among sixteen bytes, a bit per byte.
+inline unsigned LineStopBits(__m128i v) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
+      _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
+}
+#endif
+
+// The first line stop among the bytes of p from i up to n, or n.
+[[gnu::always_inline]] inline size_t LineStopFrom(const char* p, size_t i, size_t n) {
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const unsigned stops = LineStopBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+    if (stops != 0) return i + static_cast<size_t>(__builtin_ctz(stops));
+  }
+  while (i < n && p[i] != '\0' && !IsLineEnd(p[i]))
+    ++i;
+  return i;
+#else
+  return i + px::FindLineStop(p + i, n - i);
+#endif
+}
+
+// The first byte from i up to n that ends an fmtp name (a line stop, ':' or
+// '=') or an fmtp value (a line stop, a blank or ';'), or n.
+template <bool kValue>
+[[gnu::always_inline]] inline uint32_t FmtpStopFrom(const char* p, uint32_t i, uint32_t n) {
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i line = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()),
+                                                   _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
+                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+    const __m128i other = kValue
+                              ? _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                                                          _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
+                                             _mm_cmpeq_epi8(v, _mm_set1_epi8(';')))
+                              : _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(':')),
+                                             _mm_cmpeq_epi8(v, _mm_set1_epi8('=')));
+    const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(line, other)));
+    if (stops != 0) return i + static_cast<uint32_t>(__builtin_ctz(stops));
+  }
+  for (; i < n; ++i) {
+    const char c = p[i];
+    if (c == '\0' || IsLineEnd(c)) break;
+    if (kValue ? (c == ' ' || c == '\t' || c == ';') : (c == ':' || c == '=')) break;
+  }
+  return i;
+#else
+  return i + static_cast<uint32_t>(
+                 kValue ? px::FindFirstOf<'\0', '\r', '\n', '\t', ' ', ';'>(p + i, n - i)
+                        : px::FindFirstOf<'\0', '\r', '\n', ':', '='>(p + i, n - i));
+#endif
+}
+
+// The first byte from i up to n whose class is not in mask, or n.
+[[gnu::always_inline]] inline uint32_t SkipFrom(const char* p, uint32_t i, uint32_t n,
+                                                uint8_t mask) {
+  while (i < n && (kClasses.of[static_cast<unsigned char>(p[i])] & mask))
+    ++i;
+  return i;
+}
+
+// Where an fmtp parameter that starts at i ends: its name (at a line stop,
+// ':' or '='), its value (at a line stop, a blank or ';') when the name ends
+// at a separator, and the blanks and ';' after a value that is not empty.
+// One vector compare finds all three when the pair lies within sixteen
+// bytes; otherwise the searches go on from there.
+struct FmtpPairEnds {
+  uint32_t name;
+  uint32_t value; // the name's end when no separator follows it
+  uint32_t next;  // after the stops that follow a value that is not empty
+};
+
+[[gnu::always_inline]] inline FmtpPairEnds FmtpPairFrom(const char* p, uint32_t i, uint32_t n) {
+  uint32_t name = i;
+#if defined(__SSE2__)
+  if (i + 16 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const unsigned line = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()),
+                                                    _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
+                                       _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
+    const unsigned seps = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_cmpeq_epi8(v, _mm_set1_epi8(':')), _mm_cmpeq_epi8(v, _mm_set1_epi8('=')))));
+    const unsigned names = line | seps;
+    if (names == 0) {
+      name = FmtpStopFrom<false>(p, i + 16, n);
+    } else {
+      const unsigned at = static_cast<unsigned>(__builtin_ctz(names));
+      name = i + at;
+      if (!((seps >> at) & 1u)) return FmtpPairEnds{name, name, name};
+      const unsigned stops = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
+                                         _mm_cmpeq_epi8(v, _mm_set1_epi8(';')))));
+      // The value stops after the separator (bit 15 at most is the
+      // separator's, so the shift stays within the word).
+      const unsigned after = (line | stops) & ~((2u << at) - 1u);
+      if (after == 0) {
+        const uint32_t value = FmtpStopFrom<true>(p, i + 16, n);
+        return FmtpPairEnds{name, value, SkipFrom(p, value, n, kParamStop)};
+      }
+      const unsigned valueAt = static_cast<unsigned>(__builtin_ctz(after));
+      // The run of blanks and ';' from there: the first byte of another
+      // kind, or the end of the sixteen bytes, where the run may go on.
+      const unsigned nextAt = valueAt + static_cast<unsigned>(__builtin_ctz(~(stops >> valueAt)));
+      const uint32_t next = nextAt < 16 ? i + nextAt : SkipFrom(p, i + 16, n, kParamStop);
+      return FmtpPairEnds{name, i + valueAt, next};
+    }
+  } else {
+    name = FmtpStopFrom<false>(p, i, n);
+  }
+#else
+  name = FmtpStopFrom<false>(p, i, n);
+#endif
+  if (name == n || (p[name] != ':' && p[name] != '=')) return FmtpPairEnds{name, name, name};
+  const uint32_t value = FmtpStopFrom<true>(p, name + 1, n);
+  return FmtpPairEnds{name, value, SkipFrom(p, value, n, kParamStop)};
+}
+
+// Where a one-pair line ends, from its name on: the name runs to the first
+// ':', '=' or line stop (NUL, CR, LF), the line to the first line stop.
+struct LineShape {
+  uint32_t nameLen;
+  uint32_t lineLen;
+};
+
+// One walk finds both ends, sixteen bytes at a time where the processor has
+// the vector compare: most names end within the first sixteen bytes, and
+// from there on only the line stops are looked for. Everything is written
+// out here, so that the one-pair path calls nothing.
+[[gnu::always_inline]] inline LineShape ScanLineShape(const char* name, uint32_t rest) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= rest; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + i));
+    const unsigned stops = LineStopBits(v);
+    const unsigned seps = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_cmpeq_epi8(v, _mm_set1_epi8(':')), _mm_cmpeq_epi8(v, _mm_set1_epi8('=')))));
+    // The separators before the first stop (all of them when there is none).
+    const unsigned named = seps & ((stops & (0u - stops)) - 1u);
+    if (named != 0) {
+      const size_t nameLen = i + static_cast<size_t>(__builtin_ctz(named));
+      const size_t lineLen = stops != 0 ? i + static_cast<size_t>(__builtin_ctz(stops))
+                                        : LineStopFrom(name, i + 16, rest);
+      return LineShape{static_cast<uint32_t>(nameLen), static_cast<uint32_t>(lineLen)};
+    }
+    if (stops != 0) {
+      const size_t nameLen = i + static_cast<size_t>(__builtin_ctz(stops));
+      return LineShape{static_cast<uint32_t>(nameLen), static_cast<uint32_t>(nameLen)};
+    }
+  }
+#else
+  i = px::FindFirstOf<'\0', '\r', '\n', ':', '='>(name, rest);
+  if (i != rest && (name[i] == ':' || name[i] == '=')) {
+    return LineShape{static_cast<uint32_t>(i),
+                     static_cast<uint32_t>(LineStopFrom(name, i + 1, rest))};
+  }
+#endif
+  for (; i < rest; ++i) {
+    const char c = name[i];
+    if (c == '\0' || IsLineEnd(c)) break;
+    if (c == ':' || c == '=') {
+      return LineShape{static_cast<uint32_t>(i),
+                       static_cast<uint32_t>(LineStopFrom(name, i + 1, rest))};
+    }
+  }
+  return LineShape{static_cast<uint32_t>(i), static_cast<uint32_t>(i)};
+}
+
+template <size_t N> inline void CopyChunk(char* dst, const char* src) {
+  char chunk[N];
+  std::memcpy(chunk, src, N);
+  std::memcpy(dst, chunk, N);
+}
+
+// Copies n bytes between blocks that do not overlap, in moves of 16 bytes
+// whose last one overlaps the one before it, or two overlapping moves of 2,
+// 4 or 8 bytes: a line's text is short, and the loop costs less than a call.
+// Every byte read lies among the n at src and every byte written among the n
+// at dst.
+inline void CopyBytes(char* dst, const char* src, size_t n) {
+  if (n >= 16) {
+    for (size_t i = 16; i < n; i += 16)
+      CopyChunk<16>(dst + i - 16, src + i - 16);
+    CopyChunk<16>(dst + n - 16, src + n - 16);
+  } else if (n >= 8) {
+    CopyChunk<8>(dst, src);
+    CopyChunk<8>(dst + n - 8, src + n - 8);
+  } else if (n >= 4) {
+    CopyChunk<4>(dst, src);
+    CopyChunk<4>(dst + n - 4, src + n - 4);
+  } else if (n >= 2) {
+    CopyChunk<2>(dst, src);
+    CopyChunk<2>(dst + n - 2, src + n - 2);
+  } else if (n == 1) {
+    dst[0] = src[0];
+  }
+}
+
+} // namespace
+
+CSdpMediaAttributeField* CSdpMediaAttributeField::Create(px::SdpResourceCallback getRc, char** pos,
+                                                         uint32_t* bytesLeft) {
+  return Create(px::ResolveAllocHooks(getRc), pos, bytesLeft);
+}
+
+CSdpMediaAttributeField* CSdpMediaAttributeField::Create(const px::SdpAllocHooks& hooks, char** pos,
+                                                         uint32_t* bytesLeft, px::SdpArena* arena) {
+  if (CheckCursor(pos, bytesLeft) != 1) return nullptr;
+  const char* p = *pos;
+  if (*bytesLeft < 2 || p[1] != '=' ||
+      (kClasses.of[static_cast<unsigned char>(p[0])] & kNoLineType))
+    return CreateFromScan(hooks, pos, bytesLeft, arena);
+  return CreateAtLine(hooks, pos, bytesLeft, arena);
+}
+
+// The common line, "a=<name>" or "a=<name>:<value>" with a value that is not
+// quoted and a name that does not open an fmtp line, gives exactly one pair:
+// the name runs to the first ':', '=' or line stop, the value from there to
+// the line stop. Such a line is scanned here in one walk and its block
+// written directly; an fmtp line goes to CreateFmtp, and every other line
+// (blanks before the name, a quoted value, a first '=' elsewhere) to
+// ScanPairs, which gives the same pairs for these.
+CSdpMediaAttributeField* CSdpMediaAttributeField::CreateAtLine(const px::SdpAllocHooks& hooks,
+                                                               char** pos, uint32_t* bytesLeft,
+                                                               px::SdpArena* arena) {
+  char* const p = *pos;
+  const uint32_t left = *bytesLeft;
+  if (left < 3 || (kClasses.of[static_cast<unsigned char>(p[2])] & kNoNameStart))
+    return CreateFromScan(hooks, pos, bytesLeft, arena);
+  char* const name = p + 2;
+  const uint32_t rest = left - 2;
+  // A name of four bytes or more that begins with "fmtp": its bytes are
+  // none of the stops that would end the name before them.
+  if (rest >= 4 && IsFmtpWord(name)) return CreateFmtp(hooks, pos, bytesLeft, arena);
+
+  // The cursor ends after the name, or after the value when a separator
+  // follows the name; the copy runs to the end of a value that is not empty.
+  const LineShape shape = ScanLineShape(name, rest);
+  const uint32_t nameLen = shape.nameLen;
+  const uint32_t lineLen = shape.lineLen;
+  // A separator ends the name when the line goes on after it; the value is
+  // what follows the separator. A quote can only open a value that is not
+  // empty (after it comes a stop, or the text ends), and the blank before a
+  // quote is the value's first byte.
+  const uint32_t valueLen = nameLen != lineLen ? lineLen - nameLen - 1 : 0;
+  if (valueLen != 0 && name[nameLen] == ':') {
+    const char* after = name + nameLen + 1;
+    if (after[0] == '"' || (after[0] == ' ' && valueLen >= 2 && after[1] == '"')) {
+      return CreateFromScan(hooks, pos, bytesLeft, arena);
+    }
+  }
+  const bool hasValue = valueLen != 0;
+  const uint32_t textLen = hasValue ? lineLen : nameLen;
+
+  // Without an arena, or when its block is full, CreateOne allocates: so
+  // nothing here calls out, and the line costs no more than its scan and its
+  // copy.
+  void* tail = nullptr;
+  CSdpMediaAttributeField* field =
+      static_cast<size_t>(textLen) > px::SdpPairSpans::kSizeMax - sizeof(px::SdpPair) - 1
+          ? nullptr
+          : px::CreateObjectWithTailInCurrentBlock<CSdpMediaAttributeField>(
+                arena, hooks, sizeof(px::SdpPair) + textLen + 1, &tail);
+  if (!field) return CreateOne(hooks, pos, bytesLeft, arena, nameLen, lineLen);
+  field->FillOne(tail, name, nameLen, lineLen);
+  *pos = name + lineLen;
+  *bytesLeft = rest - lineLen;
+  return field;
+}
+
+CSdpMediaAttributeField* CSdpMediaAttributeField::CreateOne(const px::SdpAllocHooks& hooks,
+                                                            char** pos, uint32_t* bytesLeft,
+                                                            px::SdpArena* arena, uint32_t nameLen,
+                                                            uint32_t lineLen) {
+  char* const name = *pos + 2;
+  const size_t textLen = lineLen > nameLen + 1 ? lineLen : nameLen;
+  // Beyond a size_t the general scanner gives no field either.
+  if (textLen > px::SdpPairSpans::kSizeMax - sizeof(px::SdpPair) - 1) return nullptr;
+  void* tail = nullptr;
+  CSdpMediaAttributeField* field = px::CreateObjectWithTailIn<CSdpMediaAttributeField>(
+      arena, hooks, sizeof(px::SdpPair) + textLen + 1, &tail);
+  if (!field) return nullptr;
+  field->FillOne(tail, name, nameLen, lineLen);
+  *pos = name + lineLen;
+  *bytesLeft -= 2 + lineLen;
+  return field;
+}
+
+void CSdpMediaAttributeField::FillOne(void* tail, const char* name, uint32_t nameLen,
+                                      uint32_t lineLen) {
+  // The block holds the one pair record and the copy of the line from the
+  // name to the end of the value: the layout SdpPairBlock gives one pair.
+  const bool hasValue = lineLen > nameLen + 1;
+  const uint32_t textLen = hasValue ? lineLen : nameLen;
+  px::SdpPair* pair = static_cast<px::SdpPair*>(tail);
+  char* text = static_cast<char*>(tail) + sizeof(px::SdpPair);
+  m_pairs.Adopt(pair, 1, nullptr);
+  m_parsed = true;
+  *pair = px::SdpPair{text, hasValue ? text + nameLen + 1 : nullptr, nameLen, false};
+  CopyBytes(text, name, textLen);
+  text[textLen] = '\0';
+  text[nameLen] = '\0'; // over the separator, when there is a value
+}
+
+// An fmtp line, "a=fmtp<...>" followed by parameters of which none is quoted,
+// scanned as ScanPairs would scan it: (name, format), then one pair per
+// parameter, names running to ':', '=' or a line stop, values to a blank,
+// ';' or a line stop, each value followed by the blanks and ';' after it.
+// The places of up to kFmtpPairsMax pairs are kept, and the block is written
+// from them. A quoted value or a longer line goes to ScanPairs.
+CSdpMediaAttributeField* CSdpMediaAttributeField::CreateFmtp(const px::SdpAllocHooks& hooks,
+                                                             char** pos, uint32_t* bytesLeft,
+                                                             px::SdpArena* arena) {
+  char* const line = *pos + 2;
+  const uint32_t n = *bytesLeft - 2;
+  PairPlace places[kFmtpPairsMax];
+  size_t count = 0;
+  uint32_t i = 0; // the first byte of a name, then the cursor
+  for (;;) {
+    const FmtpPairEnds ends = FmtpPairFrom(line, i, n);
+    PairPlace& place = places[count++];
+    place = PairPlace{i, ends.name - i, 0, 0};
+    i = ends.name;
+    if (ends.value == i) break; // a line stop, or the end of the text, ended the name
+    const uint32_t value = i + 1;
+    if (line[i] == ':' && value < n &&
+        (line[value] == '"' || (line[value] == ' ' && n - value >= 2 && line[value + 1] == '"'))) {
+      return CreateFromScan(hooks, pos, bytesLeft, arena);
+    }
+    i = ends.value;
+    if (i != value) {
+      place.value = value;
+      place.valueLen = i - value;
+      i = ends.next;
+    }
+    if (i == n) break;
+    // Usually the next name begins here; a line stop ends the pairs, and
+    // blanks before a name are stepped over.
+    if (kClasses.of[static_cast<unsigned char>(line[i])] & kNoNameStart) {
+      if (line[i] == '\0' || IsLineEnd(line[i])) break;
+      i = SkipFrom(line, i, n, kLineSpace);
+    }
+    if (count == kFmtpPairsMax) return CreateFromScan(hooks, pos, bytesLeft, arena);
+  }
+
+  const PairPlace& last = places[count - 1];
+  const size_t textLen = last.value ? last.value + last.valueLen : last.name + last.nameLen;
+  const size_t records = count * sizeof(px::SdpPair);
+  if (textLen > px::SdpPairSpans::kSizeMax - records - 1) return nullptr;
+  void* tail = nullptr;
+  CSdpMediaAttributeField* field = px::CreateObjectWithTailInCurrentBlock<CSdpMediaAttributeField>(
+      arena, hooks, records + textLen + 1, &tail);
+  if (!field) {
+    // A new block, or a block from the hooks without an arena.
+    field = px::CreateObjectWithTailIn<CSdpMediaAttributeField>(arena, hooks, records + textLen + 1,
+                                                                &tail);
+    if (!field) return nullptr;
+  }
+  px::SdpPair* pairs = static_cast<px::SdpPair*>(tail);
+  char* text = static_cast<char*>(tail) + records;
+  field->m_pairs.Adopt(pairs, count, nullptr);
+  field->m_parsed = true;
+  CopyBytes(text, line, textLen);
+  text[textLen] = '\0';
+  for (size_t k = 0; k < count; ++k) {
+    const PairPlace& place = places[k];
+    // The byte after a name or value is its separator or a stop, part of no
+    // other name or value (or the copy's terminator).
+    text[place.name + place.nameLen] = '\0';
+    char* value = nullptr;
+    if (place.value) {
+      value = text + place.value;
+      value[place.valueLen] = '\0';
+    }
+    pairs[k] = px::SdpPair{text + place.name, value, place.nameLen, false};
+  }
+  *pos = line + i;
+  *bytesLeft = n - i;
+  return field;
+}
+
+CSdpMediaAttributeField* CSdpMediaAttributeField::CreateFromScan(const px::SdpAllocHooks& hooks,
+                                                                 char** pos, uint32_t* bytesLeft,
+                                                                 px::SdpArena* arena) {
+  px::SdpPairSpans spans;
+  const LineWalk end =
+      ScanPairs(*pos, *bytesLeft, [&spans](const px::SdpPairSpan& span) { spans.Add(span); });
+  const size_t blockBytes = spans.BlockBytes();
+  if (spans.Count() != 0 && blockBytes == 0) return nullptr;
+
+  void* tail = nullptr;
+  CSdpMediaAttributeField* field =
+      px::CreateObjectWithTailIn<CSdpMediaAttributeField>(arena, hooks, blockBytes, &tail);
+  if (!field) return nullptr;
+  if (spans.Count() != 0) {
+    px::SdpPairBlock block(tail, spans, false); // names end at a NUL
+    FillBlock(block, spans, *pos, *bytesLeft);
+    field->m_pairs.Adopt(block.Items(), block.Count(), nullptr);
+  }
+  field->m_parsed = true;
+  *pos = end.p;
+  *bytesLeft = end.left;
+  return field;
+}
