@@ -265,7 +265,7 @@ std::string Report::Render(const std::vector<const TextSet*>& parseSets,
       o << " "
         << (b >= 1000000 ? std::to_string(b / 1000000) + " MB" : std::to_string(b / 1000) + " KB")
         << " |";
-    o << " largest / 10 KB | allocs per line / per KB (largest) | accepted |\n|---|";
+    o << " slowest / 10 KB | allocs per line / per KB (largest) | accepted |\n|---|";
     for (size_t i = 0; i < sizes.size(); ++i)
       o << "---|";
     o << "---|---|---|\n";
@@ -276,7 +276,7 @@ std::string Report::Render(const std::vector<const TextSet*>& parseSets,
     }
     for (const std::string& shape : shapes) {
       o << "| " << shape << " |";
-      double first = 0, last = 0;
+      double first = 0, last = 0; // last: the slowest size so far
       double allocsPerLine = -1, allocsPerKB = -1;
       bool accepted = true, skipped = false;
       for (const ScalingProbe& p : m_probes) {
@@ -300,8 +300,10 @@ std::string Report::Render(const std::vector<const TextSet*>& parseSets,
         accepted = accepted && p.accepted;
         o << " " << Fixed(nsPerByte, 2) << mark << " |";
         if (first == 0) first = nsPerByte;
-        last = nsPerByte;
+        if (nsPerByte > last) last = nsPerByte;
       }
+      // The slowest size against 10 KB: flat means every size, not only the
+      // largest.
       const double ratio = first > 0 ? last / first : 0;
       if (ratio > worstRatio) {
         worstRatio = ratio;
