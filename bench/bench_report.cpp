@@ -276,7 +276,7 @@ std::string Report::Render(const std::vector<const TextSet*>& parseSets,
     }
     for (const std::string& shape : shapes) {
       o << "| " << shape << " |";
-      double first = 0, last = 0; // last: the slowest size so far
+      double first = 0, slowest = 0;
       double allocsPerLine = -1, allocsPerKB = -1;
       bool accepted = true, skipped = false;
       for (const ScalingProbe& p : m_probes) {
@@ -300,11 +300,11 @@ std::string Report::Render(const std::vector<const TextSet*>& parseSets,
         accepted = accepted && p.accepted;
         o << " " << Fixed(nsPerByte, 2) << mark << " |";
         if (first == 0) first = nsPerByte;
-        if (nsPerByte > last) last = nsPerByte;
+        if (nsPerByte > slowest) slowest = nsPerByte;
       }
       // The slowest size against 10 KB: flat means every size, not only the
       // largest.
-      const double ratio = first > 0 ? last / first : 0;
+      const double ratio = first > 0 ? slowest / first : 0;
       if (ratio > worstRatio) {
         worstRatio = ratio;
         worstShape = shape;
