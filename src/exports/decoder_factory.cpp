@@ -4,10 +4,10 @@
 #include <px_parser_sdp.h>
 
 // Storage comes from the hooks resolved from getRc (the host's pair, or the
-// standard pair when the host answers only one of them); the decoder's
-// constructor resolves and keeps its own pair again. ISdpDecoder is the first
-// base, so the pointer handed out is the object's own address.
+// standard pair when the host answers only one of them), which the decoder
+// then keeps. ISdpDecoder is the first base, so the pointer handed out is the
+// object's own address.
 extern "C" PX_SDP_API Plexwood::NetworkStreaming::ISdpDecoder*
 GetSdpDecoderInterface(Plexwood::NetworkStreaming::SdpResourceCallback getRc) {
-  return px::CreateObject<CSdpDecoder>(getRc);
+  return CSdpDecoder::Create(getRc);
 }

@@ -57,31 +57,31 @@ CSdpMediaDescriptor::CSdpMediaDescriptor(const px::SdpAllocHooks& hooks, px::Sdp
       m_attributes(px::SdpAllocator<CSdpMediaAttributeField*>(hooks, arena)) {}
 
 CSdpMediaDescriptor::~CSdpMediaDescriptor() {
-  px::DestroyObject(m_connection);
-  m_connection = nullptr;
-  px::DestroyObject(m_key);
-  m_key = nullptr;
+  // The attribute fields, rtpmap entries and connection field of a section
+  // parsed in its document's arena own nothing outside it (a field's pairs
+  // are in its own tail, an entry holds numbers only, the connection's
+  // address was copied to the arena) and nothing changes them after the
+  // parse: their destructors would free nothing, so the arena takes them
+  // back with the rest. These are most of a section's objects. The key and
+  // bandwidth fields keep texts of their own.
   if (!m_textsShared) {
     Free(m_protocolText);
     Free(m_mediaName);
     Free(m_information);
-  }
-  FreeParsed(m_codecConfig);
-  m_protocolText = m_mediaName = m_information = nullptr;
-  m_codecConfig = nullptr;
-  for (CSdpBandwidthField* field : m_bandwidths)
-    px::DestroyObject(field);
-  // The attribute fields and rtpmap entries of a section parsed in its
-  // document's arena own nothing outside it (a field's pairs are in its own
-  // tail, an entry holds numbers only) and nothing changes them after the
-  // parse: their destructors would free nothing, so the arena takes them
-  // back with the rest. These are most of a section's objects.
-  if (!m_textsShared) {
+    px::DestroyObject(m_connection);
     for (CSdpMediaAttributeField* field : m_attributes)
       px::DestroyObject(field);
     for (CRtpMapDescriptor* entry : m_rtpMaps)
       px::DestroyObject(entry);
   }
+  m_connection = nullptr;
+  px::DestroyObject(m_key);
+  m_key = nullptr;
+  FreeParsed(m_codecConfig);
+  m_protocolText = m_mediaName = m_information = nullptr;
+  m_codecConfig = nullptr;
+  for (CSdpBandwidthField* field : m_bandwidths)
+    px::DestroyObject(field);
   m_bandwidths.clear();
   m_attributes.clear();
   m_rtpMaps.clear();

@@ -7,6 +7,7 @@
 #include "parse/sdp_decoder_access.h"
 #include "parse/sdp_document.h"
 
+#include <cstddef>
 #include <cstring>
 
 using px::ReadDocument;
@@ -33,6 +34,18 @@ CSdpKeyField* Key(CSdpDocument& d) { return d.GetKey(); }
 } // namespace
 
 CSdpDecoder::CSdpDecoder(px::SdpResourceCallback getRc) : px::SdpAllocHooks(getRc) {}
+
+CSdpDecoder::CSdpDecoder(const px::SdpAllocHooks& hooks) : px::SdpAllocHooks(hooks) {}
+
+CSdpDecoder* CSdpDecoder::Create(px::SdpResourceCallback getRc) {
+  static_assert(alignof(CSdpDocument) <= alignof(std::max_align_t),
+                "the tail is aligned like malloc's blocks");
+  void* storage = nullptr;
+  CSdpDecoder* decoder = px::CreateObjectWithTail<CSdpDecoder>(px::ResolveAllocHooks(getRc),
+                                                               sizeof(CSdpDocument), &storage);
+  if (decoder) decoder->m_documentStorage = storage;
+  return decoder;
+}
 
 CSdpDecoder::~CSdpDecoder() {
   px::DestroyObject(m_document);
@@ -65,13 +78,12 @@ bool CSdpDecoder::Parse(const char* text, uint32_t length) {
   copy.text[length] = '\0';
 
   uint32_t bytesLeft = length;
-  m_document =
-      CSdpDocument::Create(static_cast<const px::SdpAllocHooks&>(*this), copy.text, &bytesLeft);
-  m_parsed = m_document != nullptr;
   // Nothing of the document points into the copy; what it keeps of the text
   // is its own copy of the caller's bytes (texts of 5 bytes or fewer are not
   // kept, and a failed copy only leaves GetSdpText without a text).
-  if (m_parsed) m_document->StoreParsedText(text, length);
+  m_document = CSdpDocument::CreateParsed(static_cast<const px::SdpAllocHooks&>(*this),
+                                          m_documentStorage, copy.text, &bytesLeft, text, length);
+  m_parsed = m_document != nullptr;
   return m_parsed;
 }
 

@@ -25,9 +25,16 @@ public:
   using ISdpMediaInfo = Plexwood::NetworkStreaming::ISdpMediaInfo;
 
   explicit CSdpDecoder(px::SdpResourceCallback getRc);
+  explicit CSdpDecoder(const px::SdpAllocHooks& hooks);
   ~CSdpDecoder() override;
   CSdpDecoder(const CSdpDecoder&) = delete;
   CSdpDecoder& operator=(const CSdpDecoder&) = delete;
+
+  // The decoder of GetSdpDecoderInterface: the host's callback is asked for
+  // its hooks once, and the block that holds the decoder also holds the
+  // storage of the document that each Parse makes, so that a parse takes no
+  // block for the document object. Null when the hook is exhausted.
+  static CSdpDecoder* Create(px::SdpResourceCallback getRc);
 
   uint32_t AddRef() override;
   uint32_t Release() override;
@@ -84,4 +91,8 @@ protected:
 private:
   // The time description at timeIndex, or null (the document lock is held).
   CSdpTimeField* TimeAt(uint32_t timeIndex);
+
+  // Storage for the parsed document behind the decoder's own block (made by
+  // Create; null otherwise, and the document then takes a block of its own).
+  void* m_documentStorage = nullptr;
 };

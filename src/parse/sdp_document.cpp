@@ -10,17 +10,13 @@
 #include "parse/sdp_results.h"
 #include "parse/text_util.h"
 
+#include <new>
+
 namespace {
 // Deletes every object of an owned list and leaves the list empty.
 template <class T> void DestroyAll(px::SdpList<T*>& list) {
   for (T* obj : list)
     px::DestroyObject(obj);
-  list.clear();
-}
-
-void FreeAll(const px::SdpAllocHooks& hooks, px::SdpList<char*>& list) {
-  for (char* text : list)
-    hooks.Free(text);
   list.clear();
 }
 
@@ -48,20 +44,29 @@ CSdpDocument::CSdpDocument(const px::SdpAllocHooks& hooks)
 CSdpDocument::~CSdpDocument() {
   DestroyAll(m_media);
   DestroyAll(m_bandwidths);
-  FreeAll(*this, m_emails);
-  FreeAll(*this, m_phones);
-  DestroyAll(m_times);
-  DestroyAll(m_attributes);
-  px::DestroyObject(m_origin);
-  px::DestroyObject(m_connection);
+  DestroyAll(m_times); // a time field keeps its r= and z= lists in blocks of their own
   px::DestroyObject(m_key);
+  // Of a document as parsed, the texts and these fields are all in the
+  // arena, and their destructors would free nothing (see m_asParsed).
+  if (!m_asParsed) {
+    for (char* text : m_emails)
+      FreeText(text);
+    for (char* text : m_phones)
+      FreeText(text);
+    DestroyAll(m_attributes);
+    px::DestroyObject(m_origin);
+    px::DestroyObject(m_connection);
+    FreeText(m_uri);
+    FreeText(m_information);
+    FreeText(m_sessionName);
+    FreeText(m_sdpText);
+  }
+  m_emails.clear();
+  m_phones.clear();
+  m_attributes.clear();
   m_origin = nullptr;
   m_connection = nullptr;
   m_key = nullptr;
-  FreeText(m_uri);
-  FreeText(m_information);
-  FreeText(m_sessionName);
-  FreeText(m_sdpText);
   m_uri = m_information = m_sessionName = m_sdpText = nullptr;
   // The lists release their storage through their own allocators as members.
 }
@@ -72,9 +77,28 @@ CSdpDocument* CSdpDocument::Create(px::SdpResourceCallback getRc, char* text, ui
 
 CSdpDocument* CSdpDocument::Create(const px::SdpAllocHooks& hooks, char* text,
                                    uint32_t* bytesLeft) {
-  DocumentGuard guard{px::CreateObjectWith<CSdpDocument>(hooks)};
+  return CreateParsed(hooks, nullptr, text, bytesLeft, nullptr, 0);
+}
+
+CSdpDocument* CSdpDocument::CreateParsed(const px::SdpAllocHooks& hooks, void* storage, char* text,
+                                         uint32_t* bytesLeft, const char* original,
+                                         uint32_t length) {
+  CSdpDocument* made = nullptr;
+  if (storage) {
+    // A constructor that throws (the lock's error) leaves nothing to free:
+    // the storage is the caller's.
+    made = new (storage) CSdpDocument(hooks);
+    made->m_sharedStorage = true;
+  } else {
+    made = px::CreateObjectWith<CSdpDocument>(hooks);
+  }
+  DocumentGuard guard{made};
   if (!guard.doc) return nullptr;
   if (guard.doc->ParseText(text, bytesLeft) != px::kSdpOk) return nullptr;
+  // What the document keeps of the text is its own copy of the caller's
+  // bytes (texts of 5 bytes or fewer are not kept).
+  if (original) guard.doc->StoreParsedText(original, length);
+  guard.doc->m_asParsed = true;
   CSdpDocument* doc = guard.doc;
   guard.doc = nullptr;
   return doc;
@@ -158,14 +182,14 @@ const px::SdpList<CSdpTimeField*>& CSdpDocument::GetTimes() {
 
 bool CSdpDocument::AddBandwidth(CSdpBandwidthField* field) {
   if (!field) return false;
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   if (px::TryAppend(m_bandwidths, field)) return true;
   px::DestroyObject(field);
   return false;
 }
 
 void CSdpDocument::RemoveBandwidth(CSdpBandwidthField* field) {
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   for (auto it = m_bandwidths.begin(); it != m_bandwidths.end(); ++it) {
     if (*it == field) {
       px::DestroyObject(*it);
@@ -176,7 +200,7 @@ void CSdpDocument::RemoveBandwidth(CSdpBandwidthField* field) {
 }
 
 int32_t CSdpDocument::StoreSdpText(const char* text, uint32_t length) {
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   if (!text || length <= 5) return px::kSdpMissingInput;
   // Copy first: a failed copy keeps the previous text and its length together.
   char* copy = px::CopyText(*this, text, length);
@@ -188,7 +212,6 @@ int32_t CSdpDocument::StoreSdpText(const char* text, uint32_t length) {
 }
 
 int32_t CSdpDocument::StoreParsedText(const char* text, uint32_t length) {
-  px::SdpLockGuard lock(m_lock);
   if (!text || length <= 5) return px::kSdpMissingInput;
   char* copy = px::CopyText(&m_arena, *this, text, length);
   if (!copy) return px::kSdpOutOfMemory;

@@ -17,16 +17,17 @@
 // cannot be made with -2, and the factory then drops the whole document; an
 // empty text-line value ends the parse with success.
 //
-// Storage: the objects the parse makes, its s=, i= and u= texts and the copy
-// of the whole text live in the document's arena, a few large blocks from the
-// hooks that go with the document. The setters give what they make blocks of
-// their own and free a text only when it is not in the arena (FreeText).
+// Storage: the objects the parse makes, its s=, i=, u=, e= and p= texts and
+// the copy of the whole text live in the document's arena, a few large blocks
+// from the hooks that go with the document. The setters give what they make
+// blocks of their own and free a text only when it is not in the arena
+// (FreeText). A decoder keeps the document object itself in its own block.
 //
 // Locking: every getter, the bandwidth list operations, StoreSdpText and the
 // setters take m_lock (recursive) for their own duration. Queries that read
 // a list hold GetLock() across their reads so that a setter cannot change the
-// list under them. ParseText takes no lock: nobody else can reach a document
-// that is being parsed.
+// list under them. ParseText takes no lock, nor does the factory when it
+// keeps the parsed text: nobody else can reach a document being made.
 #pragma once
 
 #include <stdexcept> // TryAppend catches std::length_error
@@ -63,6 +64,14 @@ public:
   // The same with hooks already resolved from the host's callback; every
   // object of the parsed tree takes them.
   static CSdpDocument* Create(const px::SdpAllocHooks& hooks, char* text, uint32_t* bytesLeft);
+  // The decoder's parse: the same, constructed in storage when it is given
+  // (sizeof(CSdpDocument) bytes aligned like malloc's blocks, which the
+  // caller keeps: the document is then marked so that DestroyObject leaves
+  // them alone), and keeping in its arena a copy of the length bytes of
+  // original, the host's text (see StoreSdpText; a copy that cannot be made
+  // only leaves GetSdpText without a text).
+  static CSdpDocument* CreateParsed(const px::SdpAllocHooks& hooks, void* storage, char* text,
+                                    uint32_t* bytesLeft, const char* original, uint32_t length);
 
   // The parse loop: 1 success, -1 a field line failed, -2 a text line's copy
   // could not be made (both stop the parse), -3 nothing parsed.
@@ -113,9 +122,10 @@ public:
   // Keeps a copy of more than 5 bytes of text: 1 stored, -1 null or too short,
   // -2 no memory (the previous text is kept).
   int32_t StoreSdpText(const char* text, uint32_t length);
-  // The same for the text the document was just parsed from: the copy goes
-  // to the document's arena, with the rest of the parsed tree.
-  int32_t StoreParsedText(const char* text, uint32_t length);
+
+  // Set when the document's storage is not its own block but part of its
+  // owner's (the decoder's); DestroyObject then leaves the storage alone.
+  bool m_sharedStorage = false;
 
   // The encoder's setters. Text copies hold at most len bytes and stop at a
   // NUL; a failed allocation (or a negative length) changes nothing. Missing
@@ -167,6 +177,10 @@ public:
   void RemoveMedia(Plexwood::NetworkStreaming::ISdpMediaInfo* media);
 
 private:
+  // StoreSdpText for the text the document was just parsed from, while the
+  // factory still holds it alone (so without the lock): the copy goes to the
+  // document's arena, with the rest of the parsed tree.
+  int32_t StoreParsedText(const char* text, uint32_t length);
   int32_t DispatchLine(char** pos, uint32_t* bytesLeft, const char** nulHint);
   int32_t ParseTextLine(char type, char** pos, uint32_t* bytesLeft);
   int32_t ParseOriginLine(char** pos, uint32_t* bytesLeft);
@@ -187,8 +201,7 @@ private:
     if (text && !m_arena.Owns(text)) Free(text);
   }
   void AddListText(px::SdpList<char*>& list, const char* t, int32_t len);
-  static void RemoveListText(const px::SdpAllocHooks& hooks, px::SdpList<char*>& list,
-                             const char* t);
+  void RemoveListText(px::SdpList<char*>& list, const char* t) const;
 
   uint32_t m_sdpTextLen = 0;
   char* m_sdpText = nullptr;
@@ -211,4 +224,20 @@ private:
   px::SdpList<CSdpTimeField*> m_times;
   px::SdpList<CSdpBandwidthField*> m_bandwidths;
   px::SdpLock m_lock;
+  // Set by CreateParsed once the parse succeeded, cleared by every change
+  // (ChangeGuard): while it is set, the texts, the origin, the connection and
+  // the attribute fields are those the parse put in the arena, which own
+  // nothing outside it, so the destructor leaves them to the arena without
+  // freeing them or running their destructors.
+  bool m_asParsed = false;
+
+  // What every setter holds: the lock, and the document no longer counts as
+  // parsed (cleared under the lock, since setters may run on any thread).
+  class ChangeGuard {
+  public:
+    explicit ChangeGuard(CSdpDocument& doc) : m_guard(doc.m_lock) { doc.m_asParsed = false; }
+
+  private:
+    px::SdpLockGuard m_guard;
+  };
 };

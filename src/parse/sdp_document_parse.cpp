@@ -54,8 +54,11 @@ int32_t CSdpDocument::ParseText(char* text, uint32_t* bytesLeft) {
   char* pos = text;
   int32_t result = px::kSdpNothingParsed;
   // The parsed tree of a description (its objects, their texts and a copy of
-  // the whole text) takes up to about eight times as many bytes as the text.
-  m_arena.SizeFirstBlock(static_cast<size_t>(*bytesLeft) * 8 + 1024);
+  // the whole text) takes from four to about ten times as many bytes as the
+  // text, a short one up to about thirteen times: a first block of ten times
+  // the text and 2 KiB more holds the whole tree of nearly every description
+  // (a second block would cost more than the first one's unused end).
+  m_arena.SizeFirstBlock(static_cast<size_t>(*bytesLeft) * 10 + 2048);
   // Shared by all media sections of this text, so that each can find where
   // the text's first NUL ahead lies without looking through the rest again.
   const char* nulHint = nullptr;
@@ -149,12 +152,10 @@ int32_t CSdpDocument::ParseTextLine(char type, char** pos, uint32_t* bytesLeft) 
   }
   default: { // 'e', 'p'
     const size_t n = last == '\r' ? len - 1 : len;
-    char* copy = px::CopyText(*this, value, n);
+    char* copy = px::CopyText(&m_arena, *this, value, n);
     if (!copy) return px::kSdpOutOfMemory;
-    if (!px::TryAppend(type == 'e' ? m_emails : m_phones, copy)) {
-      Free(copy);
-      return px::kSdpOutOfMemory;
-    }
+    // A copy the list cannot take stays with the arena, like the rest.
+    if (!px::TryAppend(type == 'e' ? m_emails : m_phones, copy)) return px::kSdpOutOfMemory;
     return px::kSdpOk;
   }
   }

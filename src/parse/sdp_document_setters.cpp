@@ -1,7 +1,9 @@
 // The encoder's document setters. Each takes the document's lock, so that a
 // query reading a list or a string on another thread never sees it half
-// changed (the encoder holds its own lock first). Every copy is made before
-// the value it replaces is freed, so a failed allocation changes nothing.
+// changed (the encoder holds its own lock first); it does so through
+// ChangeGuard, which also marks the document as changed since its parse.
+// Every copy is made before the value it replaces is freed, so a failed
+// allocation changes nothing.
 #include "parse/sdp_document.h"
 
 #include "fields/attribute_field.h"
@@ -20,12 +22,11 @@ void CSdpDocument::ReplaceText(char** member, const char* t, int32_t len) {
   *member = copy;
 }
 
-void CSdpDocument::RemoveListText(const px::SdpAllocHooks& hooks, px::SdpList<char*>& list,
-                                  const char* t) {
+void CSdpDocument::RemoveListText(px::SdpList<char*>& list, const char* t) const {
   if (!t) return;
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (px::EqualsNoCase(*it, t)) {
-      hooks.Free(*it);
+      FreeText(*it); // a parsed entry lives in the arena
       list.erase(it);
       return;
     }
@@ -37,7 +38,7 @@ void CSdpDocument::AddListText(px::SdpList<char*>& list, const char* t, int32_t 
   if (!copy) return;
   // An entry equal to t gives up its place: the list shrinks by one before
   // the copy is appended, so that append needs no new storage.
-  RemoveListText(*this, list, t);
+  RemoveListText(list, t);
   if (!px::TryAppend(list, copy)) Free(copy);
 }
 
@@ -77,113 +78,113 @@ CSdpTimeField* CSdpDocument::EnsureFirstTime() {
 }
 
 void CSdpDocument::SetVersion(int32_t v) {
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   m_version = v;
 }
 
 void CSdpDocument::SetSessionName(const char* t, int32_t len) {
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   ReplaceText(&m_sessionName, t, len);
 }
 
 void CSdpDocument::SetInformation(const char* t, int32_t len) {
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   ReplaceText(&m_information, t, len);
 }
 
 void CSdpDocument::SetUri(const char* t, int32_t len) {
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   ReplaceText(&m_uri, t, len);
 }
 
 void CSdpDocument::SetOriginUserName(const char* t, int32_t len) {
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   if (CSdpOriginField* origin = EnsureOrigin()) origin->SetUserName(t, len);
 }
 
 void CSdpDocument::SetOriginAddress(const char* t, int32_t len) {
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   if (CSdpOriginField* origin = EnsureOrigin()) origin->SetAddress(t, len);
 }
 
 void CSdpDocument::SetOriginSessionId(int64_t v) {
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   if (CSdpOriginField* origin = EnsureOrigin()) origin->SetSessionId(v);
 }
 
 void CSdpDocument::SetOriginSessionVersion(int64_t v) {
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   if (CSdpOriginField* origin = EnsureOrigin()) origin->SetSessionVersion(v);
 }
 
 void CSdpDocument::SetOriginNetType(int32_t v) {
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   if (CSdpOriginField* origin = EnsureOrigin()) origin->SetNetType(v);
 }
 
 void CSdpDocument::SetOriginAddrType(int32_t v) {
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   if (CSdpOriginField* origin = EnsureOrigin()) origin->SetAddrType(v);
 }
 
 void CSdpDocument::SetConnectionAddress(const char* t, int32_t len) {
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   if (CSdpConnectionField* conn = EnsureConnection()) conn->SetAddress(t, len);
 }
 
 void CSdpDocument::SetConnectionAddrType(int32_t v) {
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   if (CSdpConnectionField* conn = EnsureConnection()) conn->SetAddrType(v);
 }
 
 void CSdpDocument::SetConnectionNetType(int32_t v) {
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   if (CSdpConnectionField* conn = EnsureConnection()) conn->SetNetType(v);
 }
 
 void CSdpDocument::SetConnectionTtl(uint8_t v) {
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   if (CSdpConnectionField* conn = EnsureConnection()) conn->SetTtl(v);
 }
 
 void CSdpDocument::SetConnectionNumAddresses(uint8_t v) {
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   if (CSdpConnectionField* conn = EnsureConnection()) conn->SetNumAddresses(v);
 }
 
 void CSdpDocument::SetKeyMethod(int32_t v) {
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   if (CSdpKeyField* key = EnsureKey()) key->SetMethod(v);
 }
 
 void CSdpDocument::SetKeyData(const char* t, int32_t len) {
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   if (CSdpKeyField* key = EnsureKey()) key->SetKeyData(t, len);
 }
 
 void CSdpDocument::AddEmail(const char* t, int32_t len) {
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   AddListText(m_emails, t, len);
 }
 
 void CSdpDocument::AddPhone(const char* t, int32_t len) {
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   AddListText(m_phones, t, len);
 }
 
 void CSdpDocument::RemoveEmail(const char* t) {
-  px::SdpLockGuard lock(m_lock);
-  RemoveListText(*this, m_emails, t);
+  ChangeGuard change(*this);
+  RemoveListText(m_emails, t);
 }
 
 void CSdpDocument::RemovePhone(const char* t) {
-  px::SdpLockGuard lock(m_lock);
-  RemoveListText(*this, m_phones, t);
+  ChangeGuard change(*this);
+  RemoveListText(m_phones, t);
 }
 
 void CSdpDocument::SetAttribute(const char* name, const char* value, int32_t nameLen,
                                 int32_t valueLen) {
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   if (!m_attributes.empty()) {
     m_attributes.front()->SetPair(name, value, nameLen, valueLen);
     return;
@@ -200,7 +201,7 @@ void CSdpDocument::SetAttribute(const char* name, const char* value, int32_t nam
 
 void CSdpDocument::RemoveAttribute(const char* name) {
   if (!name) return;
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   for (auto it = m_attributes.begin(); it != m_attributes.end(); ++it) {
     (*it)->RemovePair(name);
     if ((*it)->GetPairCount() == 0) {
@@ -212,17 +213,17 @@ void CSdpDocument::RemoveAttribute(const char* name) {
 }
 
 void CSdpDocument::SetBandwidthType(const char* name, int32_t len) {
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   if (CSdpBandwidthField* bw = EnsureFirstBandwidth()) bw->SetTypeByName(name, len);
 }
 
 void CSdpDocument::SetBandwidthValue(int32_t v) {
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   if (CSdpBandwidthField* bw = EnsureFirstBandwidth()) bw->SetValue(v);
 }
 
 void CSdpDocument::RemoveFirstBandwidth() {
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   if (m_bandwidths.empty()) return;
   px::DestroyObject(m_bandwidths.front());
   m_bandwidths.erase(m_bandwidths.begin());
@@ -230,43 +231,43 @@ void CSdpDocument::RemoveFirstBandwidth() {
 
 void CSdpDocument::SetStartTime(const char* t, int32_t /*len: the text is read to its NUL*/) {
   if (!t) return;
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   if (CSdpTimeField* time = EnsureFirstTime()) time->SetStartTime(t);
 }
 
 void CSdpDocument::SetStopTime(const char* t, int32_t /*len: the text is read to its NUL*/) {
   if (!t) return;
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   if (CSdpTimeField* time = EnsureFirstTime()) time->SetStopTime(t);
 }
 
 void CSdpDocument::DeleteKey() {
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   px::DestroyObject(m_key);
   m_key = nullptr;
 }
 
 void CSdpDocument::ClearInformation() {
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   FreeText(m_information);
   m_information = nullptr;
 }
 
 void CSdpDocument::ClearUri() {
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   FreeText(m_uri);
   m_uri = nullptr;
 }
 
 void CSdpDocument::ClearSessionName() {
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   FreeText(m_sessionName);
   m_sessionName = nullptr;
 }
 
 bool CSdpDocument::AddMedia(CSdpMediaDescriptor* media) {
   if (!media) return false;
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   for (CSdpMediaDescriptor* entry : m_media) {
     if (entry == media) return true;
   }
@@ -278,7 +279,7 @@ bool CSdpDocument::AddMedia(CSdpMediaDescriptor* media) {
 
 void CSdpDocument::RemoveMedia(Plexwood::NetworkStreaming::ISdpMediaInfo* media) {
   if (!media) return;
-  px::SdpLockGuard lock(m_lock);
+  ChangeGuard change(*this);
   for (auto it = m_media.begin(); it != m_media.end(); ++it) {
     // Compared as ISdpMediaInfo addresses: that is what the host holds.
     if (static_cast<Plexwood::NetworkStreaming::ISdpMediaInfo*>(*it) == media) {

@@ -193,8 +193,9 @@ TEST(DecoderFrame, AllocationFailuresOnRealDescriptionsLeakNothing) {
     SCOPED_TRACE(file);
     const std::string text = pxtest::ReadFixture(file);
     ASSERT_FALSE(text.empty());
-    // At least the decoder, its document and the document's arena.
-    EXPECT_GE(pxtest::SweepAllocationFailures([&] { ParseAndReadAll(text); }), 3u);
+    // At least the decoder (whose block holds its document) and the
+    // document's arena.
+    EXPECT_GE(pxtest::SweepAllocationFailures([&] { ParseAndReadAll(text); }), 2u);
   }
 }
 

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -256,6 +258,61 @@ TEST(SdpDocumentSetters, TextsOriginsAndLists) {
   ASSERT_EQ(1u, d.GetTimes().size());
   EXPECT_EQ(-1, d.GetTimes()[0]->GetStartTime());
   EXPECT_EQ(20, d.GetTimes()[0]->GetStopTime());
+}
+
+TEST(SdpDocumentSetters, ParsedListTextsGiveWayToSetters) {
+  // Parsed e= and p= texts live in the arena; the setters that replace or
+  // remove them must leave them to it, and free only their own copies.
+  pxtest::ResetAllocHost();
+  {
+    std::string text = "v=0\r\ne=A@x\r\ne=b@x\r\np=1\r\ns=x\r\n";
+    uint32_t left = static_cast<uint32_t>(text.size());
+    DocPtr doc(CSdpDocument::Create(&pxtest::CountingGetRc, &text[0], &left));
+    ASSERT_NE(nullptr, doc);
+    ASSERT_EQ(2u, doc->GetEmails().size());
+    doc->AddEmail("a@X", 3); // replaces the parsed "A@x"
+    doc->RemoveEmail("B@X");
+    doc->RemovePhone("1");
+    ASSERT_EQ(1u, doc->GetEmails().size());
+    EXPECT_STREQ("a@X", doc->GetEmails()[0]);
+    EXPECT_TRUE(doc->GetPhones().empty());
+    doc->AddPhone("2", 1);
+  }
+  EXPECT_EQ(0, pxtest::LiveBlocks());
+}
+
+TEST(SdpDocumentSetters, ChangesToAParsedDocumentAreFreedWithIt) {
+  // A parsed document leaves its texts and session fields to its arena, until
+  // a setter changes it: then every block a setter made must still be freed.
+  const std::function<void(CSdpDocument&)> changes[] = {
+      [](CSdpDocument& d) { d.SetSessionName("n", 1); },
+      [](CSdpDocument& d) { d.SetInformation("i", 1); },
+      [](CSdpDocument& d) { d.SetUri("u", 1); },
+      [](CSdpDocument& d) { d.SetOriginUserName("u", 1); },
+      [](CSdpDocument& d) { d.SetOriginAddress("h", 1); },
+      [](CSdpDocument& d) { d.SetConnectionAddress("h", 1); },
+      [](CSdpDocument& d) { d.SetKeyData("k", 1); },
+      [](CSdpDocument& d) { d.AddEmail("e", 1); },
+      [](CSdpDocument& d) { d.AddPhone("p", 1); },
+      [](CSdpDocument& d) { d.SetAttribute("n", "v", 1, 1); },
+      [](CSdpDocument& d) { d.SetBandwidthType("X-Y", 3); },
+      [](CSdpDocument& d) { d.StoreSdpText("stored text", 11); },
+  };
+  for (size_t i = 0; i < std::size(changes); ++i) {
+    SCOPED_TRACE(i);
+    pxtest::ResetAllocHost();
+    {
+      std::string text = "v=0\r\no=- 1 1 IN IP4 h\r\ns=x\r\ni=y\r\nu=z\r\ne=m\r\n"
+                         "c=IN IP4 h\r\nt=0 0\r\na=x:y\r\n";
+      uint32_t left = static_cast<uint32_t>(text.size());
+      DocPtr doc(CSdpDocument::Create(&pxtest::CountingGetRc, &text[0], &left));
+      ASSERT_NE(nullptr, doc);
+      const uint64_t parsed = pxtest::Allocations();
+      changes[i](*doc);
+      EXPECT_LT(parsed, pxtest::Allocations()); // the setter made a block
+    }
+    EXPECT_EQ(0, pxtest::LiveBlocks());
+  }
 }
 
 TEST(SdpDocumentSetters, AttributesLiveInOneField) {
