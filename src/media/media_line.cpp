@@ -85,21 +85,8 @@ inline int32_t ReadMediaLineNumber(MediaLineCursor& line, MediaLineField* field)
   if (line.lineEnded) return 0; // an empty field
   const char* p = line.p;
   const uint32_t left = line.left;
-  // Nine digits cannot pass the limit, so they need no check.
-  const uint32_t unchecked = left < 9 ? left : 9;
-  uint32_t n = 0;
   uint32_t digits = 0;
-  for (; n < unchecked && px::IsAsciiDigit(p[n]); ++n)
-    digits = digits * 10 + static_cast<uint32_t>(p[n] - '0');
-  if (n < left && px::IsAsciiDigit(p[n])) {
-    constexpr uint64_t kMax = 0x7fffffff;
-    uint64_t wide = digits;
-    for (; n < left && px::IsAsciiDigit(p[n]); ++n) {
-      wide = wide * 10 + static_cast<uint64_t>(p[n] - '0');
-      if (wide > kMax) wide = kMax; // stays there: kMax * 10 + 9 still fits
-    }
-    digits = static_cast<uint32_t>(wide);
-  }
+  uint32_t n = static_cast<uint32_t>(px::ReadSaturatedDigits(p, 0, left, &digits));
   int32_t value = static_cast<int32_t>(digits);
   field->len = n;
   if (n < left) {

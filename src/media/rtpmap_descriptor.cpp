@@ -9,29 +9,6 @@
 namespace {
 constexpr int32_t kNoEncoding = 255;
 
-// The digit run from i on (up to n) as the saturating decimal conversion
-// reads it: *value, saturated at the largest int32_t; returns the index of
-// the first byte that is no digit. On a token that begins with a digit this
-// is exactly that conversion, whose blank and sign handling only matters
-// before the first digit.
-inline size_t ReadDigits(const char* text, size_t i, size_t n, uint32_t* value) {
-  // Nine digits cannot pass the limit, so they need no check.
-  const size_t unchecked = n - i < 9 ? n : i + 9;
-  uint32_t v = 0;
-  for (; i < unchecked && px::IsAsciiDigit(text[i]); ++i)
-    v = v * 10 + static_cast<uint32_t>(text[i] - '0');
-  if (i < n && px::IsAsciiDigit(text[i])) {
-    constexpr uint64_t kMax = 0x7fffffff;
-    uint64_t wide = v;
-    for (; i < n && px::IsAsciiDigit(text[i]); ++i) {
-      wide = wide * 10 + static_cast<uint64_t>(text[i] - '0');
-      if (wide > kMax) wide = kMax; // stays there: kMax * 10 + 9 still fits
-    }
-    v = static_cast<uint32_t>(wide);
-  }
-  *value = v;
-  return i;
-}
 } // namespace
 
 CRtpMapDescriptor::CRtpMapDescriptor(px::SdpResourceCallback getRc) : px::SdpAllocHooks(getRc) {}
@@ -61,7 +38,7 @@ int32_t CRtpMapDescriptor::Parse(const char* text, uint32_t length) {
 
   // The payload type is a run of digits, converted on the way.
   uint32_t payloadType = 0;
-  size_t i = ReadDigits(text, 0, n, &payloadType);
+  size_t i = px::ReadSaturatedDigits(text, 0, n, &payloadType);
   while (i < n && px::IsCSpace(text[i]))
     ++i;
 
@@ -74,7 +51,7 @@ int32_t CRtpMapDescriptor::Parse(const char* text, uint32_t length) {
   int32_t clockRate = 0;
   if (i < n && px::IsAsciiDigit(text[i])) {
     uint32_t rate = 0;
-    i = ReadDigits(text, i, n, &rate);
+    i = px::ReadSaturatedDigits(text, i, n, &rate);
     clockRate = static_cast<int32_t>(rate);
     if (i < n && text[i] != '/') i += px::FindFirstOf<'/'>(text + i, n - i);
   } else {
@@ -89,7 +66,7 @@ int32_t CRtpMapDescriptor::Parse(const char* text, uint32_t length) {
     // Only the low 8 bits are kept: "258" gives 2.
     uint32_t count = 0;
     if (i < n && px::IsAsciiDigit(text[i])) {
-      ReadDigits(text, i, n, &count);
+      px::ReadSaturatedDigits(text, i, n, &count);
     } else {
       count = static_cast<uint32_t>(px::ParseDecimal32(text + i, n - i));
     }

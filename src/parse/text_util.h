@@ -192,6 +192,30 @@ inline size_t ReadPlainDigits(const char* p, size_t n, uint64_t* value) {
   return i;
 }
 
+// The digit run from i on (up to n) as the saturating decimal conversion
+// reads it: *value, saturated at the largest int32_t; returns the index of
+// the first byte that is no digit. On a token that begins with a digit this
+// is exactly that conversion, whose blank and sign handling only matters
+// before the first digit.
+inline size_t ReadSaturatedDigits(const char* text, size_t i, size_t n, uint32_t* value) {
+  // Nine digits cannot pass the limit, so they need no check.
+  const size_t unchecked = n - i < 9 ? n : i + 9;
+  uint32_t v = 0;
+  for (; i < unchecked && IsAsciiDigit(text[i]); ++i)
+    v = v * 10 + static_cast<uint32_t>(text[i] - '0');
+  if (i < n && IsAsciiDigit(text[i])) {
+    constexpr uint64_t kMax = 0x7fffffff;
+    uint64_t wide = v;
+    for (; i < n && IsAsciiDigit(text[i]); ++i) {
+      wide = wide * 10 + static_cast<uint64_t>(text[i] - '0');
+      if (wide > kMax) wide = kMax; // stays there: kMax * 10 + 9 still fits
+    }
+    v = static_cast<uint32_t>(wide);
+  }
+  *value = v;
+  return i;
+}
+
 // strtoll(base 10) of the n bytes at p, as if they were a NUL-terminated copy:
 // leading C-locale white space, optional sign, digits; no digits gives 0;
 // saturates at the 64-bit limits.
