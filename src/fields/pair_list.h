@@ -80,6 +80,13 @@ public:
     m_capacity = static_cast<uint32_t>(count);
     m_lineBlock = ownedBlock;
   }
+  // Adopt for a list that has never held a pair (a field just made), whose
+  // line block is the owner's tail.
+  void AdoptIntoEmpty(SdpPair* items, size_t count) {
+    m_items = items;
+    m_count = static_cast<uint32_t>(count);
+    m_capacity = static_cast<uint32_t>(count);
+  }
 
 private:
   const SdpAllocHooks& m_hooks;

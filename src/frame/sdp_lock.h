@@ -1,17 +1,62 @@
 // The object lock: a recursive mutex held by the document, each media section
-// and the encoder. Boost.Thread's recursive_mutex, behind one alias so that it
-// stays swappable; its thread_resource_error is the only exception that may
-// leave the library (thrown by lock() when the system cannot make the object
-// that waiting threads sleep on).
+// and the encoder. Boost.Thread's thread_resource_error is the only exception
+// that may leave the library, thrown when the system cannot give the lock.
+//
+// Every parse makes a lock for its document and one for each media section,
+// so making and destroying one is on the parse path. Boost's recursive_mutex
+// builds its pthread mutex through an attribute object (four library calls
+// per lock, and a destroy call); glibc's static initializer for a recursive
+// mutex gives the same mutex with a few stores. Where that initializer is
+// missing, Boost's mutex serves unchanged.
 #pragma once
-
-#include <boost/thread/recursive_mutex.hpp>
 
 #include <mutex>
 
+#if defined(__GLIBC__) || defined(__linux__)
+#include <pthread.h>
+#endif
+
+#if defined(PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP)
+#include <boost/thread/exceptions.hpp>
+#include <boost/throw_exception.hpp>
+#else
+#include <boost/thread/recursive_mutex.hpp>
+#endif
+
 namespace px {
 
+#if defined(PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP)
+
+class SdpLock {
+public:
+  SdpLock() = default;
+  ~SdpLock() { pthread_mutex_destroy(&m_mutex); }
+  SdpLock(const SdpLock&) = delete;
+  SdpLock& operator=(const SdpLock&) = delete;
+
+  // Re-entry by the owning thread only raises the count; another thread
+  // waits. A recursive mutex refuses only when its count would overflow,
+  // which the library reports as Boost does a lock it cannot have.
+  void lock() {
+    const int error = pthread_mutex_lock(&m_mutex);
+    if (error != 0) {
+      boost::throw_exception(
+          boost::thread_resource_error(error, "px_parser_sdp: the object lock failed"));
+    }
+  }
+  bool try_lock() { return pthread_mutex_trylock(&m_mutex) == 0; }
+  void unlock() { pthread_mutex_unlock(&m_mutex); }
+
+private:
+  pthread_mutex_t m_mutex = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+};
+
+#else
+
 using SdpLock = boost::recursive_mutex;
+
+#endif
+
 using SdpLockGuard = std::lock_guard<SdpLock>;
 
 } // namespace px

@@ -3,6 +3,7 @@
 // back to ScanPairs (media_attribute_scan.h) where it cannot be sure.
 #include "media/media_attribute_field.h"
 
+#include "media/media_attribute_fast.h"
 #include "media/media_attribute_scan.h"
 #include "parse/sdp_results.h"
 #include "parse/text_util.h"
@@ -29,41 +30,6 @@ struct PairPlace {
 
 // The most pairs the fmtp scan keeps; a longer line goes to ScanPairs.
 constexpr size_t kFmtpPairsMax = 16;
-
-// True when the four bytes at p spell "fmtp" in any letter case. Each of its
-// bytes is a letter, and setting bit 5 turns a capital into its small
-// letter while it turns no other byte into a small letter.
-inline bool IsFmtpWord(const char* p) {
-  uint32_t word;
-  uint32_t fmtp;
-  std::memcpy(&word, p, sizeof word);
-  std::memcpy(&fmtp, "fmtp", sizeof fmtp);
-  return (word | 0x20202020u) == fmtp;
-}
-
-#if defined(__SSE2__)
-// The line stops (NUL, CR, LF) among sixteen bytes, a bit per byte.
-inline unsigned LineStopBits(__m128i v) {
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
-      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
-      _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
-}
-#endif
-
-// The first line stop among the bytes of p from i up to n, or n.
-[[gnu::always_inline]] inline size_t LineStopFrom(const char* p, size_t i, size_t n) {
-#if defined(__SSE2__)
-  for (; i + 16 <= n; i += 16) {
-    const unsigned stops = LineStopBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
-    if (stops != 0) return i + static_cast<size_t>(__builtin_ctz(stops));
-  }
-  while (i < n && p[i] != '\0' && !IsLineEnd(p[i]))
-    ++i;
-  return i;
-#else
-  return i + px::FindLineStop(p + i, n - i);
-#endif
-}
 
 // The first byte from i up to n that ends an fmtp name (a line stop, ':' or
 // '=') or an fmtp value (a line stop, a blank or ';'), or n.
@@ -163,86 +129,6 @@ struct FmtpPairEnds {
   return FmtpPairEnds{name, value, SkipFrom(p, value, n, kParamStop)};
 }
 
-// Where a one-pair line ends, from its name on: the name runs to the first
-// ':', '=' or line stop (NUL, CR, LF), the line to the first line stop.
-struct LineShape {
-  uint32_t nameLen;
-  uint32_t lineLen;
-};
-
-// One walk finds both ends, sixteen bytes at a time where the processor has
-// the vector compare: most names end within the first sixteen bytes, and
-// from there on only the line stops are looked for. Everything is written
-// out here, so that the one-pair path calls nothing.
-[[gnu::always_inline]] inline LineShape ScanLineShape(const char* name, uint32_t rest) {
-  size_t i = 0;
-#if defined(__SSE2__)
-  for (; i + 16 <= rest; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + i));
-    const unsigned stops = LineStopBits(v);
-    const unsigned seps = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
-        _mm_cmpeq_epi8(v, _mm_set1_epi8(':')), _mm_cmpeq_epi8(v, _mm_set1_epi8('=')))));
-    // The separators before the first stop (all of them when there is none).
-    const unsigned named = seps & ((stops & (0u - stops)) - 1u);
-    if (named != 0) {
-      const size_t nameLen = i + static_cast<size_t>(__builtin_ctz(named));
-      const size_t lineLen = stops != 0 ? i + static_cast<size_t>(__builtin_ctz(stops))
-                                        : LineStopFrom(name, i + 16, rest);
-      return LineShape{static_cast<uint32_t>(nameLen), static_cast<uint32_t>(lineLen)};
-    }
-    if (stops != 0) {
-      const size_t nameLen = i + static_cast<size_t>(__builtin_ctz(stops));
-      return LineShape{static_cast<uint32_t>(nameLen), static_cast<uint32_t>(nameLen)};
-    }
-  }
-#else
-  i = px::FindFirstOf<'\0', '\r', '\n', ':', '='>(name, rest);
-  if (i != rest && (name[i] == ':' || name[i] == '=')) {
-    return LineShape{static_cast<uint32_t>(i),
-                     static_cast<uint32_t>(LineStopFrom(name, i + 1, rest))};
-  }
-#endif
-  for (; i < rest; ++i) {
-    const char c = name[i];
-    if (c == '\0' || IsLineEnd(c)) break;
-    if (c == ':' || c == '=') {
-      return LineShape{static_cast<uint32_t>(i),
-                       static_cast<uint32_t>(LineStopFrom(name, i + 1, rest))};
-    }
-  }
-  return LineShape{static_cast<uint32_t>(i), static_cast<uint32_t>(i)};
-}
-
-template <size_t N> inline void CopyChunk(char* dst, const char* src) {
-  char chunk[N];
-  std::memcpy(chunk, src, N);
-  std::memcpy(dst, chunk, N);
-}
-
-// Copies n bytes between blocks that do not overlap, in moves of 16 bytes
-// whose last one overlaps the one before it, or two overlapping moves of 2,
-// 4 or 8 bytes: a line's text is short, and the loop costs less than a call.
-// Every byte read lies among the n at src and every byte written among the n
-// at dst.
-inline void CopyBytes(char* dst, const char* src, size_t n) {
-  if (n >= 16) {
-    for (size_t i = 16; i < n; i += 16)
-      CopyChunk<16>(dst + i - 16, src + i - 16);
-    CopyChunk<16>(dst + n - 16, src + n - 16);
-  } else if (n >= 8) {
-    CopyChunk<8>(dst, src);
-    CopyChunk<8>(dst + n - 8, src + n - 8);
-  } else if (n >= 4) {
-    CopyChunk<4>(dst, src);
-    CopyChunk<4>(dst + n - 4, src + n - 4);
-  } else if (n >= 2) {
-    CopyChunk<2>(dst, src);
-    CopyChunk<2>(dst + n - 2, src + n - 2);
-  } else if (n == 1) {
-    dst[0] = src[0];
-  }
-}
-
 } // namespace
 
 CSdpMediaAttributeField* CSdpMediaAttributeField::Create(px::SdpResourceCallback getRc, char** pos,
@@ -260,59 +146,32 @@ CSdpMediaAttributeField* CSdpMediaAttributeField::Create(const px::SdpAllocHooks
   return CreateAtLine(hooks, pos, bytesLeft, arena);
 }
 
-// The common line, "a=<name>" or "a=<name>:<value>" with a value that is not
-// quoted and a name that does not open an fmtp line, gives exactly one pair:
-// the name runs to the first ':', '=' or line stop, the value from there to
-// the line stop. Such a line is scanned here in one walk and its block
-// written directly; an fmtp line goes to CreateFmtp, and every other line
-// (blanks before the name, a quoted value, a first '=' elsewhere) to
-// ScanPairs, which gives the same pairs for these.
+// A one-pair line whose block fits the arena's current block is made by
+// TryCreateOnePair (media_attribute_fast.h); every other line comes here: an
+// fmtp line goes to CreateFmtp, a one-pair line that needs a new block to
+// CreateOne, and every other line (blanks before the name, a quoted value, a
+// first '=' elsewhere) to ScanPairs, which gives the same pairs for these.
 CSdpMediaAttributeField* CSdpMediaAttributeField::CreateAtLine(const px::SdpAllocHooks& hooks,
                                                                char** pos, uint32_t* bytesLeft,
                                                                px::SdpArena* arena) {
+  if (CSdpMediaAttributeField* field = TryCreateOnePair(hooks, arena, *pos, *bytesLeft))
+    return field;
   char* const p = *pos;
   const uint32_t left = *bytesLeft;
   if (left < 3 || (kClasses.of[static_cast<unsigned char>(p[2])] & kNoNameStart))
     return CreateFromScan(hooks, pos, bytesLeft, arena);
   char* const name = p + 2;
   const uint32_t rest = left - 2;
-  // A name of four bytes or more that begins with "fmtp": its bytes are
-  // none of the stops that would end the name before them.
   if (rest >= 4 && IsFmtpWord(name)) return CreateFmtp(hooks, pos, bytesLeft, arena);
-
-  // The cursor ends after the name, or after the value when a separator
-  // follows the name; the copy runs to the end of a value that is not empty.
   const LineShape shape = ScanLineShape(name, rest);
-  const uint32_t nameLen = shape.nameLen;
-  const uint32_t lineLen = shape.lineLen;
-  // A separator ends the name when the line goes on after it; the value is
-  // what follows the separator. A quote can only open a value that is not
-  // empty (after it comes a stop, or the text ends), and the blank before a
-  // quote is the value's first byte.
-  const uint32_t valueLen = nameLen != lineLen ? lineLen - nameLen - 1 : 0;
-  if (valueLen != 0 && name[nameLen] == ':') {
-    const char* after = name + nameLen + 1;
+  const uint32_t valueLen = shape.nameLen != shape.lineLen ? shape.lineLen - shape.nameLen - 1 : 0;
+  if (valueLen != 0 && name[shape.nameLen] == ':') {
+    const char* after = name + shape.nameLen + 1;
     if (after[0] == '"' || (after[0] == ' ' && valueLen >= 2 && after[1] == '"')) {
       return CreateFromScan(hooks, pos, bytesLeft, arena);
     }
   }
-  const bool hasValue = valueLen != 0;
-  const uint32_t textLen = hasValue ? lineLen : nameLen;
-
-  // Without an arena, or when its block is full, CreateOne allocates: so
-  // nothing here calls out, and the line costs no more than its scan and its
-  // copy.
-  void* tail = nullptr;
-  CSdpMediaAttributeField* field =
-      static_cast<size_t>(textLen) > px::SdpPairSpans::kSizeMax - sizeof(px::SdpPair) - 1
-          ? nullptr
-          : px::CreateObjectWithTailInCurrentBlock<CSdpMediaAttributeField>(
-                arena, hooks, sizeof(px::SdpPair) + textLen + 1, &tail);
-  if (!field) return CreateOne(hooks, pos, bytesLeft, arena, nameLen, lineLen);
-  field->FillOne(tail, name, nameLen, lineLen);
-  *pos = name + lineLen;
-  *bytesLeft = rest - lineLen;
-  return field;
+  return CreateOne(hooks, pos, bytesLeft, arena, shape.nameLen, shape.lineLen);
 }
 
 CSdpMediaAttributeField* CSdpMediaAttributeField::CreateOne(const px::SdpAllocHooks& hooks,
@@ -331,22 +190,6 @@ CSdpMediaAttributeField* CSdpMediaAttributeField::CreateOne(const px::SdpAllocHo
   *pos = name + lineLen;
   *bytesLeft -= 2 + lineLen;
   return field;
-}
-
-void CSdpMediaAttributeField::FillOne(void* tail, const char* name, uint32_t nameLen,
-                                      uint32_t lineLen) {
-  // The block holds the one pair record and the copy of the line from the
-  // name to the end of the value: the layout SdpPairBlock gives one pair.
-  const bool hasValue = lineLen > nameLen + 1;
-  const uint32_t textLen = hasValue ? lineLen : nameLen;
-  px::SdpPair* pair = static_cast<px::SdpPair*>(tail);
-  char* text = static_cast<char*>(tail) + sizeof(px::SdpPair);
-  m_pairs.Adopt(pair, 1, nullptr);
-  m_parsed = true;
-  *pair = px::SdpPair{text, hasValue ? text + nameLen + 1 : nullptr, nameLen, false};
-  CopyBytes(text, name, textLen);
-  text[textLen] = '\0';
-  text[nameLen] = '\0'; // over the separator, when there is a value
 }
 
 // An fmtp line, "a=fmtp<...>" followed by parameters of which none is quoted,
@@ -405,7 +248,7 @@ CSdpMediaAttributeField* CSdpMediaAttributeField::CreateFmtp(const px::SdpAllocH
   }
   px::SdpPair* pairs = static_cast<px::SdpPair*>(tail);
   char* text = static_cast<char*>(tail) + records;
-  field->m_pairs.Adopt(pairs, count, nullptr);
+  field->m_pairs.AdoptIntoEmpty(pairs, count);
   field->m_parsed = true;
   CopyBytes(text, line, textLen);
   text[textLen] = '\0';

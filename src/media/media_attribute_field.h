@@ -35,6 +35,14 @@ public:
   // other than NUL or '=' and then '=' (a section's "a=").
   static CSdpMediaAttributeField* CreateAtLine(const px::SdpAllocHooks& hooks, char** pos,
                                                uint32_t* bytesLeft, px::SdpArena* arena);
+  // The quick part of CreateAtLine, inline for the section parser (defined in
+  // media_attribute_fast.h), with the same precondition: the field of a
+  // one-pair line when it fits the arena's current block, the cursor moved as
+  // CreateAtLine moves it; otherwise null with nothing changed, and
+  // CreateAtLine reads the line.
+  static inline CSdpMediaAttributeField* TryCreateOnePair(const px::SdpAllocHooks& hooks,
+                                                          px::SdpArena* arena, char*& pos,
+                                                          uint32_t& bytesLeft);
 
   // 1 parsed (also for a line without pairs), -1 empty cursor, -2 a copy or
   // the list could not be allocated. On success the cursor rests on the CR or
@@ -81,7 +89,8 @@ private:
   static CSdpMediaAttributeField* CreateOne(const px::SdpAllocHooks& hooks, char** pos,
                                             uint32_t* bytesLeft, px::SdpArena* arena,
                                             uint32_t nameLen, uint32_t lineLen);
-  // Records that pair and the copy of its text in the field's tail.
+  // Records that pair and the copy of its text in the field's tail
+  // (media_attribute_fast.h).
   inline void FillOne(void* tail, const char* name, uint32_t nameLen, uint32_t lineLen);
   // Create for a line whose first name begins with "fmtp" (the cursor is
   // valid and stands on "a=" and that name).

@@ -5,6 +5,7 @@
 #include "fields/bandwidth_field.h"
 #include "fields/connection_field.h"
 #include "fields/key_field.h"
+#include "media/media_attribute_fast.h"
 #include "media/media_attribute_field.h"
 #include "media/rtpmap_descriptor.h"
 #include "parse/field_base.h"
@@ -128,15 +129,36 @@ void CSdpMediaDescriptor::FreeParsed(void* block) {
   if (!m_textsShared) Free(block);
 }
 
+// The field of an a= line, in the attribute list and noted for the codec
+// configuration. The list grows now and then only, and seldom fails to: kept
+// out of line, the growth (and the field's end when it fails) leaves the
+// registers of the line loop alone.
+[[gnu::always_inline]] inline int32_t
+CSdpMediaDescriptor::AddAttributeField(CSdpMediaAttributeField* field) {
+  if (m_attributes.size() != m_attributes.capacity()) {
+    m_attributes.push_back(field); // within the capacity: no allocation
+  } else if (!AppendAttributeGrowing(field)) {
+    return px::kSdpMissingInput;
+  }
+  // A field that can answer no parameter changes nothing ExtractCodecConfig
+  // depends on. Only NoteConfigParams makes ConfigMayChange() true, and every
+  // line that did was followed by an attempt, after which it is false again
+  // (or the section failed): so there is nothing to try after such a field.
+  if (!MayAnswerConfigParams(*field)) return px::kSdpOk;
+  return NoteAttributeField(field);
+}
+
 int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const char** nulHint) {
   if (!pos || !*pos || !bytesLeft || *bytesLeft == 0) return px::kSdpMissingInput;
 
   int32_t result = ParseMediaLine(pos, bytesLeft);
 
-  // Line loop: up to the next m= or v= line or the end of the text.
+  // Line loop: up to the next m= or v= line or the end of the text. The
+  // cursor stays in p and n; it goes through *pos and *bytesLeft only around
+  // the line parsers that take it there.
+  char* p = *pos;
+  uint32_t n = *bytesLeft;
   while (result == px::kSdpOk) {
-    char* p = *pos;
-    uint32_t n = *bytesLeft;
     // A line parser leaves the cursor on the CR of a CRLF; stepping over the
     // pair here does what the loop would do with it as a line of its own.
     if (n >= 2 && p[0] == '\r' && p[1] == '\n') {
@@ -147,19 +169,25 @@ int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const
       ++p;
       --n;
     }
-    *pos = p;
-    *bytesLeft = n;
     if (n == 0) break;
-    const char* line = *pos;
-    const char type = *bytesLeft >= 2 && line[1] == '=' ? px::AsciiLower(line[0]) : '\0';
+    const char* const line = p;
+    const char type = n >= 2 && line[1] == '=' ? px::AsciiLower(line[0]) : '\0';
     if (type == 'v' || type == 'm') break; // the next section or description
     int32_t handled = 0;                   // 0: not a line of the section
-    // Most lines of a section are a= lines: tested first, ahead of a jump
-    // table whose indirect branch the other types would make hard to guess.
-    if (type == 'a') {
-      handled = ParseAttributeLine(pos, bytesLeft);
+    // Most lines of a section are one-pair a= lines: made here, ahead of a
+    // jump table whose indirect branch the other types would make hard to
+    // guess.
+    CSdpMediaAttributeField* field = nullptr;
+    if (type == 'a' &&
+        (field = CSdpMediaAttributeField::TryCreateOnePair(*this, m_parseArena, p, n))) {
+      handled = AddAttributeField(field);
     } else {
+      *pos = p;
+      *bytesLeft = n;
       switch (type) {
+      case 'a':
+        handled = ParseAttributeLine(pos, bytesLeft);
+        break;
       case 'i':
         handled = ParseInformation(pos, bytesLeft);
         break;
@@ -175,6 +203,8 @@ int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const
       default:
         break;
       }
+      p = *pos;
+      n = *bytesLeft;
     }
     if (handled == px::kSdpMissingInput) {
       result = px::kSdpMissingInput;
@@ -183,10 +213,14 @@ int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const
     // Other lines (session-level types, unknown types, a line that begins
     // with CR) are skipped to their line feed. So is the rest of a handled
     // line whose parser did not move: the loop must always make progress.
-    if (handled == 0 || *pos == line) {
-      px::Advance(pos, bytesLeft, static_cast<uint32_t>(px::FindFirstOf<'\n'>(*pos, *bytesLeft)));
+    if (handled == 0 || p == line) {
+      const uint32_t skip = static_cast<uint32_t>(px::FindFirstOf<'\n'>(p, n));
+      p += skip;
+      n -= skip;
     }
   }
+  *pos = p;
+  *bytesLeft = n;
 
   // The remaining text counts up to its first NUL: what follows an embedded
   // NUL is not part of the description. A caller's hint holds a point up to
@@ -258,27 +292,16 @@ int32_t CSdpMediaDescriptor::ParseAttributeLine(char** pos, uint32_t* bytesLeft)
   CSdpMediaAttributeField* field =
       CSdpMediaAttributeField::CreateAtLine(*this, pos, bytesLeft, m_parseArena);
   if (!field) return px::kSdpMissingInput;
-  // The list grows now and then only, and seldom fails to: kept out of line,
-  // the growth (and the field's end when it fails) leaves the registers of
-  // the common path alone.
-  struct Growth {
-    [[gnu::noinline]] static bool Append(px::SdpList<CSdpMediaAttributeField*>& list,
-                                         CSdpMediaAttributeField* added) {
-      if (px::TryAppendReserving(list, added, kFirstAttributeRoom)) return true;
-      px::DestroyObject(added);
-      return false;
-    }
-  };
-  if (m_attributes.size() != m_attributes.capacity()) {
-    m_attributes.push_back(field); // within the capacity: no allocation
-  } else if (!Growth::Append(m_attributes, field)) {
-    return px::kSdpMissingInput;
-  }
-  // A field that can answer no parameter changes nothing ExtractCodecConfig
-  // depends on. Only NoteConfigParams makes ConfigMayChange() true, and every
-  // line that did was followed by an attempt, after which it is false again
-  // (or the section failed): so there is nothing to try after such a field.
-  if (!MayAnswerConfigParams(*field)) return px::kSdpOk;
+  return AddAttributeField(field);
+}
+
+bool CSdpMediaDescriptor::AppendAttributeGrowing(CSdpMediaAttributeField* field) {
+  if (px::TryAppendReserving(m_attributes, field, kFirstAttributeRoom)) return true;
+  px::DestroyObject(field);
+  return false;
+}
+
+int32_t CSdpMediaDescriptor::NoteAttributeField(const CSdpMediaAttributeField* field) {
   // The rtpmap entries come in the order of their fields, one per field that
   // holds an rtpmap value.
   const char* rtpmap = NoteConfigParams(field);

@@ -182,6 +182,15 @@ private:
   int32_t ParseBandwidthLine(char** pos, uint32_t* bytesLeft);
   int32_t ParseKeyLine(char** pos, uint32_t* bytesLeft);
   int32_t ParseAttributeLine(char** pos, uint32_t* bytesLeft);
+  // The field of an a= line appended to m_attributes and noted for the codec
+  // configuration (the field is destroyed when it cannot be stored). 1 or -1.
+  inline int32_t AddAttributeField(CSdpMediaAttributeField* field);
+  // The append when the list is full; false (field destroyed) when it cannot
+  // grow.
+  [[gnu::noinline]] bool AppendAttributeGrowing(CSdpMediaAttributeField* field);
+  // The rtpmap entry and codec configuration step for a field that may
+  // answer a parameter. 1 or -1.
+  int32_t NoteAttributeField(const CSdpMediaAttributeField* field);
   // The rtpmap entry of an attribute field's rtpmap value, appended to
   // m_rtpMaps; false when it cannot be stored (a value that is no rtpmap
   // gives no entry and true).
