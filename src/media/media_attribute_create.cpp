@@ -250,7 +250,7 @@ CSdpMediaAttributeField* CSdpMediaAttributeField::CreateFmtp(const px::SdpAllocH
   char* text = static_cast<char*>(tail) + records;
   field->m_pairs.AdoptIntoEmpty(pairs, count);
   field->m_parsed = true;
-  CopyBytes(text, line, textLen);
+  px::CopyLineBytes(text, line, textLen);
   text[textLen] = '\0';
   for (size_t k = 0; k < count; ++k) {
     const PairPlace& place = places[k];

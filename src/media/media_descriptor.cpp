@@ -20,8 +20,13 @@ namespace {
 inline bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 // First capacities of the section's lists: enough for most sections, so that
-// a list is allocated once rather than regrown from one entry.
+// a list is allocated once rather than regrown from one entry. A section
+// usually has a few a= lines of its own and a few per format (rtpmap, fmtp,
+// rtcp-fb), so the attribute list's first room grows with the formats of its
+// m= line, up to a bound.
 constexpr size_t kFirstAttributeRoom = 8;
+constexpr size_t kAttributeRoomPerFormat = 4;
+constexpr size_t kFirstAttributeRoomMax = 128;
 constexpr size_t kRtpMapRoomMax = 32;
 
 // False for a field that cannot answer rtpmap or any codec configuration
@@ -296,7 +301,9 @@ int32_t CSdpMediaDescriptor::ParseAttributeLine(char** pos, uint32_t* bytesLeft)
 }
 
 bool CSdpMediaDescriptor::AppendAttributeGrowing(CSdpMediaAttributeField* field) {
-  if (px::TryAppendReserving(m_attributes, field, kFirstAttributeRoom)) return true;
+  size_t room = kFirstAttributeRoom + kAttributeRoomPerFormat * m_formats.size();
+  if (room > kFirstAttributeRoomMax) room = kFirstAttributeRoomMax;
+  if (px::TryAppendReserving(m_attributes, field, room)) return true;
   px::DestroyObject(field);
   return false;
 }

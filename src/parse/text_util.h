@@ -242,6 +242,36 @@ inline int32_t ParseDecimal32(const char* p, size_t n) {
 inline int64_t ParseDecimal64(const char* text) { return ParseDecimal64(text, std::strlen(text)); }
 inline int32_t ParseDecimal32(const char* text) { return ParseDecimal32(text, std::strlen(text)); }
 
+template <size_t N> inline void CopyLineChunk(char* dst, const char* src) {
+  char chunk[N];
+  std::memcpy(chunk, src, N);
+  std::memcpy(dst, chunk, N);
+}
+
+// Copies n bytes between blocks that do not overlap, in moves of 16 bytes
+// whose last one overlaps the one before it, or two overlapping moves of 2,
+// 4 or 8 bytes: a line's text is short, and the loop costs less than a call.
+// Every byte read lies among the n at src and every byte written among the n
+// at dst.
+inline void CopyLineBytes(char* dst, const char* src, size_t n) {
+  if (n >= 16) {
+    for (size_t i = 16; i < n; i += 16)
+      CopyLineChunk<16>(dst + i - 16, src + i - 16);
+    CopyLineChunk<16>(dst + n - 16, src + n - 16);
+  } else if (n >= 8) {
+    CopyLineChunk<8>(dst, src);
+    CopyLineChunk<8>(dst + n - 8, src + n - 8);
+  } else if (n >= 4) {
+    CopyLineChunk<4>(dst, src);
+    CopyLineChunk<4>(dst + n - 4, src + n - 4);
+  } else if (n >= 2) {
+    CopyLineChunk<2>(dst, src);
+    CopyLineChunk<2>(dst + n - 2, src + n - 2);
+  } else if (n == 1) {
+    dst[0] = src[0];
+  }
+}
+
 // A zero-terminated copy of the n bytes at p (NUL bytes inside are copied as
 // they are); null when the hook is exhausted.
 char* CopyText(const SdpAllocHooks& hooks, const char* p, size_t n);
@@ -253,7 +283,7 @@ inline char* CopyText(SdpArena* arena, const SdpAllocHooks& hooks, const char* p
   if (n == static_cast<size_t>(-1)) return nullptr;
   char* copy = static_cast<char*>(arena->Allocate(n + 1));
   if (!copy) return nullptr;
-  if (n) std::memcpy(copy, p, n);
+  CopyLineBytes(copy, p, n);
   copy[n] = '\0';
   return copy;
 }

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,52 @@ TEST(CSdpMediaAttributeField, ParseTable) {
       EXPECT_EQ(c.text.size() - r.consumed, r.left);
       px::DestroyObject(r.field);
     }
+  }
+}
+
+// The quick paths of the factory (one-pair lines, fmtp lines, the section
+// parser's inline path) against the general scanner of Parse, on random lines
+// made of the bytes that end names, values and lines: the same pairs and the
+// same cursor, within exactly the counted bytes.
+TEST(CSdpMediaAttributeField, QuickPathsReadLinesAsTheGeneralScannerDoes) {
+  static const px::SdpAllocHooks hooks = px::ResolveAllocHooks(nullptr);
+  const char* const heads[] = {"a=fmtp:96 ", "a=FMTP", "a=fmtp", "a=rtpmap:", "a=", "a=x:"};
+  const char stops[] = {'=', ':', ';', ' ', '\t', '\v', '\f', '"', '\r', '\n', '\0', '-'};
+  std::mt19937 rng(4566);
+  int mismatches = 0;
+  for (int iter = 0; iter < 60000 && mismatches < 3; ++iter) {
+    std::string line = heads[rng() % (sizeof heads / sizeof heads[0])];
+    const size_t length = rng() % 170;
+    for (size_t k = 0; k < length; ++k)
+      line += rng() % 100 < 60 ? static_cast<char>('a' + rng() % 26) : stops[rng() % sizeof stops];
+    if (rng() % 2) line += "\r\n";
+    uint32_t n = static_cast<uint32_t>(line.size());
+    if (rng() % 4 == 0) n = 2 + static_cast<uint32_t>(rng() % (n - 1));
+
+    std::unique_ptr<char[]> quick(new char[n]);
+    std::unique_ptr<char[]> general(new char[n]);
+    std::memcpy(quick.get(), line.data(), n);
+    std::memcpy(general.get(), line.data(), n);
+    px::SdpArena arena(hooks);
+    ASSERT_NE(nullptr, arena.Allocate(1));
+    char* quickPos = quick.get();
+    uint32_t quickLeft = n;
+    CSdpMediaAttributeField* fast =
+        CSdpMediaAttributeField::Create(hooks, &quickPos, &quickLeft, &arena);
+    ASSERT_NE(nullptr, fast);
+    CSdpMediaAttributeField* scanned = px::CreateObjectWith<CSdpMediaAttributeField>(hooks);
+    ASSERT_NE(nullptr, scanned);
+    char* generalPos = general.get();
+    uint32_t generalLeft = n;
+    ASSERT_EQ(1, scanned->Parse(&generalPos, &generalLeft));
+    if (Dump(*fast) != Dump(*scanned) || quickPos - quick.get() != generalPos - general.get() ||
+        quickLeft != generalLeft) {
+      ++mismatches;
+      ADD_FAILURE() << ::testing::PrintToString(line.substr(0, n)) << ": " << Dump(*fast)
+                    << " against " << Dump(*scanned);
+    }
+    px::DestroyObject(fast);
+    px::DestroyObject(scanned);
   }
 }
 
