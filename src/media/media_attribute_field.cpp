@@ -13,9 +13,6 @@ using namespace px::attr_scan;
 CSdpMediaAttributeField::CSdpMediaAttributeField(px::SdpResourceCallback getRc)
     : CSdpMediaAttributeField(px::ResolveAllocHooks(getRc)) {}
 
-CSdpMediaAttributeField::CSdpMediaAttributeField(const px::SdpAllocHooks& hooks)
-    : CSdpFieldBase(hooks), m_pairs(*this) {}
-
 CSdpMediaAttributeField::~CSdpMediaAttributeField() = default;
 
 int32_t CSdpMediaAttributeField::Parse(char** pos, uint32_t* bytesLeft) {

@@ -17,7 +17,9 @@
 class CSdpMediaAttributeField : public CSdpFieldBase {
 public:
   explicit CSdpMediaAttributeField(px::SdpResourceCallback getRc);
-  explicit CSdpMediaAttributeField(const px::SdpAllocHooks& hooks);
+  // Inline: the section parser makes one field per a= line.
+  explicit CSdpMediaAttributeField(const px::SdpAllocHooks& hooks)
+      : CSdpFieldBase(hooks), m_pairs(*this) {}
   ~CSdpMediaAttributeField() override;
 
   // The field of the a= line at the cursor (which stands on its 'a'); null

@@ -19,6 +19,14 @@ namespace {
 
 inline bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
+// The bytes the section loop steps over before a line: tab, LF and blank,
+// tested as bits of one word.
+inline bool IsLineGap(char c) {
+  constexpr uint64_t kGaps = (1ull << '\t') | (1ull << '\n') | (1ull << ' ');
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u <= ' ' && ((kGaps >> u) & 1u);
+}
+
 // First capacities of the section's lists: enough for most sections, so that
 // a list is allocated once rather than regrown from one entry. A section
 // usually has a few a= lines of its own and a few per format (rtpmap, fmtp,
@@ -170,15 +178,14 @@ int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const
       p += 2;
       n -= 2;
     }
-    while (n && (*p == '\t' || *p == '\n' || *p == ' ')) {
+    while (n && IsLineGap(*p)) {
       ++p;
       --n;
     }
     if (n == 0) break;
     const char* const line = p;
     const char type = n >= 2 && line[1] == '=' ? px::AsciiLower(line[0]) : '\0';
-    if (type == 'v' || type == 'm') break; // the next section or description
-    int32_t handled = 0;                   // 0: not a line of the section
+    int32_t handled = 0; // 0: not a line of the section
     // Most lines of a section are one-pair a= lines: made here, ahead of a
     // jump table whose indirect branch the other types would make hard to
     // guess.
@@ -186,6 +193,8 @@ int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const
     if (type == 'a' &&
         (field = CSdpMediaAttributeField::TryCreateOnePair(*this, m_parseArena, p, n))) {
       handled = AddAttributeField(field);
+    } else if (type == 'v' || type == 'm') {
+      break; // the next section or description
     } else {
       *pos = p;
       *bytesLeft = n;
