@@ -283,7 +283,13 @@ inline char* CopyText(SdpArena* arena, const SdpAllocHooks& hooks, const char* p
   if (n == static_cast<size_t>(-1)) return nullptr;
   char* copy = static_cast<char*>(arena->Allocate(n + 1));
   if (!copy) return nullptr;
-  CopyLineBytes(copy, p, n);
+  // Most texts are a few words of a line; the whole description's copy is
+  // better left to memcpy.
+  if (n <= 64) {
+    CopyLineBytes(copy, p, n);
+  } else {
+    std::memcpy(copy, p, n);
+  }
   copy[n] = '\0';
   return copy;
 }
