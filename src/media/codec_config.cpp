@@ -198,6 +198,38 @@ const char* CSdpMediaDescriptor::NoteConfigParams(const CSdpMediaAttributeField*
 }
 
 namespace {
+// Byte classes for the scans below, by table rather than by compares.
+struct ByteClasses {
+  uint8_t of[256];
+};
+
+// The bytes a family name can begin with (either case), and the NUL that
+// ends the text.
+constexpr uint8_t kFamilyStop = 1;
+// In a parameter-set list: a set separator, and what ends the list.
+constexpr uint8_t kSetSeparator = 1;
+constexpr uint8_t kSetListEnd = 2;
+
+constexpr ByteClasses BuildFamilyStarts() {
+  ByteClasses t{};
+  for (char c : {'M', 'm', 'V', 'v', 'H', 'h', '\0'})
+    t.of[static_cast<unsigned char>(c)] = kFamilyStop;
+  return t;
+}
+
+constexpr ByteClasses BuildSetClasses() {
+  ByteClasses t{};
+  t.of[static_cast<unsigned char>(',')] = t.of[static_cast<unsigned char>('=')] = kSetSeparator;
+  for (char c : {'\0', ';', '\r', '\n'})
+    t.of[static_cast<unsigned char>(c)] = kSetListEnd;
+  return t;
+}
+
+constexpr ByteClasses kFamilyStarts = BuildFamilyStarts();
+constexpr ByteClasses kSetClasses = BuildSetClasses();
+
+inline uint8_t ClassOf(const ByteClasses& t, char c) { return t.of[static_cast<unsigned char>(c)]; }
+
 // The codec family named at p, or none: the first letter picks the names
 // worth comparing.
 int32_t FamilyAt(const char* p, int32_t none, int32_t hex, int32_t h265, int32_t h264) {
@@ -227,10 +259,16 @@ int32_t CSdpMediaDescriptor::ExtractCodecConfig() {
 
   if (m_configFamily == kFamilyUnknown) {
     // The family names are looked for at every position of the text, so an
-    // encoding such as "XVC1" counts as VC1.
+    // encoding such as "XVC1" counts as VC1; only the positions whose byte
+    // begins some name are compared.
     m_configFamily = kFamilyNone;
-    for (const char* p = rtpmap; *p && m_configFamily == kFamilyNone; ++p)
+    for (const char* p = rtpmap;; ++p) {
+      while (ClassOf(kFamilyStarts, *p) != kFamilyStop)
+        ++p;
+      if (*p == '\0') break;
       m_configFamily = FamilyAt(p, kFamilyNone, kFamilyHex, kFamilyH265, kFamilyH264);
+      if (m_configFamily != kFamilyNone) break;
+    }
   }
   if (m_configFamily == kFamilyNone || m_configInputs == m_configTried) return px::kSdpOk;
 
@@ -290,12 +328,10 @@ bool CSdpMediaDescriptor::ExtractParameterSets(const char* value) {
   size_t i = 0;
   size_t setStart = 0;
   for (;;) {
-    const char c = value[i];
-    if (c == '\0' || c == ';' || c == '\r' || c == '\n') break;
-    if (!IsSetSeparator(c)) {
+    uint8_t kind;
+    while ((kind = ClassOf(kSetClasses, value[i])) == 0)
       ++i;
-      continue;
-    }
+    if (kind == kSetListEnd) break;
     const size_t setEnd = i;
     while (IsSetSeparator(value[i]))
       ++i;

@@ -200,11 +200,14 @@ private:
   // the field's rtpmap value (what FindValue("rtpmap") gives), or null.
   const char* NoteConfigParams(const CSdpMediaAttributeField* field);
   int32_t ExtractCodecConfig();
-  // False when ExtractCodecConfig would return at once with nothing done: no
-  // rtpmap text yet, a configuration already found, a family that has none,
-  // or no parameter new since the last attempt.
+  // False when ExtractCodecConfig would find nothing to do: no rtpmap text
+  // yet, a configuration already found, no parameter beside the rtpmap text
+  // (an attempt would decode nothing, and the family is worked out when one
+  // comes), a family that has none, or no parameter new since the last
+  // attempt.
   bool ConfigMayChange() const {
     if (!m_configParams[kParamRtpmap] || m_codecConfigLen > 0) return false;
+    if (m_configOpen == kConfigParamsOpen) return false;
     return m_configFamily == kFamilyUnknown ||
            (m_configFamily != kFamilyNone && m_configInputs != m_configTried);
   }
@@ -229,8 +232,9 @@ private:
   size_t m_codecConfigCap = 0; // bytes allocated at m_codecConfig
   const char* m_configParams[kParamCount] = {};
   static constexpr uint32_t kConfigParamsAll = (1u << kParamCount) - 1;
+  static constexpr uint32_t kConfigParamsOpen = kConfigParamsAll & ~(1u << kParamRtpmap);
   // The parameters other than rtpmap that no field has answered yet.
-  uint32_t m_configOpen = kConfigParamsAll & ~(1u << kParamRtpmap);
+  uint32_t m_configOpen = kConfigParamsOpen;
   int32_t m_configFamily = kFamilyUnknown;
   // Bumped whenever a remembered parameter appears; an extraction that ran
   // on the same parameters and left no bytes would leave none again.

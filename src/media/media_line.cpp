@@ -3,8 +3,9 @@
 //   m=<media> <port>[/<number of ports>] <proto> <fmt> ...
 //
 // The line is read in one pass with the cursor held in locals; numbers that
-// begin with a digit are converted as they are scanned, and the protocol's
-// words are found by an automaton built at compile time.
+// begin with a digit are converted as they are scanned, the common protocol
+// tokens are known with their codes, and the words of any other protocol are
+// found by an automaton built at compile time.
 #include "media/media_descriptor.h"
 
 #include "parse/sdp_cursor.h"
@@ -12,6 +13,12 @@
 #include "parse/text_util.h"
 
 #include <cstring>
+#include <new>
+#include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -37,7 +44,8 @@ struct MediaLineCursor {
 
 // One field of the m= line, read from the cursor. It ends at a separator
 // (for the port also at '/'), which is consumed; at a CR or LF, which is
-// consumed and ends the whole line; or at the end of the text.
+// consumed and ends the whole line; or at the end of the text. Only the
+// numbers' fields end at '/'.
 struct MediaLineField {
   const char* text = nullptr;
   size_t len = 0;
@@ -47,6 +55,32 @@ struct MediaLineField {
 template <bool kSlashEnds> inline uint32_t FindMediaLineStop(const char* p, uint32_t n) {
   return static_cast<uint32_t>(kSlashEnds ? px::FindFirstOf<' ', '\t', '\r', '\n', '/'>(p, n)
                                           : px::FindFirstOf<' ', '\t', '\r', '\n'>(p, n));
+}
+
+// FindMediaLineStop for a field that takes no '/', kept out of line: the
+// search below falls back to it only where it cannot be sure.
+[[gnu::noinline]] uint32_t FindFieldStopGeneral(const char* p, uint32_t n) {
+  return FindMediaLineStop<false>(p, n);
+}
+
+// FindMediaLineStop<false> for the media and protocol fields, which are
+// short: the stops are all bytes up to 0x20, so the first such byte among
+// the first sixteen is found with one compare, and when it is a stop it is
+// the first stop. Past them, after some other such byte (a NUL, a control
+// byte), and in a text of fewer bytes, the full search finds it.
+inline uint32_t FindFieldStop(const char* p, uint32_t n) {
+#if defined(__SSE2__)
+  if (n >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x20)), v);
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(low));
+    if (mask == 0) return 16 + FindFieldStopGeneral(p + 16, n - 16); // no stop among them
+    const uint32_t at = static_cast<uint32_t>(__builtin_ctz(mask));
+    constexpr uint64_t kStops = (1ull << ' ') | (1ull << '\t') | (1ull << '\r') | (1ull << '\n');
+    if ((kStops >> static_cast<unsigned char>(p[at])) & 1u) return at;
+  }
+#endif
+  return FindFieldStopGeneral(p, n);
 }
 
 // Ends the field at the cursor after n bytes and steps over it and its stop.
@@ -66,12 +100,67 @@ inline void EndMediaLineField(MediaLineCursor& line, MediaLineField& field, uint
   line.left -= n;
 }
 
-template <bool kSlashEnds = false> inline MediaLineField ReadMediaLineField(MediaLineCursor& line) {
+inline MediaLineField ReadMediaLineField(MediaLineCursor& line) {
   MediaLineField field;
   field.text = line.p;
   if (line.lineEnded) return field;
-  EndMediaLineField(line, field, FindMediaLineStop<kSlashEnds>(line.p, line.left));
+  EndMediaLineField(line, field, FindFieldStop(line.p, line.left));
   return field;
+}
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// px::LeadingDigitsOf8 for four bytes: how many of them are ASCII digits
+// before the first other byte (4 when all are); *lowNibbles gets every
+// byte's low nibble, a digit's value.
+inline unsigned LeadingDigitsOf4(uint32_t w, uint32_t* lowNibbles) {
+  const uint32_t lo = w & 0x0F0F0F0Fu;
+  const uint32_t bad = ((w & 0xF0F0F0F0u) ^ 0x30303030u) | ((lo + 0x06060606u) & 0x10101010u);
+  *lowNibbles = lo;
+  if (bad == 0) return 4;
+  const uint32_t flags = ((bad >> 4) + 0x0F0F0F0Fu) & 0x10101010u;
+  return static_cast<unsigned>(__builtin_ctz(flags)) / 8;
+}
+
+// The number that the four digit values of d spell (the first byte is the
+// most significant digit).
+inline uint32_t FourDigitsValue(uint32_t d) {
+  d = (d * 10 + (d >> 8)) & 0x00FF00FFu;
+  return (d * 100 + (d >> 16)) & 0xFFFFu;
+}
+#endif
+
+// What the conversion of a number field gave, and the bytes it took: the
+// field and its stop.
+struct MediaLineNumber {
+  int32_t value;
+  uint32_t len;  // the field's length
+  uint32_t step; // the field and its stop
+  char stop;     // as MediaLineField::stop
+};
+
+// The general conversion of the number field at p (left bytes, at least
+// one), kept out of line: most fields take the path in ReadMediaLineNumber.
+template <bool kSlashEnds>
+[[gnu::noinline]] MediaLineNumber ReadMediaLineNumberGeneral(const char* p, uint32_t left) {
+  uint32_t digits = 0;
+  uint32_t n = static_cast<uint32_t>(px::ReadSaturatedDigits(p, 0, left, &digits));
+  MediaLineNumber number{static_cast<int32_t>(digits), n, n, '\0'};
+  if (n < left) {
+    char c = p[n];
+    if (!IsFieldSeparator(c) && !(kSlashEnds && c == '/') && !IsLineEnd(c)) {
+      // The field goes on past its digits, or has none.
+      const bool leadingDigit = n != 0;
+      n += FindMediaLineStop<kSlashEnds>(p + n, left - n);
+      if (!leadingDigit) number.value = px::ParseDecimal32(p, n);
+      number.len = n;
+      number.step = n;
+      if (n == left) return number;
+      c = p[n];
+    }
+    number.stop = IsLineEnd(c) ? '\n' : c;
+    number.step = n + 1;
+  }
+  return number;
 }
 
 // A field read as px::ParseDecimal32 reads it. A field that begins with a
@@ -85,30 +174,60 @@ inline int32_t ReadMediaLineNumber(MediaLineCursor& line, MediaLineField* field)
   if (line.lineEnded) return 0; // an empty field
   const char* p = line.p;
   const uint32_t left = line.left;
-  uint32_t digits = 0;
-  uint32_t n = static_cast<uint32_t>(px::ReadSaturatedDigits(p, 0, left, &digits));
-  int32_t value = static_cast<int32_t>(digits);
-  field->len = n;
-  if (n < left) {
-    const char c = p[n];
-    if (IsFieldSeparator(c) || (kSlashEnds && c == '/')) {
-      field->stop = c;
-    } else if (IsLineEnd(c)) {
-      field->stop = '\n';
-      line.lineEnded = true;
-    } else {
-      // The field goes on past its digits, or has none.
-      const bool leadingDigit = n != 0;
-      n += FindMediaLineStop<kSlashEnds>(p + n, left - n);
-      if (!leadingDigit) value = px::ParseDecimal32(p, n);
-      EndMediaLineField(line, *field, n);
-      return value;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // Ports and payload types are short: where four or eight bytes are there
+  // to read, a number of one to three or seven digits and its stop are found
+  // without a loop. (Seven digits never reach the saturation bound.) Anything
+  // else - no digit, eight or more, a stop other than a blank or a line end -
+  // takes the general path.
+  if (left >= 4) {
+    uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+    uint32_t nibbles;
+    const unsigned k = LeadingDigitsOf4(w, &nibbles);
+    if (k - 1 < 3) {
+      const char c = p[k];
+      const bool blank = IsFieldSeparator(c) || (kSlashEnds && c == '/');
+      if (blank || IsLineEnd(c)) {
+        field->len = k;
+        field->stop = blank ? c : '\n';
+        line.lineEnded = !blank;
+        line.p += k + 1;
+        line.left -= k + 1;
+        return static_cast<int32_t>(FourDigitsValue(nibbles << (8 * (4 - k))));
+      }
     }
-    ++n;
   }
-  line.p += n;
-  line.left -= n;
-  return value;
+  if (left >= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    uint64_t nibbles;
+    const unsigned k = px::LeadingDigitsOf8(w, &nibbles);
+    if (k - 1 < 7) {
+      const char c = p[k];
+      const bool blank = IsFieldSeparator(c) || (kSlashEnds && c == '/');
+      if (blank || IsLineEnd(c)) {
+        field->len = k;
+        field->stop = blank ? c : '\n';
+        line.lineEnded = !blank;
+        line.p += k + 1;
+        line.left -= k + 1;
+        return static_cast<int32_t>(px::EightDigitsValue(nibbles << (8 * (8 - k))));
+      }
+    }
+  }
+#endif
+  if (left == 0) {
+    field->len = 0;
+    return 0;
+  }
+  const MediaLineNumber number = ReadMediaLineNumberGeneral<kSlashEnds>(p, left);
+  field->len = number.len;
+  field->stop = number.stop;
+  line.lineEnded = number.stop == '\n';
+  line.p += number.step;
+  line.left -= number.step;
+  return number.value;
 }
 
 inline uint32_t LoadFour(const char* p) {
@@ -325,16 +444,190 @@ constexpr bool FindsEveryWord() {
 }
 static_assert(FindsEveryWord(), "the automaton finds the words");
 
+// The codes that the protocol words give: the lower transport is the network
+// transport under the protocol (TCP in RTP/AVP/TCP); a protocol that names
+// none is taken to run over UDP.
+struct ProtocolCodes {
+  int32_t lower;
+  int32_t transport;
+  int32_t profile;
+};
+
+constexpr ProtocolCodes CodesOfWords(uint32_t words) {
+  ProtocolCodes codes{0, 0, 0};
+  if (words & kWordTcp) {
+    codes.lower = 1;
+  } else if (words & kWordUdp) {
+    codes.lower = 0;
+  } else if (words & kWordAal5Pvc) {
+    codes.lower = 2;
+  } else if (words & kWordAal5Svc) {
+    codes.lower = 3;
+  } else if (words & kWordAsi) {
+    codes.lower = 4;
+  } else if (words & kWordQam) {
+    codes.lower = 5;
+  } else {
+    codes.lower = 0;
+  }
+
+  if (words & kWordRtp) {
+    codes.transport = 0;
+  } else if (words & kWordRtcp) {
+    codes.transport = 3;
+  } else if (words & kWordMp2t) {
+    codes.transport = 4;
+  } else if (words & kWordRaw) {
+    codes.transport = 5;
+  } else if (codes.lower == 1) {
+    codes.transport = 2; // bare TCP
+  } else if (codes.lower == 0) {
+    codes.transport = 1; // bare UDP
+  } else {
+    codes.transport = 65535;
+  }
+
+  if (words & kWordAvp) {
+    codes.profile = 0;
+  } else if (words & kWordH2221) {
+    codes.profile = 1;
+  } else if (words & kWordRaw) {
+    codes.profile = 2;
+  } else if (words & kWordDvbc) {
+    codes.profile = 3;
+  } else {
+    codes.profile = 65535;
+  }
+  return codes;
+}
+
+// A protocol token that most descriptions use, with its codes worked out at
+// compile time by the automaton, so that such a token is only compared.
+struct KnownProtocol {
+  const char* text;
+  size_t len;
+  ProtocolCodes codes;
+};
+
+constexpr KnownProtocol MakeKnownProtocol(const char* text) {
+  size_t len = 0;
+  while (text[len] != '\0')
+    ++len;
+  return KnownProtocol{text, len, CodesOfWords(FindProtocolWords(text, len))};
+}
+
+constexpr KnownProtocol kRtpAvp = MakeKnownProtocol("RTP/AVP");
+constexpr KnownProtocol kRtpAvpf = MakeKnownProtocol("RTP/AVPF");
+constexpr KnownProtocol kRtpSavp = MakeKnownProtocol("RTP/SAVP");
+constexpr KnownProtocol kRtpSavpf = MakeKnownProtocol("RTP/SAVPF");
+constexpr KnownProtocol kDtlsSctp = MakeKnownProtocol("DTLS/SCTP");
+constexpr KnownProtocol kRtpAvpTcp = MakeKnownProtocol("RTP/AVP/TCP");
+constexpr KnownProtocol kUdpDtlsSctp = MakeKnownProtocol("UDP/DTLS/SCTP");
+constexpr KnownProtocol kTcpDtlsSctp = MakeKnownProtocol("TCP/DTLS/SCTP");
+constexpr KnownProtocol kUdpTlsRtpSavp = MakeKnownProtocol("UDP/TLS/RTP/SAVP");
+constexpr KnownProtocol kUdpTlsRtpSavpf = MakeKnownProtocol("UDP/TLS/RTP/SAVPF");
+constexpr KnownProtocol kTcpTlsRtpSavpf = MakeKnownProtocol("TCP/TLS/RTP/SAVPF");
+
+static_assert(kRtpAvp.codes.lower == 0 && kRtpAvp.codes.transport == 0 &&
+                  kRtpAvp.codes.profile == 0 && kRtpAvpTcp.codes.lower == 1 &&
+                  kDtlsSctp.codes.transport == 1 && kDtlsSctp.codes.profile == 65535,
+              "the known tokens' codes");
+
+inline uint64_t LoadEight(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// True when the K.len bytes at text are K's token, byte for byte: compared
+// eight or four bytes at a time, the last move overlapping the one before.
+template <const KnownProtocol& K> inline bool IsKnownProtocol(const char* text) {
+  static_assert(K.len >= 4, "a token of at least four bytes");
+  uint64_t diff = 0;
+  if constexpr (K.len >= 8) {
+    for (size_t at = 0; at + 8 < K.len; at += 8)
+      diff |= LoadEight(text + at) ^ LoadEight(K.text + at);
+    diff |= LoadEight(text + K.len - 8) ^ LoadEight(K.text + K.len - 8);
+  } else {
+    diff = (LoadFour(text) ^ LoadFour(K.text)) |
+           (LoadFour(text + K.len - 4) ^ LoadFour(K.text + K.len - 4));
+  }
+  return diff == 0;
+}
+
+// The codes of a known token (letter case included), or null.
+inline const ProtocolCodes* KnownProtocolCodes(const char* text, size_t len) {
+  switch (len) {
+  case 7:
+    return IsKnownProtocol<kRtpAvp>(text) ? &kRtpAvp.codes : nullptr;
+  case 8:
+    if (IsKnownProtocol<kRtpAvpf>(text)) return &kRtpAvpf.codes;
+    return IsKnownProtocol<kRtpSavp>(text) ? &kRtpSavp.codes : nullptr;
+  case 9:
+    if (IsKnownProtocol<kRtpSavpf>(text)) return &kRtpSavpf.codes;
+    return IsKnownProtocol<kDtlsSctp>(text) ? &kDtlsSctp.codes : nullptr;
+  case 11:
+    return IsKnownProtocol<kRtpAvpTcp>(text) ? &kRtpAvpTcp.codes : nullptr;
+  case 13:
+    if (IsKnownProtocol<kUdpDtlsSctp>(text)) return &kUdpDtlsSctp.codes;
+    return IsKnownProtocol<kTcpDtlsSctp>(text) ? &kTcpDtlsSctp.codes : nullptr;
+  case 16:
+    return IsKnownProtocol<kUdpTlsRtpSavp>(text) ? &kUdpTlsRtpSavp.codes : nullptr;
+  case 17:
+    if (IsKnownProtocol<kUdpTlsRtpSavpf>(text)) return &kUdpTlsRtpSavpf.codes;
+    return IsKnownProtocol<kTcpTlsRtpSavpf>(text) ? &kTcpTlsRtpSavpf.codes : nullptr;
+  default:
+    return nullptr;
+  }
+}
+
+// Copies n bytes (n < 16) between blocks that do not overlap, in two moves
+// of 8, 4 or 2 bytes that overlap each other: a media name or protocol is
+// short, and the moves cost less than a call. Every byte read lies among
+// the n at src and every byte written among the n at dst.
+template <size_t N> inline void MoveChunk(char* dst, const char* src) {
+  char chunk[N];
+  std::memcpy(chunk, src, N);
+  std::memcpy(dst, chunk, N);
+}
+
+inline void CopyShortText(char* dst, const char* src, size_t n) {
+  if (n >= 8) {
+    MoveChunk<8>(dst, src);
+    MoveChunk<8>(dst + n - 8, src + n - 8);
+  } else if (n >= 4) {
+    MoveChunk<4>(dst, src);
+    MoveChunk<4>(dst + n - 4, src + n - 4);
+  } else if (n >= 2) {
+    MoveChunk<2>(dst, src);
+    MoveChunk<2>(dst + n - 2, src + n - 2);
+  } else if (n == 1) {
+    dst[0] = src[0];
+  }
+}
+
 } // namespace
 
 int32_t CSdpMediaDescriptor::ParseMediaLine(char** pos, uint32_t* bytesLeft) {
   px::SkipPastEquals(pos, bytesLeft);
   MediaLineCursor line{*pos, *bytesLeft, false};
 
+  // The media name and protocol are copied as ReplaceParsedText copies them;
+  // a short one into the arena is moved inline rather than by a call.
+  const auto copyText = [this](char** member, const MediaLineField& field) {
+    if (!m_parseArena || field.len >= 16) return ReplaceParsedText(member, field.text, field.len);
+    char* copy = static_cast<char*>(m_parseArena->Allocate(field.len + 1));
+    if (!copy) return false;
+    CopyShortText(copy, field.text, field.len);
+    copy[field.len] = '\0';
+    *member = copy; // the earlier text, if any, is in the arena too
+    return true;
+  };
+
   // Media: the names match by prefix over their own length ("videos" is
   // video); an unknown token keeps SDP_MEDIA_CONTROL.
   const MediaLineField media = ReadMediaLineField(line);
-  if (!ReplaceParsedText(&m_mediaName, media.text, media.len)) {
+  if (!copyText(&m_mediaName, media)) {
     line.Store(pos, bytesLeft);
     return px::kSdpMissingInput;
   }
@@ -349,11 +642,18 @@ int32_t CSdpMediaDescriptor::ParseMediaLine(char** pos, uint32_t* bytesLeft) {
   }
 
   const MediaLineField proto = ReadMediaLineField(line);
-  if (!ReplaceParsedText(&m_protocolText, proto.text, proto.len)) {
+  if (!copyText(&m_protocolText, proto)) {
     line.Store(pos, bytesLeft);
     return px::kSdpMissingInput;
   }
-  SetProtocolCodes(proto.text, proto.len);
+  // A known token's codes are only copied; any other goes to the automaton.
+  if (const ProtocolCodes* known = KnownProtocolCodes(proto.text, proto.len)) {
+    m_lowerTransport = known->lower;
+    m_transport = known->transport;
+    m_profile = known->profile;
+  } else {
+    SetProtocolCodes(proto.text, proto.len);
+  }
 
   // Formats: the rest of the line, one number per field. An empty field (two
   // separators in a row, or one before the line end) adds nothing: a phantom
@@ -373,8 +673,25 @@ int32_t CSdpMediaDescriptor::ParseMediaLine(char** pos, uint32_t* bytesLeft) {
       aheadEnd[count] = line.left;
       ++count;
     }
-    px::ReserveFirst(m_formats, count);
-    for (size_t i = 0; i < count; ++i) {
+    // An empty list (as a section's is when its m= line is read) is made
+    // holding these, in the one block that ReserveFirst would give it and
+    // filled as the appends would fill it, in one step. When that block
+    // cannot be had (the one attempt a failed reservation makes), the
+    // appends go on as they would after it.
+    size_t appended = 0;
+    bool reserved = false;
+    if (count != 0 && m_formats.capacity() == 0) {
+      try {
+        px::SdpList<int32_t> filled(ahead, ahead + count, m_formats.get_allocator());
+        m_formats.swap(filled);
+        appended = count;
+      } catch (const std::bad_alloc&) {
+      } catch (const std::length_error&) {
+      }
+      reserved = true;
+    }
+    if (!reserved) px::ReserveFirst(m_formats, count);
+    for (size_t i = appended; i < count; ++i) {
       if (!px::TryAppend(m_formats, ahead[i])) {
         line.p -= aheadEnd[i] - line.left;
         line.left = aheadEnd[i];
@@ -397,50 +714,8 @@ int32_t CSdpMediaDescriptor::ParseMediaLine(char** pos, uint32_t* bytesLeft) {
 }
 
 void CSdpMediaDescriptor::SetProtocolCodes(const char* text, size_t len) {
-  const uint32_t words = FindProtocolWords(text, len);
-  // The lower transport is the network transport under the protocol (TCP in
-  // RTP/AVP/TCP); a protocol that names none is taken to run over UDP.
-  if (words & kWordTcp) {
-    m_lowerTransport = 1;
-  } else if (words & kWordUdp) {
-    m_lowerTransport = 0;
-  } else if (words & kWordAal5Pvc) {
-    m_lowerTransport = 2;
-  } else if (words & kWordAal5Svc) {
-    m_lowerTransport = 3;
-  } else if (words & kWordAsi) {
-    m_lowerTransport = 4;
-  } else if (words & kWordQam) {
-    m_lowerTransport = 5;
-  } else {
-    m_lowerTransport = 0;
-  }
-
-  if (words & kWordRtp) {
-    m_transport = 0;
-  } else if (words & kWordRtcp) {
-    m_transport = 3;
-  } else if (words & kWordMp2t) {
-    m_transport = 4;
-  } else if (words & kWordRaw) {
-    m_transport = 5;
-  } else if (m_lowerTransport == 1) {
-    m_transport = 2; // bare TCP
-  } else if (m_lowerTransport == 0) {
-    m_transport = 1; // bare UDP
-  } else {
-    m_transport = 65535;
-  }
-
-  if (words & kWordAvp) {
-    m_profile = 0;
-  } else if (words & kWordH2221) {
-    m_profile = 1;
-  } else if (words & kWordRaw) {
-    m_profile = 2;
-  } else if (words & kWordDvbc) {
-    m_profile = 3;
-  } else {
-    m_profile = 65535;
-  }
+  const ProtocolCodes codes = CodesOfWords(FindProtocolWords(text, len));
+  m_lowerTransport = codes.lower;
+  m_transport = codes.transport;
+  m_profile = codes.profile;
 }

@@ -115,6 +115,10 @@ TEST(CodecConfig, ExtractsConfiguration) {
       {"family name anywhere in the rtpmap text",
        "m=video 0 RTP/AVP 96\r\na=rtpmap:96 XVC1/90000\r\na=fmtp:96 config=0102ab\r\n",
        {0x01, 0x02, 0xab}},
+      {"family name after letters that begin other names",
+       "m=video 0 RTP/AVP 96\r\na=rtpmap:96 MvhH265x/90000\r\na=fmtp:96 sprop-vps=" + Base64(kVps) +
+           "\r\n",
+       Cat({kStartCode, kVps})},
       {"long hex config",
        "m=video 0 RTP/AVP 96\r\na=rtpmap:96 MP4V-ES/90000\r\na=fmtp:96 config=" +
            Hex(Filler(0, 2000)) + "\r\n",
@@ -137,6 +141,9 @@ TEST(CodecConfig, ExtractsConfiguration) {
        Cat({kStartCode, kSps, kStartCode, kPps})},
       {"lines that answer nothing after the rtpmap line",
        kH264 + "a=sendrecv\r\na=rtcp-fb:96 nack\r\n" + Sprop(Base64(kSps)),
+       Cat({kStartCode, kSps})},
+      {"fmtp line without parameter sets before the one with them",
+       kH264 + "a=fmtp:96 packetization-mode=1\r\na=sprop-parameter-sets:" + Base64(kSps) + "\r\n",
        Cat({kStartCode, kSps})},
       {"lines that answer nothing after the fmtp line",
        "m=video 0 RTP/AVP 96\r\n" + Sprop(Base64(kSps)) +

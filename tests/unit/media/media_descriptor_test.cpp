@@ -89,6 +89,44 @@ TEST(MediaSection, ReadsMediaLine) {
       {"m=applicatio 9 RTP/AVP 1", 4, "applicatio", 9, 0, "RTP/AVP", 0, 0, 0, {1}},
       {"m=DATAx 9 RTP/AVP 1", 3, "DATAx", 9, 0, "RTP/AVP", 0, 0, 0, {1}},
       {"m=iMaGe 9 RTP/AVP 1", 5, "iMaGe", 9, 0, "RTP/AVP", 0, 0, 0, {1}},
+      // Numbers around the lengths read in one step, and where fewer bytes
+      // than that are left; a '/' or a vertical tab inside a format.
+      {"m=audio 1234567 RTP/AVP 123 1234 1234567 12345678\r\n",
+       0,
+       "audio",
+       1234567,
+       0,
+       "RTP/AVP",
+       0,
+       0,
+       0,
+       {123, 1234, 1234567, 12345678}},
+      {"m=audio 12345678/99 RTP/AVP 96/2 1\v2\r\n",
+       0,
+       "audio",
+       12345678,
+       99,
+       "RTP/AVP",
+       0,
+       0,
+       0,
+       {96, 1}},
+      {"m=audio 9 RTP/AVP 8 97", 0, "audio", 9, 0, "RTP/AVP", 0, 0, 0, {8, 97}},
+      {"m=audio 5004", 0, "audio", 5004, 0, "", 1, 65535, 0, {}},
+      // A control byte before a field's stop; fields of 15, 16 and more bytes.
+      {"m=au\x01dio 9 RTP/AVP 0\r\n", 4, "au\x01dio", 9, 0, "RTP/AVP", 0, 0, 0, {0}},
+      {"m=audio 9 RTP/AVP/TCP/XYZ 0\r\n", 0, "audio", 9, 0, "RTP/AVP/TCP/XYZ", 0, 0, 1, {0}},
+      {"m=audio 9 RTP/AVP/TCP/XYZW 0\r\n", 0, "audio", 9, 0, "RTP/AVP/TCP/XYZW", 0, 0, 1, {0}},
+      {"m=applicationxxxxx 9 UDP/TLS/RTP/SAVPF 1\r\n",
+       2,
+       "applicationxxxxx",
+       9,
+       0,
+       "UDP/TLS/RTP/SAVPF",
+       0,
+       0,
+       0,
+       {1}},
       // The line ends early: every later field is empty.
       {"m=audio 9\r\na=x\r\n", 0, "audio", 9, 0, "", 1, 65535, 0, {}},
       {"m=audio\n", 0, "audio", 0, 0, "", 1, 65535, 0, {}},
@@ -96,16 +134,24 @@ TEST(MediaSection, ReadsMediaLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    SectionPtr s = Parse(c.text);
-    ASSERT_TRUE(s);
-    EXPECT_EQ(c.mediaType, s->GetMediaType());
-    EXPECT_EQ(c.port, s->GetPort());
-    EXPECT_EQ(c.numPorts, s->GetNumPorts());
-    EXPECT_EQ(Str(c.proto), Str(s->GetProtocolText()));
-    EXPECT_EQ(c.transport, s->GetTransport());
-    EXPECT_EQ(c.profile, s->GetProfile());
-    EXPECT_EQ(c.lower, s->GetLowerTransport());
-    EXPECT_EQ(c.formats, Formats(*s));
+    // As a section of its own and as one of a document, in its arena.
+    for (bool inArena : {false, true}) {
+      SCOPED_TRACE(inArena ? "in an arena" : "alone");
+      const px::SdpAllocHooks hooks = px::ResolveAllocHooks(nullptr);
+      px::SdpArena arena(hooks);
+      Text t(c.text);
+      SectionPtr s(inArena ? CSdpMediaDescriptor::Create(hooks, &t.pos, &t.left, nullptr, &arena)
+                           : CSdpMediaDescriptor::Create(nullptr, &t.pos, &t.left));
+      ASSERT_TRUE(s);
+      EXPECT_EQ(c.mediaType, s->GetMediaType());
+      EXPECT_EQ(c.port, s->GetPort());
+      EXPECT_EQ(c.numPorts, s->GetNumPorts());
+      EXPECT_EQ(Str(c.proto), Str(s->GetProtocolText()));
+      EXPECT_EQ(c.transport, s->GetTransport());
+      EXPECT_EQ(c.profile, s->GetProfile());
+      EXPECT_EQ(c.lower, s->GetLowerTransport());
+      EXPECT_EQ(c.formats, Formats(*s));
+    }
   }
 }
 
@@ -124,6 +170,15 @@ TEST(MediaSection, FindsProtocolWordsAnywhere) {
       {"dvbcAAL5-PVCudp", 1, 3, 0},
       {std::string("RTP\0/TCP", 8), 0, 65535, 0}, // TCP after the NUL
       {std::string("\0RTP", 4), 1, 65535, 0},
+      // Tokens most descriptions use, tokens of their lengths that are none
+      // of them, and one in other letter case.
+      {"UDP/TLS/RTP/SAVPF", 0, 0, 0},
+      {"TCP/TLS/RTP/SAVPF", 0, 0, 1},
+      {"DTLS/SCTP", 1, 65535, 0},
+      {"TCP/DTLS/SCTP", 2, 65535, 1},
+      {"UDP/TLS/RTQ/SAVPF", 1, 0, 0},
+      {std::string("RTP/AV\0", 7), 0, 65535, 0},
+      {"rtp/avp/tcp", 0, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.proto);
