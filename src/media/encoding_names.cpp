@@ -111,6 +111,29 @@ constexpr Dispatch BuildDispatch() {
 
 constexpr Dispatch kDispatch = BuildDispatch();
 
+// True when the name b begins with the name a (letter case ignored).
+constexpr bool BeginsWith(size_t b, size_t a) {
+  if (kDispatch.length[a] > kDispatch.length[b]) return false;
+  for (size_t k = 0; k < kDispatch.length[a]; ++k) {
+    if (kDispatch.lower[a][k] != kDispatch.lower[b][k]) return false;
+  }
+  return true;
+}
+
+constexpr bool LongerNamesFirst() {
+  for (size_t a = 0; a < kNameCount; ++a) {
+    for (size_t b = a + 1; b < kNameCount; ++b) {
+      if (BeginsWith(b, a)) return false;
+    }
+  }
+  return true;
+}
+// All the names that match at one position equal the text there, so each
+// begins with the shorter ones: the table order picks the longest of them.
+// Any other order that tries a name before every name it begins with picks
+// the same one, which lets the names most descriptions carry go first.
+static_assert(LongerNamesFirst(), "a name stands before every name it begins with");
+
 // The first character already matched. A NUL in the text differs from every
 // name character, so the compare stops there and never reads beyond it.
 inline bool RestMatches(const char* p, const char* lowerName, size_t len) {
@@ -120,17 +143,24 @@ inline bool RestMatches(const char* p, const char* lowerName, size_t len) {
   return true;
 }
 
+// The name that begins at pos, compared byte by byte.
+inline int32_t BytewiseMatchAt(const char* text, size_t n, size_t pos) {
+  const unsigned char b = static_cast<unsigned char>(text[pos]);
+  const size_t left = n - pos;
+  for (size_t j = kDispatch.first[b]; j < kDispatch.first[b + 1]; ++j) {
+    const size_t i = kDispatch.order[j];
+    const size_t len = kDispatch.length[i];
+    if (len <= left && RestMatches(text + pos, kDispatch.lower[i], len)) return kNames[i].code;
+  }
+  return kNoEncoding;
+}
+
 // The byte-wise search, for texts that may hold a NUL or are too short for
 // the word compare below.
 int32_t LookupBytewise(const char* text, size_t n) {
   for (size_t pos = 0; pos < n && text[pos] != '\0'; ++pos) {
-    const unsigned char b = static_cast<unsigned char>(text[pos]);
-    const size_t left = n - pos;
-    for (size_t j = kDispatch.first[b]; j < kDispatch.first[b + 1]; ++j) {
-      const size_t i = kDispatch.order[j];
-      const size_t len = kDispatch.length[i];
-      if (len <= left && RestMatches(text + pos, kDispatch.lower[i], len)) return kNames[i].code;
-    }
+    const int32_t code = BytewiseMatchAt(text, n, pos);
+    if (code != kNoEncoding) return code;
   }
   return kNoEncoding;
 }
@@ -205,6 +235,51 @@ constexpr void AssignClasses(uint8_t (&classOf)[256], size_t at) {
   }
 }
 
+// The names that most descriptions carry: they and the names that begin with
+// them are tried before the other names with the same first two bytes
+// ("H264" would otherwise come after six other "H2" names).
+constexpr const char* kCommonFirst[] = {"H264", "H265"};
+constexpr size_t kCommonCount = sizeof kCommonFirst / sizeof kCommonFirst[0];
+
+constexpr size_t TryRank(size_t i) {
+  size_t family = kCommonCount;
+  for (size_t c = kCommonCount; c-- > 0;) {
+    size_t k = 0;
+    while (kCommonFirst[c][k] != '\0' && LowerAt(kCommonFirst[c][k]) == kDispatch.lower[i][k])
+      ++k;
+    if (kCommonFirst[c][k] == '\0') family = c;
+  }
+  return family * kNameCount + i;
+}
+
+// The names in the order the word compare tries them.
+struct TriedOrder {
+  size_t name[kNameCount];
+};
+
+constexpr TriedOrder BuildTriedOrder() {
+  TriedOrder t{};
+  for (size_t i = 0; i < kNameCount; ++i) {
+    size_t at = i;
+    for (; at > 0 && TryRank(t.name[at - 1]) > TryRank(i); --at)
+      t.name[at] = t.name[at - 1];
+    t.name[at] = i;
+  }
+  return t;
+}
+
+constexpr TriedOrder kTried = BuildTriedOrder();
+
+constexpr bool TriedLongerFirst() {
+  for (size_t p = 0; p < kNameCount; ++p) {
+    for (size_t q = p + 1; q < kNameCount; ++q) {
+      if (BeginsWith(kTried.name[q], kTried.name[p])) return false;
+    }
+  }
+  return true;
+}
+static_assert(TriedLongerFirst(), "the word compare tries a name before every name it begins with");
+
 constexpr WordDispatch BuildWordDispatch() {
   WordDispatch d{};
   AssignClasses(d.firstClass, 0);
@@ -212,7 +287,8 @@ constexpr WordDispatch BuildWordDispatch() {
   size_t used = 0;
   for (size_t k = 0; k < kFirstClasses * kSecondClasses; ++k) {
     d.first[k] = static_cast<uint8_t>(used);
-    for (size_t i = 0; i < kNameCount; ++i) {
+    for (size_t t = 0; t < kNameCount; ++t) {
+      const size_t i = kTried.name[t];
       const char* name = kNames[i].name;
       const size_t key = d.firstClass[static_cast<unsigned char>(name[0])] * kSecondClasses +
                          d.secondClass[static_cast<unsigned char>(name[1])];
@@ -293,22 +369,34 @@ inline int32_t MatchAt(const char* text, size_t n, size_t pos, uint64_t head) {
   return kNoEncoding;
 }
 
+// The same without the pair filter, on a span of eight bytes at least.
+inline int32_t WordMatchAt(const char* text, size_t n, size_t pos) {
+  const uint64_t head = pos + kWordLen <= n
+                            ? LoadWord(text + pos)
+                            : LoadWord(text + n - kWordLen) >> (8 * (pos + kWordLen - n));
+  return MatchAt(text, n, pos, head);
+}
+
+// The name that begins at pos, which has a byte after it within the span.
+inline int32_t NameAt(const char* text, size_t n, size_t pos) {
+  if (!MayBeginEncodingName(text[pos], text[pos + 1])) return kNoEncoding;
+  return WordMatchAt(text, n, pos);
+}
+
 int32_t LookupWordwise(const char* text, size_t n) {
   size_t at = 0;
   for (;;) {
     // The word at `at`; the last one is the span's last eight bytes, of which
-    // the positions already looked at are masked off.
+    // the positions already looked at are masked off, and so is the last
+    // byte: every name has two bytes at least.
     const bool last = at + kWordLen >= n;
     const size_t base = last ? n - kWordLen : at;
     uint64_t letters = LetterBytes(LoadWord(text + base));
-    if (last) letters &= ~uint64_t{0} << (8 * (at - base));
+    if (last) letters &= (~uint64_t{0} << (8 * (at - base))) & 0x00ffffffffffffffull;
     while (letters != 0) {
       const size_t pos = base + static_cast<size_t>(__builtin_ctzll(letters)) / 8;
       letters &= letters - 1;
-      const uint64_t head = pos + kWordLen <= n
-                                ? LoadWord(text + pos)
-                                : LoadWord(text + n - kWordLen) >> (8 * (pos + kWordLen - n));
-      const int32_t code = MatchAt(text, n, pos, head);
+      const int32_t code = NameAt(text, n, pos);
       if (code != kNoEncoding) return code;
     }
     if (last) return kNoEncoding;
@@ -317,7 +405,18 @@ int32_t LookupWordwise(const char* text, size_t n) {
 }
 #endif
 
+constexpr EncodingPairs BuildEncodingPairs() {
+  EncodingPairs t{};
+  for (const EncodingName& e : kNames) {
+    t.of[static_cast<unsigned char>(e.name[0]) & 31u] |=
+        1u << (static_cast<unsigned char>(e.name[1]) & 31u);
+  }
+  return t;
+}
+
 } // namespace
+
+const EncodingPairs kEncodingPairs = BuildEncodingPairs();
 
 // Every lookup ends here, on the part of the text before its first NUL.
 int32_t LookupEncodingIdNoNul(const char* text, size_t n) {
@@ -326,6 +425,13 @@ int32_t LookupEncodingIdNoNul(const char* text, size_t n) {
   if (n >= kWordLen) return LookupWordwise(text, n);
 #endif
   return LookupBytewise(text, n);
+}
+
+int32_t EncodingIdAt(const char* text, size_t n, size_t pos) {
+#if defined(PX_ENCODING_WORDS)
+  if (n >= kWordLen) return WordMatchAt(text, n, pos);
+#endif
+  return BytewiseMatchAt(text, n, pos);
 }
 
 int32_t LookupEncodingId(const char* text, size_t n) {

@@ -330,7 +330,7 @@ bool CSdpMediaDescriptor::AddRtpMap(const char* value) {
   // whole) is told apart from a value that is no rtpmap (no entry).
   CRtpMapDescriptor* entry = px::CreateObjectIn<CRtpMapDescriptor>(m_parseArena, *this);
   if (!entry) return false;
-  if (entry->Parse(value, static_cast<uint32_t>(std::strlen(value))) != px::kSdpOk) {
+  if (entry->ParseText(value) != px::kSdpOk) {
     px::DestroyObject(entry); // the pair stays, no entry
     return true;
   }

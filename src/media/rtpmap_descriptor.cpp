@@ -6,14 +6,257 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// What a value gives, kept apart until the whole value has parsed: a
+// rejected value leaves the entry as it was.
+struct CRtpMapDescriptor::RtpMapValues {
+  int32_t payloadType;
+  int32_t encodingId;
+  int32_t clockRate;
+  uint8_t channels;
+};
+
 namespace {
 constexpr int32_t kNoEncoding = 255;
+using RtpMapValues = CRtpMapDescriptor::RtpMapValues;
+
+// The value read byte by byte, for any length. text[0] is a digit and the n
+// bytes hold no NUL.
+[[gnu::noinline]] bool ParseAnyLength(const char* text, size_t n, RtpMapValues* out) {
+  // The payload type is a run of digits, converted on the way.
+  uint32_t payloadType = 0;
+  size_t i = px::ReadSaturatedDigits(text, 0, n, &payloadType);
+  while (i < n && px::IsCSpace(text[i]))
+    ++i;
+
+  // The name may stand anywhere after the payload type ("96 XH264/90000").
+  int32_t encodingId = px::LookupEncodingIdNoNul(text + i, n - i);
+
+  i += px::FindFirstOf<'/'>(text + i, n - i);
+  if (i == n) return false; // no clock rate
+  const size_t rateStart = ++i;
+  int32_t clockRate = 0;
+  if (i < n && px::IsAsciiDigit(text[i])) {
+    uint32_t rate = 0;
+    i = px::ReadSaturatedDigits(text, i, n, &rate);
+    clockRate = static_cast<int32_t>(rate);
+    if (i < n && text[i] != '/') i += px::FindFirstOf<'/'>(text + i, n - i);
+  } else {
+    i += px::FindFirstOf<'/'>(text + i, n - i);
+    if (i == rateStart) return false; // empty clock rate
+    clockRate = px::ParseDecimal32(text + rateStart, i - rateStart);
+  }
+
+  uint8_t channels = 0;
+  if (i < n) {
+    ++i;
+    // Only the low 8 bits are kept: "258" gives 2.
+    uint32_t count = 0;
+    if (i < n && px::IsAsciiDigit(text[i])) {
+      px::ReadSaturatedDigits(text, i, n, &count);
+    } else {
+      count = static_cast<uint32_t>(px::ParseDecimal32(text + i, n - i));
+    }
+    channels = static_cast<uint8_t>(count);
+  }
+
+  // An unknown name is identified by its payload type.
+  if (encodingId == kNoEncoding) encodingId = static_cast<int32_t>(payloadType);
+  *out = RtpMapValues{static_cast<int32_t>(payloadType), encodingId, clockRate, channels};
+  return true;
+}
+
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define PX_RTPMAP_SHORT 1
+
+// Most values are 8 to 32 bytes ("96 H264/90000", "101 telephone-event/8000"):
+// one or two vector loads classify all their bytes, and the grammar's
+// splits become bit scans over a bit per byte. Longer and shorter values
+// take the byte walk above.
+constexpr size_t kShortMin = 8;
+constexpr size_t kShortMax = 32;
+
+// A bit per byte of the value, bit p for text[p], none at or past its end.
+struct ByteMasks {
+  uint64_t digit;
+  uint64_t slash;
+  uint64_t letter;
+};
+
+struct Masks16 {
+  unsigned digit;
+  unsigned slash;
+  unsigned letter;
+};
+
+inline __m128i Bytes(int c) { return _mm_set1_epi8(static_cast<char>(c)); }
+
+// Subtracting the first byte of a range plus 128 (wrapping) puts the range
+// at the bottom of the signed bytes, where one compare tells it. With bit 5
+// set, a letter and only a letter lies in 'a'..'z'.
+inline Masks16 Classify(__m128i v) {
+  const __m128i digit = _mm_cmplt_epi8(_mm_sub_epi8(v, Bytes('0' + 128)), Bytes(-128 + 10));
+  const __m128i folded = _mm_or_si128(v, Bytes(0x20));
+  const __m128i letter = _mm_cmplt_epi8(_mm_sub_epi8(folded, Bytes('a' + 128)), Bytes(-128 + 26));
+  const __m128i slash = _mm_cmpeq_epi8(v, Bytes('/'));
+  return Masks16{static_cast<unsigned>(_mm_movemask_epi8(digit)),
+                 static_cast<unsigned>(_mm_movemask_epi8(slash)),
+                 static_cast<unsigned>(_mm_movemask_epi8(letter))};
+}
+
+// The masks of kShortMin to kShortMax bytes, from loads that stay within
+// the value: up to sixteen bytes in one vector (the first eight, then those
+// from the eighth on, moved down to follow them), more in the first and the
+// last sixteen, which overlap.
+inline ByteMasks MasksOf(const char* text, size_t n) {
+  if (n <= 16) {
+    __m128i v;
+    if (n == 16) {
+      v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    } else {
+      uint64_t low;
+      uint64_t high;
+      std::memcpy(&low, text, sizeof low);
+      std::memcpy(&high, text + n - 8, sizeof high);
+      // Byte k of high is text[n - 8 + k]; text[8] moves to byte 0 and zeros
+      // (no digit, '/' or letter) follow the value.
+      high = (high >> (8 * (15 - n))) >> 8;
+      v = _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
+    }
+    const Masks16 m = Classify(v);
+    return ByteMasks{m.digit, m.slash, m.letter};
+  }
+  const Masks16 a = Classify(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)));
+  const Masks16 b = Classify(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n - 16)));
+  const size_t shift = n - 16;
+  return ByteMasks{a.digit | static_cast<uint64_t>(b.digit) << shift,
+                   a.slash | static_cast<uint64_t>(b.slash) << shift,
+                   a.letter | static_cast<uint64_t>(b.letter) << shift};
+}
+
+// The number that the count digits (1 to 8) before end spell, from one load
+// of the eight bytes that end there (or, nearer the start, of the first
+// eight moved up to end there): the digits stand at the top of the word,
+// the bytes below them are cleared, and three multiplications join pairs,
+// quads and the whole. n is at least 8.
+inline uint32_t DigitsBefore(const char* text, size_t end, size_t count) {
+  uint64_t word;
+  if (end >= 8) {
+    std::memcpy(&word, text + end - 8, sizeof word);
+  } else {
+    std::memcpy(&word, text, sizeof word);
+    word <<= 8 * (8 - end);
+  }
+  word &= 0x0F0F0F0F0F0F0F0Full << (8 * (8 - count));
+  word = (word * 2561) >> 8;
+  word = ((word & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+  return static_cast<uint32_t>(((word & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32);
+}
+
+// The same for a run from the value's start (payload types), of up to four
+// digits in a 32-bit word, as pairs and then the whole.
+inline uint32_t LeadingDigits(const char* text, size_t count) {
+  if (count > 4) return DigitsBefore(text, count, count);
+  uint32_t word;
+  std::memcpy(&word, text, sizeof word);
+  word = (word << (8 * (4 - count))) & 0x0F0F0F0Fu;
+  word = (word * 10 + (word >> 8)) & 0x00FF00FFu;
+  return (word * 100 + (word >> 16)) & 0xFFFFu;
+}
+
+inline size_t LowestBit(uint64_t bits) { return static_cast<unsigned>(__builtin_ctzll(bits)); }
+
+// The digit run from start (which holds a digit) as the saturating reader
+// gives it: its value in *value, the index after it returned.
+inline size_t DigitRun(const char* text, size_t n, uint64_t digits, size_t start, uint32_t* value) {
+  const size_t count = LowestBit(~(digits >> start));
+  if (count == 1) {
+    *value = static_cast<uint32_t>(text[start] - '0');
+  } else if (count <= 8) {
+    *value = DigitsBefore(text, start + count, count);
+  } else {
+    return px::ReadSaturatedDigits(text, start, n, value);
+  }
+  return start + count;
+}
+
+enum class ShortResult { kParsed, kRejected, kTooLong };
+
+// The value parsed as ParseAnyLength parses it, for kShortMin to kShortMax
+// bytes; kTooLong for a payload type of more than eight digits, left to it.
+[[gnu::always_inline]] inline ShortResult ParseShort(const char* text, size_t n,
+                                                     RtpMapValues* out) {
+  const ByteMasks m = MasksOf(text, n);
+  // Only the payload type's digits and the blanks after them stand before
+  // the name, so the slashes and letters of the whole value are those after
+  // them.
+  const size_t typeLen = LowestBit(~m.digit);
+  if (typeLen > 8) return ShortResult::kTooLong;
+  if (m.slash == 0) return ShortResult::kRejected; // no clock rate
+  const uint32_t payloadType = LeadingDigits(text, typeLen);
+
+  const size_t rateStart = LowestBit(m.slash) + 1;
+  int32_t clockRate = 0;
+  size_t i = rateStart;
+  if ((m.digit >> rateStart) & 1u) {
+    uint32_t rate = 0;
+    i = DigitRun(text, n, m.digit, rateStart, &rate);
+    clockRate = static_cast<int32_t>(rate);
+  } else {
+    // The rate is what lies before the next '/', converted as a whole.
+    const uint64_t later = m.slash & (m.slash - 1);
+    i = later != 0 ? LowestBit(later) : n;
+    if (i == rateStart) return ShortResult::kRejected; // empty clock rate
+    clockRate = px::ParseDecimal32(text + rateStart, i - rateStart);
+  }
+  // The channels follow the next '/' from there, if any.
+  const uint64_t slashes = m.slash >> i;
+  uint8_t channels = 0;
+  if (slashes != 0) {
+    i += LowestBit(slashes) + 1;
+    // Only the low 8 bits are kept: "258" gives 2.
+    uint32_t count = 0;
+    if ((m.digit >> i) & 1u) {
+      DigitRun(text, n, m.digit, i, &count);
+    } else {
+      count = static_cast<uint32_t>(px::ParseDecimal32(text + i, n - i));
+    }
+    channels = static_cast<uint8_t>(count);
+  }
+
+  int32_t encodingId = px::LookupEncodingIdAt(text, n, m.letter);
+  // An unknown name is identified by its payload type.
+  if (encodingId == kNoEncoding) encodingId = static_cast<int32_t>(payloadType);
+  *out = RtpMapValues{static_cast<int32_t>(payloadType), encodingId, clockRate, channels};
+  return ShortResult::kParsed;
+}
+#endif
+
+// The value parsed, n at least 1: text[0] is a digit and the n bytes hold no
+// NUL. Inline, so that the common value costs no call of its own.
+[[gnu::always_inline]] inline bool ParseValues(const char* text, size_t n, RtpMapValues* out) {
+#if defined(PX_RTPMAP_SHORT)
+  if (n >= kShortMin && n <= kShortMax) {
+    const ShortResult result = ParseShort(text, n, out);
+    if (result != ShortResult::kTooLong) return result == ShortResult::kParsed;
+  }
+#endif
+  return ParseAnyLength(text, n, out);
+}
 
 } // namespace
 
-CRtpMapDescriptor::CRtpMapDescriptor(px::SdpResourceCallback getRc) : px::SdpAllocHooks(getRc) {}
+void CRtpMapDescriptor::Assign(const RtpMapValues& values) {
+  m_encodingId = values.encodingId;
+  m_payloadType = values.payloadType;
+  m_clockRate = values.clockRate;
+  m_channels = values.channels;
+}
 
-CRtpMapDescriptor::CRtpMapDescriptor(const px::SdpAllocHooks& hooks) : px::SdpAllocHooks(hooks) {}
+CRtpMapDescriptor::CRtpMapDescriptor(px::SdpResourceCallback getRc) : px::SdpAllocHooks(getRc) {}
 
 CRtpMapDescriptor::~CRtpMapDescriptor() = default;
 
@@ -34,52 +277,23 @@ int32_t CRtpMapDescriptor::Parse(const char* text, uint32_t length) {
   // digit either).
   if (!px::IsAsciiDigit(text[0])) return px::kSdpMissingInput;
   const void* nul = std::memchr(text, '\0', length);
-  const size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - text) : length;
-
-  // The payload type is a run of digits, converted on the way.
-  uint32_t payloadType = 0;
-  size_t i = px::ReadSaturatedDigits(text, 0, n, &payloadType);
-  while (i < n && px::IsCSpace(text[i]))
-    ++i;
-
-  // The name may stand anywhere after the payload type ("96 XH264/90000").
-  int32_t encodingId = px::LookupEncodingIdNoNul(text + i, n - i);
-
-  i += px::FindFirstOf<'/'>(text + i, n - i);
-  if (i == n) return px::kSdpMissingInput; // no clock rate
-  const size_t rateStart = ++i;
-  int32_t clockRate = 0;
-  if (i < n && px::IsAsciiDigit(text[i])) {
-    uint32_t rate = 0;
-    i = px::ReadSaturatedDigits(text, i, n, &rate);
-    clockRate = static_cast<int32_t>(rate);
-    if (i < n && text[i] != '/') i += px::FindFirstOf<'/'>(text + i, n - i);
-  } else {
-    i += px::FindFirstOf<'/'>(text + i, n - i);
-    if (i == rateStart) return px::kSdpMissingInput; // empty clock rate
-    clockRate = px::ParseDecimal32(text + rateStart, i - rateStart);
+  RtpMapValues values;
+  if (!ParseValues(text, nul ? static_cast<size_t>(static_cast<const char*>(nul) - text) : length,
+                   &values)) {
+    return px::kSdpMissingInput;
   }
+  Assign(values);
+  return px::kSdpOk;
+}
 
-  uint8_t channels = 0;
-  if (i < n) {
-    ++i;
-    // Only the low 8 bits are kept: "258" gives 2.
-    uint32_t count = 0;
-    if (i < n && px::IsAsciiDigit(text[i])) {
-      px::ReadSaturatedDigits(text, i, n, &count);
-    } else {
-      count = static_cast<uint32_t>(px::ParseDecimal32(text + i, n - i));
-    }
-    channels = static_cast<uint8_t>(count);
-  }
-
-  // An unknown name is identified by its payload type.
-  if (encodingId == kNoEncoding) encodingId = static_cast<int32_t>(payloadType);
-
-  m_encodingId = encodingId;
-  m_payloadType = static_cast<int32_t>(payloadType);
-  m_clockRate = clockRate;
-  m_channels = channels;
+int32_t CRtpMapDescriptor::ParseText(const char* text) {
+  if (!text) return px::kSdpMissingInput;
+  // The length as Parse would be given it; no NUL lies within it.
+  const uint32_t length = static_cast<uint32_t>(std::strlen(text));
+  if (length == 0 || !px::IsAsciiDigit(text[0])) return px::kSdpMissingInput;
+  RtpMapValues values;
+  if (!ParseValues(text, length, &values)) return px::kSdpMissingInput;
+  Assign(values);
   return px::kSdpOk;
 }
 

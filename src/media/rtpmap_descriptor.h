@@ -15,7 +15,8 @@ class CRtpMapDescriptor : public Plexwood::NetworkStreaming::ISdpMediaRtpMap,
                           public px::SdpAllocHooks {
 public:
   explicit CRtpMapDescriptor(px::SdpResourceCallback getRc);
-  explicit CRtpMapDescriptor(const px::SdpAllocHooks& hooks);
+  // Inline: the media section makes one entry per rtpmap value.
+  explicit CRtpMapDescriptor(const px::SdpAllocHooks& hooks) : px::SdpAllocHooks(hooks) {}
   ~CRtpMapDescriptor() override;
   CRtpMapDescriptor(const CRtpMapDescriptor&) = delete;
   CRtpMapDescriptor& operator=(const CRtpMapDescriptor&) = delete;
@@ -29,6 +30,9 @@ public:
   // digit, or one without a clock rate (the entry is then unchanged). Nothing
   // is read past length bytes or past a NUL within them.
   int32_t Parse(const char* text, uint32_t length);
+  // The same for a NUL-terminated value: Parse(text, strlen(text)), without
+  // looking for a NUL a second time.
+  int32_t ParseText(const char* text);
 
   int32_t GetEncodingId() override;
   int32_t GetPayloadType() override;
@@ -39,7 +43,12 @@ public:
   // px::SdpArena); DestroyObject then leaves the storage to the arena.
   bool m_sharedStorage = false;
 
+  // The numbers a value gives, kept apart until the whole value has parsed.
+  struct RtpMapValues;
+
 private:
+  void Assign(const RtpMapValues& values);
+
   int32_t m_encodingId = 255; // the name's code, or the payload type for an unknown name
   int32_t m_payloadType = 255;
   int32_t m_clockRate = 90000;

@@ -94,6 +94,15 @@ int32_t ReferenceLookup(const char* text, size_t n) {
   return 255;
 }
 
+// The letters of the n bytes at text, a bit per byte, for LookupEncodingIdAt.
+uint64_t LettersOf(const char* text, size_t n) {
+  uint64_t letters = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (std::isalpha(static_cast<unsigned char>(text[i]))) letters |= uint64_t{1} << i;
+  }
+  return letters;
+}
+
 TEST(LookupEncodingId, EveryNameGivesItsCodeInAnyCase) {
   ASSERT_EQ(50u, sizeof(kTable) / sizeof(kTable[0]));
   for (const NameCode& e : kTable) {
@@ -165,6 +174,7 @@ TEST(LookupEncodingId, NamesAtTheEndOfTheCount) {
     SCOPED_TRACE(c.n);
     EXPECT_EQ(c.code, px::LookupEncodingId(c.text, c.n));
     EXPECT_EQ(c.code, px::LookupEncodingIdNoNul(c.text, c.n));
+    EXPECT_EQ(c.code, px::LookupEncodingIdAt(c.text, c.n, LettersOf(c.text, c.n)));
     EXPECT_EQ(ReferenceLookup(c.text, c.n), c.code);
   }
   EXPECT_EQ(255, px::LookupEncodingIdNoNul(nullptr, 3));
@@ -200,6 +210,10 @@ TEST(LookupEncodingId, MatchesTheLiteralSearch) {
     const size_t n = text.empty() ? 0 : rng() % (text.size() + 1);
     ASSERT_EQ(ReferenceLookup(text.c_str(), n), px::LookupEncodingId(text.c_str(), n));
     ASSERT_EQ(ReferenceLookup(text.c_str(), n), px::LookupEncodingIdNoNul(text.c_str(), n));
+    if (n >= 1 && n <= 64) {
+      ASSERT_EQ(ReferenceLookup(text.c_str(), n),
+                px::LookupEncodingIdAt(text.c_str(), n, LettersOf(text.c_str(), n)));
+    }
   }
 }
 

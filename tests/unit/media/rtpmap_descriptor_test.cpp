@@ -52,6 +52,18 @@ TEST(CRtpMapDescriptor, ParseTable) {
       {"96 H264/90000x/2", true, 96, 96, 90000, 2}, // the rate runs on past its digits
       {"96 X/+8000/-2", true, 96, 96, 8000, 254},
       {"96 X/-7x/ 3", true, 96, 96, -7, 3},
+      // The lengths at which the reads of a value change (7 and 8, 16 and 17,
+      // 32 and 33 bytes), with the name at the very end, and runs of eight
+      // and nine digits.
+      {"0 GSM/8", true, 0, 3, 8, 0},
+      {"0 GSM/80", true, 0, 3, 80, 0},
+      {"96 x/90000/2 AC3", true, 96, 112, 90000, 2},
+      {"96 x/90000/2  AC3", true, 96, 112, 90000, 2},
+      {"96 vnd.onvif.metadata/90000/2 L8", true, 96, 110, 90000, 2},
+      {"96 vnd.onvif.metadata/90000/2 xL8", true, 96, 110, 90000, 2},
+      {"12345678 X/1", true, 12345678, 12345678, 1, 0},
+      {"96 X/12345678/2", true, 96, 96, 12345678, 2},
+      {"96 X/123456789/2", true, 96, 96, 123456789, 2},
       // rejected: no leading digit, no clock rate
       {"", false, 0, 0, 0, 0},
       {"H264/90000", false, 0, 0, 0, 0},
@@ -65,13 +77,24 @@ TEST(CRtpMapDescriptor, ParseTable) {
     CRtpMapDescriptor* entry =
         CRtpMapDescriptor::Create(nullptr, c.text, static_cast<uint32_t>(std::strlen(c.text)));
     ASSERT_EQ(c.ok, entry != nullptr);
-    if (!entry) continue;
+    if (!entry) {
+      CRtpMapDescriptor fromText(nullptr);
+      EXPECT_EQ(-1, fromText.ParseText(c.text));
+      continue;
+    }
     ISdpMediaRtpMap* map = entry;
     EXPECT_EQ(c.payloadType, map->GetPayloadType());
     EXPECT_EQ(c.encodingId, map->GetEncodingId());
     EXPECT_EQ(c.clockRate, map->GetClockRate());
     EXPECT_EQ(c.channels, map->GetChannels());
     px::DestroyObject(entry);
+    // The same from the terminated text.
+    CRtpMapDescriptor fromText(nullptr);
+    ASSERT_EQ(1, fromText.ParseText(c.text));
+    EXPECT_EQ(c.payloadType, fromText.GetPayloadType());
+    EXPECT_EQ(c.encodingId, fromText.GetEncodingId());
+    EXPECT_EQ(c.clockRate, fromText.GetClockRate());
+    EXPECT_EQ(c.channels, fromText.GetChannels());
   }
 }
 
