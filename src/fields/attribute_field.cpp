@@ -1,9 +1,14 @@
 #include "fields/attribute_field.h"
 
+#include "parse/copy_bytes.h"
 #include "parse/sdp_cursor.h"
 #include "parse/text_util.h"
 
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 // White space inside a line (CR and LF end it).
@@ -86,6 +91,56 @@ void FillBlock(px::SdpPairBlock& block, const px::SdpPairSpans& spans, char* p, 
   }
   ScanPairs(p, n, [&block](const px::SdpPairSpan& span) { block.Add(span); });
 }
+
+// Where a one-pair line ends, from its name on (rest bytes of text): the name
+// runs to the first ':', '=', CR or LF, and when a separator ended it, the
+// line runs on to the first CR or LF. False when a NUL comes first in the
+// name (ScanPairs then measures the names). Most names end within sixteen
+// bytes; from there on only the line ends are looked for.
+[[gnu::always_inline]] inline bool ScanOnePair(const char* name, uint32_t rest, uint32_t* nameLen,
+                                               uint32_t* lineLen) {
+  uint32_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= rest; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + i));
+    const unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
+    const unsigned nul =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+    const unsigned seps = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_cmpeq_epi8(v, _mm_set1_epi8(':')), _mm_cmpeq_epi8(v, _mm_set1_epi8('=')))));
+    const unsigned stops = ends | nul | seps;
+    if (stops == 0) continue;
+    const unsigned at = static_cast<unsigned>(__builtin_ctz(stops));
+    if ((nul >> at) & 1u) return false;
+    *nameLen = i + at;
+    if ((ends >> at) & 1u) {
+      *lineLen = i + at;
+      return true;
+    }
+    // The line ends after the separator (bit 15 at most is the separator's,
+    // so the shift stays within the word).
+    const unsigned after = ends & ~((2u << at) - 1u);
+    *lineLen = after != 0
+                   ? i + static_cast<uint32_t>(__builtin_ctz(after))
+                   : i + 16 + static_cast<uint32_t>(px::FindLineEnd(name + i + 16, rest - i - 16));
+    return true;
+  }
+#endif
+  for (; i < rest; ++i) {
+    const char c = name[i];
+    if (c == '\0') return false;
+    if (c == '\r' || c == '\n') break;
+    if (c == ':' || c == '=') {
+      *nameLen = i;
+      *lineLen = i + 1 + static_cast<uint32_t>(px::FindLineEnd(name + i + 1, rest - i - 1));
+      return true;
+    }
+  }
+  *nameLen = i;
+  *lineLen = i;
+  return true;
+}
 } // namespace
 
 CSdpAttributeField::CSdpAttributeField(px::SdpResourceCallback getRc)
@@ -101,9 +156,82 @@ CSdpAttributeField* CSdpAttributeField::Create(px::SdpResourceCallback getRc, ch
   return Create(px::ResolveAllocHooks(getRc), pos, bytesLeft);
 }
 
+[[gnu::always_inline]] inline void
+CSdpAttributeField::FillOnePair(void* tail, const char* name, uint32_t nameLen, uint32_t lineLen) {
+  // The block holds the one pair record and the copy of the line from the
+  // name to the end of the value: the layout SdpPairBlock gives one pair.
+  const bool hasValue = lineLen > nameLen + 1;
+  const size_t textLen = hasValue ? lineLen : nameLen;
+  px::SdpPair* pair = static_cast<px::SdpPair*>(tail);
+  char* text = static_cast<char*>(tail) + sizeof(px::SdpPair);
+  // The new list adopts the record first: it is known to be empty then.
+  m_pairs.Adopt(pair, 1, nullptr);
+  m_parsed = true;
+  *pair = px::SdpPair{text, hasValue ? text + nameLen + 1 : nullptr, nameLen, false};
+  px::CopyBytesInline(text, name, textLen);
+  text[textLen] = '\0';
+  text[nameLen] = '\0'; // over the separator, when there is a value
+}
+
+CSdpAttributeField* CSdpAttributeField::CreateOnePair(const px::SdpAllocHooks& hooks, char** pos,
+                                                      uint32_t* bytesLeft, px::SdpArena* arena,
+                                                      uint32_t nameLen, uint32_t lineLen) {
+  char* const name = *pos + 2;
+  const size_t textLen = lineLen > nameLen + 1 ? lineLen : nameLen;
+  // Beyond a size_t the general scanner gives no field either.
+  if (textLen > px::SdpPairSpans::kSizeMax - sizeof(px::SdpPair) - 1) return nullptr;
+  void* tail = nullptr;
+  CSdpAttributeField* field = px::CreateObjectWithTailIn<CSdpAttributeField>(
+      arena, hooks, sizeof(px::SdpPair) + textLen + 1, &tail);
+  if (!field) return nullptr;
+  field->FillOnePair(tail, name, nameLen, lineLen);
+  *pos = name + lineLen;
+  *bytesLeft -= 2 + lineLen;
+  return field;
+}
+
 CSdpAttributeField* CSdpAttributeField::Create(const px::SdpAllocHooks& hooks, char** pos,
                                                uint32_t* bytesLeft, px::SdpArena* arena) {
   if (CheckCursor(pos, bytesLeft) != px::kSdpOk) return nullptr;
+  // The common line, "a=<name>" or "a=<name>:<value>" with a value that is
+  // not quoted and a name that does not open an fmtp line, gives exactly one
+  // pair: it is scanned in one walk and its block written directly. Every
+  // other line (blanks before the name, a NUL in it, a quoted value, a first
+  // '=' elsewhere) goes to ScanPairs.
+  char* const line = *pos;
+  const uint32_t left = *bytesLeft;
+  uint32_t nameLen = 0;
+  uint32_t lineLen = 0;
+  if (left >= 3 && line[1] == '=' && line[0] != '=' && !IsLineBlank(line[2]) && line[2] != '\r' &&
+      line[2] != '\n' && ScanOnePair(line + 2, left - 2, &nameLen, &lineLen)) {
+    const char* const name = line + 2;
+    const uint32_t valueLen = nameLen != lineLen ? lineLen - nameLen - 1 : 0;
+    const char* const value = name + nameLen + 1;
+    const bool quoted =
+        valueLen != 0 && (value[0] == '"' || (value[0] == ' ' && valueLen >= 2 && value[1] == '"'));
+    const bool fmtp = nameLen != lineLen && px::StartsWithNoCase(name, nameLen, "fmtp");
+    if (!quoted && !fmtp) {
+      // Without an arena, or when its block is full, CreateOnePair
+      // allocates: so nothing here calls out.
+      const size_t textLen = valueLen != 0 ? lineLen : nameLen;
+      void* tail = nullptr;
+      CSdpAttributeField* field = textLen > px::SdpPairSpans::kSizeMax - sizeof(px::SdpPair) - 1
+                                      ? nullptr
+                                      : px::CreateObjectWithTailInCurrentBlock<CSdpAttributeField>(
+                                            arena, hooks, sizeof(px::SdpPair) + textLen + 1, &tail);
+      if (!field) return CreateOnePair(hooks, pos, bytesLeft, arena, nameLen, lineLen);
+      field->FillOnePair(tail, name, nameLen, lineLen);
+      *pos = line + 2 + lineLen;
+      *bytesLeft = left - 2 - lineLen;
+      return field;
+    }
+  }
+
+  return CreateFromScan(hooks, pos, bytesLeft, arena);
+}
+
+CSdpAttributeField* CSdpAttributeField::CreateFromScan(const px::SdpAllocHooks& hooks, char** pos,
+                                                       uint32_t* bytesLeft, px::SdpArena* arena) {
   px::SdpPairSpans spans;
   const ScanEnd end =
       ScanPairs(*pos, *bytesLeft, [&spans](const px::SdpPairSpan& span) { spans.Add(span); });

@@ -44,5 +44,18 @@ public:
   void RemovePair(const char* name);
 
 private:
+  // Create for a line of one pair whose name and line lengths (from the name
+  // on) are known, with storage from the hooks or a new block of arena.
+  [[gnu::noinline]] static CSdpAttributeField* CreateOnePair(const px::SdpAllocHooks& hooks,
+                                                             char** pos, uint32_t* bytesLeft,
+                                                             px::SdpArena* arena, uint32_t nameLen,
+                                                             uint32_t lineLen);
+  // Writes the one pair's record and text into tail, the field's own block.
+  void FillOnePair(void* tail, const char* name, uint32_t nameLen, uint32_t lineLen);
+  // Create for any line, through the general scanner.
+  [[gnu::noinline]] static CSdpAttributeField* CreateFromScan(const px::SdpAllocHooks& hooks,
+                                                              char** pos, uint32_t* bytesLeft,
+                                                              px::SdpArena* arena);
+
   px::SdpPairList m_pairs;
 };

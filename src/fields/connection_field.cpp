@@ -1,5 +1,6 @@
 #include "fields/connection_field.h"
 
+#include "parse/copy_bytes.h"
 #include "parse/sdp_cursor.h"
 #include "parse/text_util.h"
 
@@ -120,7 +121,71 @@ Scan ScanTokensFast(const char* p, uint32_t n, LineTokens* t) {
   return Scan::kUndecided;
 #endif
 }
+
+// The usual line, "IN IP4 <address>" or "IN IP6 <address>" (types in any
+// letter case) with an address of at most 15 bytes that a '/', a line feed
+// or a CR and a line feed follow: one compare of the first seven bytes and
+// one of the sixteen after them find its tokens, as ScanTokens would. False
+// for any other line; else *addrType is the type's.
+inline bool ScanUsualLine(const char* p, uint32_t n, LineTokens* t, int32_t* addrType) {
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // The sixteen bytes after the types and one more, for the line feed after
+  // a CR that the last of them may hold.
+  if (n < 24) return false;
+  const int types = px::InternetTypesAt<true>(p);
+  if (types == 0) return false;
+  *addrType = types == 4 ? SDP_ADDR_IP4 : SDP_ADDR_IP6;
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 7));
+  const __m128i lf = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
+  const __m128i cr = _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'));
+  const __m128i other =
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')), _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
+  const unsigned stops =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(lf, cr), other)));
+  if (stops == 0) return false;
+  const uint32_t addrLen = static_cast<uint32_t>(__builtin_ctz(stops));
+  const uint32_t end = 7 + addrLen; // at most 22
+  // The address token runs on to the first '/' or line feed.
+  if (p[end] == '/' || p[end] == '\n') {
+    t->tokenLen = addrLen;
+    t->endedLine = p[end] == '\n';
+    t->next = end + 1;
+  } else if (p[end] == '\r' && p[end + 1] == '\n') {
+    t->tokenLen = addrLen + 1;
+    t->endedLine = true;
+    t->next = end + 2;
+  } else {
+    return false;
+  }
+  t->netLen = 2;
+  t->typeStart = 3;
+  t->typeLen = 3;
+  t->addrStart = 7;
+  t->addrLen = addrLen;
+  return true;
+#else
+  (void)p;
+  (void)n;
+  (void)t;
+  (void)addrType;
+  return false;
+#endif
+}
 } // namespace
+
+// What a scan of the line found; the address is still to be copied.
+struct CSdpConnectionField::ScannedLine {
+  const char* address;
+  size_t addrLen;
+  int32_t addrType;
+  bool isIn; // the net type is IN; any other leaves the field's
+  bool hasTtl;
+  bool hasNumAddresses;
+  uint8_t ttl;
+  uint8_t numAddresses;
+  char* next; // the cursor after the line's part that was read
+  uint32_t nextLeft;
+};
 
 CSdpConnectionField::CSdpConnectionField(px::SdpResourceCallback getRc)
     : CSdpConnectionField(px::ResolveAllocHooks(getRc)) {}
@@ -136,39 +201,35 @@ CSdpConnectionField* CSdpConnectionField::Create(px::SdpResourceCallback getRc, 
   return px::CreateField<CSdpConnectionField>(getRc, pos, bytesLeft);
 }
 
-CSdpConnectionField* CSdpConnectionField::Create(const px::SdpAllocHooks& hooks, char** pos,
-                                                 uint32_t* bytesLeft, px::SdpArena* arena) {
-  return px::CreateField<CSdpConnectionField>(hooks, pos, bytesLeft, arena);
-}
-
-int32_t CSdpConnectionField::Parse(char** pos, uint32_t* bytesLeft) {
-  if (CheckCursor(pos, bytesLeft) != px::kSdpOk) return px::kSdpMissingInput;
-  char* p = *pos;
-  uint32_t n = *bytesLeft;
+[[gnu::always_inline]] inline bool CSdpConnectionField::ScanLine(char* p, uint32_t n,
+                                                                 ScannedLine* out) {
   px::SkipPastEquals(&p, &n);
 
   LineTokens t;
-  Scan scan = ScanTokensFast(p, n, &t);
-  if (scan == Scan::kUndecided) scan = ScanTokens(p, n, &t);
-  if (scan != Scan::kTokens) return px::kSdpMalformed;
-  const int32_t netType = px::StartsWithNoCase(p, t.netLen, "IN") ? SDP_NET_IN : m_netType;
-  const char* const type = p + t.typeStart;
-  int32_t addrType;
-  if (px::StartsWithNoCase(type, t.typeLen, "IP4")) {
-    addrType = SDP_ADDR_IP4;
-  } else if (px::StartsWithNoCase(type, t.typeLen, "IP6")) {
-    addrType = SDP_ADDR_IP6;
+  if (ScanUsualLine(p, n, &t, &out->addrType)) {
+    out->isIn = true;
   } else {
-    return px::kSdpMalformed; // only IP addresses are understood
+    Scan scan = ScanTokensFast(p, n, &t);
+    if (scan == Scan::kUndecided) scan = ScanTokens(p, n, &t);
+    if (scan != Scan::kTokens) return false;
+    out->isIn = px::StartsWithNoCase(p, t.netLen, "IN");
+    const char* const type = p + t.typeStart;
+    if (px::StartsWithNoCase(type, t.typeLen, "IP4")) {
+      out->addrType = SDP_ADDR_IP4;
+    } else if (px::StartsWithNoCase(type, t.typeLen, "IP6")) {
+      out->addrType = SDP_ADDR_IP6;
+    } else {
+      return false; // only IP addresses are understood
+    }
   }
-  if (t.tokenLen == 0) return px::kSdpMalformed;
-  const char* const tok = p + t.addrStart;
-  const uint32_t addrLen = t.addrLen;
+  if (t.tokenLen == 0) return false;
+  out->address = p + t.addrStart;
+  out->addrLen = t.addrLen;
   const bool addressEndedLine = t.endedLine;
   px::Advance(&p, &n, t.next);
 
-  uint8_t ttl = m_ttl;
-  uint8_t numAddresses = m_numAddresses;
+  out->hasTtl = false;
+  out->hasNumAddresses = false;
   // Numbers follow only a '/' on the same line; anything other than a digit
   // there is left to the caller's loop.
   if (!addressEndedLine && n > 0 && px::IsAsciiDigit(*p)) {
@@ -178,27 +239,65 @@ int32_t CSdpConnectionField::Parse(char** pos, uint32_t* bytesLeft) {
     uint32_t split = 0;
     while (split < partLen && px::IsAsciiDigit(part[split]))
       ++split;
-    ttl = static_cast<uint8_t>(px::ParseDecimal32(part, split));
+    out->hasTtl = true;
+    out->ttl = static_cast<uint8_t>(px::ParseDecimal32(part, split));
     // Any one character separates the two numbers. An all-digit part has no
     // separator: nothing more is read and the number of addresses stays.
     if (split + 1 < partLen) {
-      numAddresses =
+      out->hasNumAddresses = true;
+      out->numAddresses =
           static_cast<uint8_t>(px::ParseDecimal32(part + split + 1, partLen - split - 1));
     }
   }
+  out->next = p;
+  out->nextLeft = n;
+  return true;
+}
 
-  char* address = px::CopyText(m_parseArena, *this, tok, addrLen);
+[[gnu::always_inline]] inline void CSdpConnectionField::Take(const ScannedLine& line) {
+  if (line.isIn) m_netType = SDP_NET_IN;
+  m_addrType = line.addrType;
+  if (line.hasTtl) m_ttl = line.ttl;
+  if (line.hasNumAddresses) m_numAddresses = line.numAddresses;
+  m_parsed = true;
+}
+
+CSdpConnectionField* CSdpConnectionField::Create(const px::SdpAllocHooks& hooks, char** pos,
+                                                 uint32_t* bytesLeft, px::SdpArena* arena) {
+  if (!arena) return px::CreateField<CSdpConnectionField>(hooks, pos, bytesLeft, arena);
+  // In an arena the field and its address take one block: the line is
+  // scanned first, so that the block can be sized for both.
+  if (CheckCursor(pos, bytesLeft) != px::kSdpOk) return nullptr;
+  ScannedLine line;
+  if (!ScanLine(*pos, *bytesLeft, &line)) return nullptr;
+  if (line.addrLen == static_cast<size_t>(-1)) return nullptr;
+  void* tail = nullptr;
+  CSdpConnectionField* field =
+      px::CreateObjectWithTailIn<CSdpConnectionField>(arena, hooks, line.addrLen + 1, &tail);
+  if (!field) return nullptr;
+  char* address = static_cast<char*>(tail);
+  px::CopyBytesInline(address, line.address, line.addrLen);
+  address[line.addrLen] = '\0';
+  field->m_address = address;
+  field->m_addressShared = true;
+  field->Take(line);
+  *pos = line.next;
+  *bytesLeft = line.nextLeft;
+  return field;
+}
+
+int32_t CSdpConnectionField::Parse(char** pos, uint32_t* bytesLeft) {
+  if (CheckCursor(pos, bytesLeft) != px::kSdpOk) return px::kSdpMissingInput;
+  ScannedLine line;
+  if (!ScanLine(*pos, *bytesLeft, &line)) return px::kSdpMalformed;
+  char* address = px::CopyText(m_parseArena, *this, line.address, line.addrLen);
   if (!address) return px::kSdpOutOfMemory;
   if (!m_addressShared) Free(m_address);
   m_address = address;
   m_addressShared = m_parseArena != nullptr;
-  m_netType = netType;
-  m_addrType = addrType;
-  m_ttl = ttl;
-  m_numAddresses = numAddresses;
-  m_parsed = true;
-  *pos = p;
-  *bytesLeft = n;
+  Take(line);
+  *pos = line.next;
+  *bytesLeft = line.nextLeft;
   return px::kSdpOk;
 }
 

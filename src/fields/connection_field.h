@@ -39,7 +39,15 @@ public:
   void SetAddrType(int32_t v) { m_addrType = v; }
   void SetNetType(int32_t v) { m_netType = v; }
 
+  // A line as the parse scanned it (defined with the parser).
+  struct ScannedLine;
+
 private:
+  // Scans the line at p (n bytes of text): false when it is malformed.
+  static bool ScanLine(char* p, uint32_t n, ScannedLine* out);
+  // Takes a scanned line's types and numbers (the address is the caller's).
+  void Take(const ScannedLine& line);
+
   char* m_address = nullptr;
   bool m_addressShared = false; // m_address lies in the arena of its parse
   uint8_t m_ttl = 0;

@@ -1,5 +1,6 @@
 #include "fields/origin_field.h"
 
+#include "parse/copy_bytes.h"
 #include "parse/sdp_cursor.h"
 #include "parse/text_util.h"
 
@@ -84,6 +85,135 @@ void ScanOriginValue(const char* value, uint32_t n, OriginValue* out) {
     start = end;
   }
 }
+
+#if defined(__SSE2__)
+// The line feeds and the separators among the 16 bytes at p, a bit per byte.
+inline void OriginBits16(const char* p, unsigned* lf, unsigned* seps) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  *lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+  // TAB (9) and CR (13) are the two bytes that setting bit 2 turns into 13.
+  const __m128i tabOrCr = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(4)), _mm_set1_epi8('\r'));
+  *seps = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), tabOrCr)));
+}
+#endif
+
+} // namespace
+
+// The value of an origin line and the six tokens it is read from, by name.
+struct CSdpOriginField::ScannedLine {
+  const char* value;
+  uint32_t valueLen;
+  uint32_t userLen; // the user name opens the value
+  const char* id;
+  uint32_t idLen;
+  const char* version;
+  uint32_t versionLen;
+  const char* net;
+  uint32_t netLen;
+  const char* type;
+  uint32_t typeLen;
+  const char* address;
+  uint32_t addressLen;
+  const char* textEnd; // the end of the text the line lies in
+};
+
+namespace {
+using OriginLine = CSdpOriginField::ScannedLine;
+
+// The scan of the usual line, whose line feed lies within the first 64 bytes
+// and within the whole sixteen-byte blocks of the text, and which has all
+// six tokens: the compares of those blocks give the line feed and every
+// separator, and the tokens are read off the bits, as ScanOriginValue would
+// find them. False for any other line.
+[[gnu::always_inline]] inline bool ScanOriginLineFast(const char* value, uint32_t n,
+                                                      OriginLine* out) {
+#if defined(__SSE2__)
+  uint64_t lf = 0;
+  uint64_t seps = 0;
+  // Sixteen bytes at a time up to the line feed, as long as the text has
+  // them.
+  for (unsigned k = 0; k < 4; ++k) {
+    if (16 * k + 16 > n) return false;
+    unsigned l;
+    unsigned s;
+    OriginBits16(value + 16 * k, &l, &s);
+    seps |= static_cast<uint64_t>(s) << (16 * k);
+    if (l != 0) {
+      lf = static_cast<uint64_t>(l) << (16 * k);
+      break;
+    }
+  }
+  if (lf == 0) return false;
+  seps &= (lf & (0 - lf)) - 1; // only those before the LF
+  // Each of the first five tokens ends at the next separator.
+  const auto next = [&seps](uint32_t* at) {
+    if (seps == 0) return false;
+    *at = static_cast<uint32_t>(__builtin_ctzll(seps));
+    seps &= seps - 1;
+    return true;
+  };
+  uint32_t s0, s1, s2, s3, s4;
+  if (!next(&s0) || !next(&s1) || !next(&s2) || !next(&s3) || !next(&s4)) return false;
+  const uint32_t end = static_cast<uint32_t>(__builtin_ctzll(lf));
+  const uint32_t stop = seps != 0 ? static_cast<uint32_t>(__builtin_ctzll(seps)) : end;
+  *out = OriginLine{value,
+                    end,
+                    s0,
+                    value + s0 + 1,
+                    s1 - s0 - 1,
+                    value + s1 + 1,
+                    s2 - s1 - 1,
+                    value + s2 + 1,
+                    s3 - s2 - 1,
+                    value + s3 + 1,
+                    s4 - s3 - 1,
+                    value + s4 + 1,
+                    stop - s4 - 1,
+                    value + n};
+  return true;
+#else
+  (void)value;
+  (void)n;
+  (void)out;
+  return false;
+#endif
+}
+
+// Any line, through ScanOriginValue.
+[[gnu::noinline]] OriginLine ScanOriginLineGeneral(const char* value, uint32_t n) {
+  OriginValue v;
+  ScanOriginValue(value, n, &v);
+  const auto len = [&v](int k) { return static_cast<uint32_t>(v.len[k]); };
+  return OriginLine{value,    v.valueLen, len(0),   v.tok[1], len(1),   v.tok[2], len(2),
+                    v.tok[3], len(3),     v.tok[4], len(4),   v.tok[5], len(5),   value + n};
+}
+
+// Steps over the line's "o=" and scans its value; *next and *nextLeft are the
+// cursor after the value and its line feed. False for an empty value.
+[[gnu::always_inline]] inline bool ScanOriginLine(char* p, uint32_t n, OriginLine* line,
+                                                  char** next, uint32_t* nextLeft) {
+  px::SkipPastEquals(&p, &n);
+  if (!ScanOriginLineFast(p, n, line)) *line = ScanOriginLineGeneral(p, n);
+  const uint32_t valueLen = line->valueLen;
+  if (valueLen == 0) return false;
+  // The line feed, when one ended the value, is consumed with it.
+  const uint32_t step = valueLen < n ? valueLen + 1 : valueLen;
+  *next = p + step;
+  *nextLeft = n - step;
+  return true;
+}
+
+// The size of the block that holds the raw line, the user name and the
+// address, each with a terminator; 0 when it does not fit a size_t. The two
+// tokens lie inside the value, so the block is at most about twice its
+// length; the sum is checked anyway where a size_t is narrow.
+inline size_t OriginBlockBytes(const OriginLine& line) {
+  const size_t textBytes = static_cast<size_t>(line.valueLen) + line.userLen;
+  const size_t blockBytes = textBytes + line.addressLen + 3;
+  if (textBytes < line.userLen || blockBytes < textBytes) return 0;
+  return blockBytes;
+}
 } // namespace
 
 CSdpOriginField::CSdpOriginField(px::SdpResourceCallback getRc)
@@ -105,67 +235,104 @@ CSdpOriginField* CSdpOriginField::Create(px::SdpResourceCallback getRc, char** p
   return px::CreateField<CSdpOriginField>(getRc, pos, bytesLeft);
 }
 
+[[gnu::always_inline]] inline CSdpOriginField*
+CSdpOriginField::CreateFromLine(const px::SdpAllocHooks& hooks, px::SdpArena* arena,
+                                const ScannedLine& line, uint32_t n, char** pos,
+                                uint32_t* bytesLeft) {
+  const uint32_t valueLen = line.valueLen;
+  if (valueLen == 0) return nullptr;
+  const size_t blockBytes = OriginBlockBytes(line);
+  if (blockBytes == 0) return nullptr;
+  void* tail = nullptr;
+  CSdpOriginField* field =
+      px::CreateObjectWithTailIn<CSdpOriginField>(arena, hooks, blockBytes, &tail);
+  if (!field) return nullptr;
+  field->Fill(static_cast<char*>(tail), line, true);
+  // The line feed, when one ended the value, is consumed with it.
+  const uint32_t step = valueLen < n ? valueLen + 1 : valueLen;
+  *pos = const_cast<char*>(line.value) + step;
+  *bytesLeft = n - step;
+  return field;
+}
+
 CSdpOriginField* CSdpOriginField::Create(const px::SdpAllocHooks& hooks, char** pos,
                                          uint32_t* bytesLeft, px::SdpArena* arena) {
-  return px::CreateField<CSdpOriginField>(hooks, pos, bytesLeft, arena);
+  if (!arena) return px::CreateField<CSdpOriginField>(hooks, pos, bytesLeft, arena);
+  // In an arena the field and its texts take one block: the line is scanned
+  // first, so that the block can be sized for both.
+  if (CheckCursor(pos, bytesLeft) != px::kSdpOk) return nullptr;
+  char* p = *pos;
+  uint32_t n = *bytesLeft;
+  px::SkipPastEquals(&p, &n);
+  // The usual line and any other each have their own copy of the rest, so
+  // that the parts of the usual one never leave the registers.
+  OriginLine line;
+  if (ScanOriginLineFast(p, n, &line)) return CreateFromLine(hooks, arena, line, n, pos, bytesLeft);
+  return CreateFromLine(hooks, arena, ScanOriginLineGeneral(p, n), n, pos, bytesLeft);
 }
 
 int32_t CSdpOriginField::Parse(char** pos, uint32_t* bytesLeft) {
   if (CheckCursor(pos, bytesLeft) != px::kSdpOk) return px::kSdpMissingInput;
-  char* p = *pos;
-  uint32_t n = *bytesLeft;
-  px::SkipPastEquals(&p, &n);
-  const char* value = p;
-  OriginValue line;
-  ScanOriginValue(value, n, &line);
-  const uint32_t valueLen = line.valueLen;
-  if (valueLen == 0) return px::kSdpMalformed;
-  px::Advance(&p, &n, valueLen);
-  if (n > 0) px::Advance(&p, &n, 1); // the line feed
-  const char* const* tok = line.tok;
-  const size_t* len = line.len;
+  OriginLine line;
+  char* next = nullptr;
+  uint32_t nextLeft = 0;
+  if (!ScanOriginLine(*pos, *bytesLeft, &line, &next, &nextLeft)) return px::kSdpMalformed;
 
   // The raw line, the user name and the address share one block (in the
   // parse's arena when it has one), made before anything is replaced so that
   // a failure leaves the field as it was.
-  // The two tokens lie inside the value, so the block is at most about twice
-  // its length; the sum is checked anyway where a size_t is narrow.
-  const size_t textBytes = static_cast<size_t>(valueLen) + len[0];
-  const size_t blockBytes = textBytes + len[5] + 3;
-  if (textBytes < len[0] || blockBytes < textBytes) return px::kSdpOutOfMemory;
+  const size_t blockBytes = OriginBlockBytes(line);
+  if (blockBytes == 0) return px::kSdpOutOfMemory;
   char* raw =
       static_cast<char*>(m_parseArena ? m_parseArena->Allocate(blockBytes) : Alloc(blockBytes));
   if (!raw) return px::kSdpOutOfMemory;
-  std::memcpy(raw, value, valueLen);
-  raw[valueLen] = '\0';
-  char* user = raw + valueLen + 1;
-  if (len[0]) std::memcpy(user, tok[0], len[0]);
-  user[len[0]] = '\0';
-  char* address = user + len[0] + 1;
-  if (len[5]) std::memcpy(address, tok[5], len[5]);
-  address[len[5]] = '\0';
-
   FreeTexts();
   if (!m_rawLineShared) Free(m_rawLine);
+  Fill(raw, line, m_parseArena != nullptr);
+  *pos = next;
+  *bytesLeft = nextLeft;
+  return px::kSdpOk;
+}
+
+[[gnu::always_inline]] inline void CSdpOriginField::Fill(char* raw, const ScannedLine& line,
+                                                         bool rawShared) {
+  const uint32_t valueLen = line.valueLen;
+  const uint32_t userLen = line.userLen;
+  const uint32_t addressLen = line.addressLen;
+  px::CopyBytesInline(raw, line.value, valueLen);
+  raw[valueLen] = '\0';
+  char* user = raw + valueLen + 1;
+  px::CopyBytesInline(user, line.value, userLen);
+  user[userLen] = '\0';
+  char* address = user + userLen + 1;
+  px::CopyBytesInline(address, line.address, addressLen);
+  address[addressLen] = '\0';
+
   m_rawLine = raw;
   m_rawLen = valueLen;
-  m_rawLineShared = m_parseArena != nullptr;
+  m_rawLineShared = rawShared;
   m_userName = user;
   m_userInRaw = true;
   m_address = address;
   m_addressInRaw = true;
-  m_sessionId = px::ParseDecimal64(tok[1], len[1]);
-  m_sessionVersion = px::ParseDecimal64(tok[2], len[2]);
-  if (px::StartsWithNoCase(tok[3], len[3], "IN")) m_netType = SDP_NET_IN;
-  if (px::StartsWithNoCase(tok[4], len[4], "IP4")) {
-    m_addrType = SDP_ADDR_IP4;
-  } else if (px::StartsWithNoCase(tok[4], len[4], "IP6")) {
-    m_addrType = SDP_ADDR_IP6;
+  m_sessionId = px::ParseDecimal64Wide(line.id, line.idLen, line.textEnd);
+  m_sessionVersion = px::ParseDecimal64Wide(line.version, line.versionLen, line.textEnd);
+  // The type token follows the net token and its separator.
+  const int types = line.netLen == 2 && line.typeLen == 3 && line.textEnd - line.net >= 8
+                        ? px::InternetTypesAt(line.net)
+                        : 0;
+  if (types != 0) {
+    m_netType = SDP_NET_IN;
+    m_addrType = types == 4 ? SDP_ADDR_IP4 : SDP_ADDR_IP6;
+  } else {
+    if (px::StartsWithNoCase(line.net, line.netLen, "IN")) m_netType = SDP_NET_IN;
+    if (px::StartsWithNoCase(line.type, line.typeLen, "IP4")) {
+      m_addrType = SDP_ADDR_IP4;
+    } else if (px::StartsWithNoCase(line.type, line.typeLen, "IP6")) {
+      m_addrType = SDP_ADDR_IP6;
+    }
   }
   m_parsed = true;
-  *pos = p;
-  *bytesLeft = n;
-  return px::kSdpOk;
 }
 
 void CSdpOriginField::SetUserName(const char* text, int32_t len) {

@@ -43,9 +43,20 @@ public:
   void SetAddrType(int32_t v) { m_addrType = v; }
   void SetNetType(int32_t v) { m_netType = v; }
 
+  // A line as the parse scanned it (defined with the parser).
+  struct ScannedLine;
+
 private:
   // Frees the user name and address unless they lie in the raw line's block.
   void FreeTexts();
+  // Takes a scanned line: copies the value, the user name and the address
+  // into raw, a block of the size they need, and reads the other tokens.
+  // Replaces nothing: the caller has freed what the field held.
+  void Fill(char* raw, const ScannedLine& line, bool rawShared);
+  // Create in arena for a line scanned from n bytes of text.
+  static CSdpOriginField* CreateFromLine(const px::SdpAllocHooks& hooks, px::SdpArena* arena,
+                                         const ScannedLine& line, uint32_t n, char** pos,
+                                         uint32_t* bytesLeft);
 
   // A parse keeps the raw line, the user name and the address in one block
   // (m_rawLine heads it); a setter gives its text a block of its own.

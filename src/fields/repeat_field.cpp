@@ -40,6 +40,8 @@ int32_t CSdpRepeatField::Parse(char** pos, uint32_t* bytesLeft) {
   px::NextBlankToken(&rest, &restLen, &tok, &len);
   const int64_t duration = px::ParseTypedTime(tok, len);
   px::SdpList<int64_t> offsets(m_offsets.get_allocator());
+  // Room for all the offsets at once, rather than growing the list by each.
+  px::ReserveFirst(offsets, px::CountBlankTokens(rest, restLen));
   while (restLen > 0) {
     px::NextBlankToken(&rest, &restLen, &tok, &len);
     if (!px::TryAppend(offsets, px::ParseTypedTime(tok, len))) return px::kSdpOutOfMemory;

@@ -3,6 +3,10 @@
 #include "parse/sdp_cursor.h"
 #include "parse/text_util.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 template <class T> void DestroyAll(px::SdpList<T*>& list) {
   for (T* field : list)
@@ -13,17 +17,20 @@ template <class T> void DestroyAll(px::SdpList<T*>& list) {
 // Which follow-on line starts at p: 'r', 'z' or 0 for none.
 char FollowOnKind(const char* p, uint32_t n) {
   if (n < 2 || p[1] != '=') return 0;
-  const char c = px::AsciiLower(p[0]);
+  // Setting bit 5 turns only 'R' into 'r' and only 'Z' into 'z'.
+  const char c = static_cast<char>(p[0] | 0x20);
   return (c == 'r' || c == 'z') ? c : 0;
 }
 
-// Creates a follow-on field as its factory would, but keeps the parser's
-// result: a line that is malformed ends the follow-on lines, while memory that
-// could not be had must fail the whole time field (dropping the line and
-// reporting success would lose it silently).
+// Creates a follow-on field as its factory would (in arena when it is
+// given), but keeps the parser's result: a line that is malformed ends the
+// follow-on lines, while memory that could not be had must fail the whole
+// time field (dropping the line and reporting success would lose it
+// silently).
 template <class T>
-int32_t CreateChild(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft, T** out) {
-  T* child = px::CreateObjectWith<T>(hooks);
+int32_t CreateChild(const px::SdpAllocHooks& hooks, px::SdpArena* arena, char** pos,
+                    uint32_t* bytesLeft, T** out) {
+  T* child = px::CreateObjectIn<T>(arena, hooks);
   if (!child) return px::kSdpOutOfMemory;
   const int32_t result = child->Parse(pos, bytesLeft);
   if (result != px::kSdpOk) {
@@ -32,6 +39,76 @@ int32_t CreateChild(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesL
   }
   *out = child;
   return px::kSdpOk;
+}
+
+// Where the value of a time line ends (valueLen, at its line feed or the end
+// of the text) and where the start time in it does (startLen, at the first
+// space before the line feed, which only a space separates from the stop
+// time). False when no space comes before the line feed.
+inline bool ScanTimeValue(const char* p, uint32_t n, uint32_t* startLen, uint32_t* valueLen) {
+#if defined(__SSE2__)
+  // The usual line has both within its first 16 bytes.
+  if (n >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned lf =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+    const unsigned space =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+    const unsigned stops = lf | space;
+    if (stops != 0) {
+      const uint32_t at = static_cast<uint32_t>(__builtin_ctz(stops));
+      if ((lf >> at) & 1u) return false;
+      *startLen = at;
+      // The line feeds after the space (bit 15 at most is the space's, so
+      // the shift stays within the word).
+      const unsigned after = lf & ~((2u << at) - 1u);
+      *valueLen = after != 0 ? static_cast<uint32_t>(__builtin_ctz(after))
+                             : 16 + static_cast<uint32_t>(px::FindFirstOf<'\n'>(p + 16, n - 16));
+      return true;
+    }
+  }
+#endif
+  const uint32_t len = static_cast<uint32_t>(px::FindFirstOf<'\n', ' '>(p, n));
+  if (len == n || p[len] != ' ') return false;
+  *startLen = len;
+  *valueLen = len + 1 + static_cast<uint32_t>(px::FindFirstOf<'\n'>(p + len + 1, n - len - 1));
+  return true;
+}
+
+// ParseDecimal64 of the n bytes at p, where most times are the single digit
+// 0 of a session without bounds: a digit that no other digit follows is its
+// own value.
+inline int64_t ReadTime(const char* p, uint32_t n) {
+  if (n != 0 && px::IsAsciiDigit(p[0]) && (n == 1 || !px::IsAsciiDigit(p[1]))) return p[0] - '0';
+  return px::ParseDecimal64(p, n);
+}
+
+// The t= line at p (n bytes of text): its two times, and the cursor after
+// it and the blanks and line feeds that follow.
+struct TimeLine {
+  int64_t start;
+  int64_t stop;
+  char* next;
+  uint32_t nextLeft;
+};
+
+// False when the line is malformed (no space before its line feed).
+[[gnu::always_inline]] inline bool ScanTimeLine(char* p, uint32_t n, TimeLine* out) {
+  px::SkipPastEquals(&p, &n);
+  const char* value = p;
+  uint32_t startLen = 0;
+  uint32_t valueLen = 0;
+  if (!ScanTimeValue(p, n, &startLen, &valueLen)) return false;
+  px::Advance(&p, &n, valueLen);
+  // Each number is read within its own part of the line, so that white space
+  // skipping never runs into the next line.
+  out->start = ReadTime(value, startLen);
+  out->stop = ReadTime(value + startLen + 1, valueLen - startLen - 1);
+  while (n > 0 && (*p == '\t' || *p == '\n' || *p == ' '))
+    px::Advance(&p, &n, 1);
+  out->next = p;
+  out->nextLeft = n;
+  return true;
 }
 } // namespace
 
@@ -54,42 +131,72 @@ CSdpTimeField* CSdpTimeField::Create(px::SdpResourceCallback getRc, char** pos,
 
 CSdpTimeField* CSdpTimeField::Create(const px::SdpAllocHooks& hooks, char** pos,
                                      uint32_t* bytesLeft, px::SdpArena* arena) {
-  return px::CreateField<CSdpTimeField>(hooks, pos, bytesLeft, arena);
+  if (!arena) return px::CreateField<CSdpTimeField>(hooks, pos, bytesLeft, arena);
+  // The line is read before the field is made, so that a field without r=
+  // or z= lines costs no more than its storage.
+  if (CheckCursor(pos, bytesLeft) != px::kSdpOk) return nullptr;
+  TimeLine line;
+  if (!ScanTimeLine(*pos, *bytesLeft, &line)) return nullptr;
+  // The usual field takes room left in the arena's block and calls nothing;
+  // CreateOther makes any other.
+  void* tail = nullptr;
+  CSdpTimeField* field =
+      FollowOnKind(line.next, line.nextLeft) == 0
+          ? px::CreateObjectWithTailInCurrentBlock<CSdpTimeField>(arena, hooks, 0, &tail)
+          : nullptr;
+  if (!field)
+    return CreateOther(hooks, arena, line.start, line.stop, line.next, line.nextLeft, pos,
+                       bytesLeft);
+  field->m_startTime = line.start;
+  field->m_stopTime = line.stop;
+  field->m_parsed = true;
+  *pos = line.next;
+  *bytesLeft = line.nextLeft;
+  return field;
+}
+
+CSdpTimeField* CSdpTimeField::CreateOther(const px::SdpAllocHooks& hooks, px::SdpArena* arena,
+                                          int64_t start, int64_t stop, char* p, uint32_t n,
+                                          char** pos, uint32_t* bytesLeft) {
+  void* tail = nullptr;
+  CSdpTimeField* field = px::CreateObjectWithTailIn<CSdpTimeField>(arena, hooks, 0, &tail);
+  if (!field) return nullptr;
+  if (FollowOnKind(p, n) == 0) {
+    field->m_startTime = start;
+    field->m_stopTime = stop;
+    field->m_parsed = true;
+    *pos = p;
+    *bytesLeft = n;
+    return field;
+  }
+  if (field->ParseFollowOn(start, stop, p, n, arena, pos, bytesLeft) != px::kSdpOk) {
+    px::DestroyObject(field);
+    return nullptr;
+  }
+  return field;
 }
 
 int32_t CSdpTimeField::Parse(char** pos, uint32_t* bytesLeft) {
   if (CheckCursor(pos, bytesLeft) != px::kSdpOk) return px::kSdpMissingInput;
-  char* p = *pos;
-  uint32_t n = *bytesLeft;
-  px::SkipPastEquals(&p, &n);
-  // Only a space separates the two times: the first space before the line
-  // feed, found by the same search that goes on to the line feed.
-  const char* value = p;
-  const uint32_t startLen = static_cast<uint32_t>(px::FindFirstOf<'\n', ' '>(p, n));
-  if (startLen == n || p[startLen] != ' ') return px::kSdpMalformed; // no space in the value
-  const uint32_t valueLen =
-      startLen + 1 +
-      static_cast<uint32_t>(px::FindFirstOf<'\n'>(p + startLen + 1, n - startLen - 1));
-  px::Advance(&p, &n, valueLen);
-  const char* space = value + startLen;
-  // Each number is read within its own part of the line, so that white space
-  // skipping never runs into the next line.
-  const int64_t start = px::ParseDecimal64(value, startLen);
-  const int64_t stop = px::ParseDecimal64(space + 1, valueLen - startLen - 1);
-
-  while (n > 0 && (*p == '\t' || *p == '\n' || *p == ' '))
-    px::Advance(&p, &n, 1);
-  if (FollowOnKind(p, n) == 0 && m_repeats.capacity() == 0 && m_zoneAdjusts.capacity() == 0) {
+  TimeLine line;
+  if (!ScanTimeLine(*pos, *bytesLeft, &line)) return px::kSdpMalformed;
+  if (FollowOnKind(line.next, line.nextLeft) == 0 && m_repeats.capacity() == 0 &&
+      m_zoneAdjusts.capacity() == 0) {
     // The usual t= line: no r= or z= line follows, and the field holds no
     // list storage from before, so there is nothing to build or to free.
-    m_startTime = start;
-    m_stopTime = stop;
+    m_startTime = line.start;
+    m_stopTime = line.stop;
     m_parsed = true;
-    *pos = p;
-    *bytesLeft = n;
+    *pos = line.next;
+    *bytesLeft = line.nextLeft;
     return px::kSdpOk;
   }
+  return ParseFollowOn(line.start, line.stop, line.next, line.nextLeft, m_parseArena, pos,
+                       bytesLeft);
+}
 
+int32_t CSdpTimeField::ParseFollowOn(int64_t start, int64_t stop, char* p, uint32_t n,
+                                     px::SdpArena* arena, char** pos, uint32_t* bytesLeft) {
   px::SdpList<CSdpRepeatField*> repeats(m_repeats.get_allocator());
   px::SdpList<CSdpTimeZoneAdjustField*> zones(m_zoneAdjusts.get_allocator());
   for (;;) {
@@ -102,7 +209,7 @@ int32_t CSdpTimeField::Parse(char** pos, uint32_t* bytesLeft) {
     bool stored;
     if (kind == 'r') {
       CSdpRepeatField* repeat = nullptr;
-      const int32_t result = CreateChild(*this, &p, &n, &repeat);
+      const int32_t result = CreateChild(*this, arena, &p, &n, &repeat);
       if (result == px::kSdpOutOfMemory) {
         DestroyAll(repeats);
         DestroyAll(zones);
@@ -113,7 +220,7 @@ int32_t CSdpTimeField::Parse(char** pos, uint32_t* bytesLeft) {
       if (!stored) px::DestroyObject(repeat);
     } else {
       CSdpTimeZoneAdjustField* zone = nullptr;
-      const int32_t result = CreateChild(*this, &p, &n, &zone);
+      const int32_t result = CreateChild(*this, arena, &p, &n, &zone);
       if (result == px::kSdpOutOfMemory) {
         DestroyAll(repeats);
         DestroyAll(zones);

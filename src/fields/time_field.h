@@ -43,6 +43,18 @@ public:
   void SetStopTime(const char* text);
 
 private:
+  // Create in arena once the t= line is read (start and stop, the cursor p,
+  // n after it), for a field that has r= or z= lines or needs a new block.
+  [[gnu::noinline]] static CSdpTimeField* CreateOther(const px::SdpAllocHooks& hooks,
+                                                      px::SdpArena* arena, int64_t start,
+                                                      int64_t stop, char* p, uint32_t n, char** pos,
+                                                      uint32_t* bytesLeft);
+  // The rest of Parse once the t= line (start and stop, the cursor p, n after
+  // it) is read: the r= and z= lines that follow (their fields in arena when
+  // it is given), or the lists of an earlier parse to let go.
+  [[gnu::noinline]] int32_t ParseFollowOn(int64_t start, int64_t stop, char* p, uint32_t n,
+                                          px::SdpArena* arena, char** pos, uint32_t* bytesLeft);
+
   px::SdpList<CSdpRepeatField*> m_repeats;
   px::SdpList<CSdpTimeZoneAdjustField*> m_zoneAdjusts;
   int64_t m_startTime = -1;

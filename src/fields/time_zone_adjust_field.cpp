@@ -34,6 +34,8 @@ int32_t CSdpTimeZoneAdjustField::Parse(char** pos, uint32_t* bytesLeft) {
   px::SdpList<SdpZoneAdjustment> adjustments(m_adjustments.get_allocator());
   const char* rest = value;
   size_t restLen = valueLen;
+  // Room for all the pairs at once, rather than growing the list by each.
+  px::ReserveFirst(adjustments, (px::CountBlankTokens(rest, restLen) + 1) / 2);
   while (restLen > 0) {
     const char* tok = nullptr;
     size_t len = 0;

@@ -5,6 +5,7 @@
 
 #include "media/media_attribute_fast.h"
 #include "media/media_attribute_scan.h"
+#include "parse/copy_bytes.h"
 #include "parse/sdp_results.h"
 #include "parse/text_util.h"
 
@@ -250,7 +251,7 @@ CSdpMediaAttributeField* CSdpMediaAttributeField::CreateFmtp(const px::SdpAllocH
   char* text = static_cast<char*>(tail) + records;
   field->m_pairs.AdoptIntoEmpty(pairs, count);
   field->m_parsed = true;
-  px::CopyLineBytes(text, line, textLen);
+  px::CopyBytesInline(text, line, textLen);
   text[textLen] = '\0';
   for (size_t k = 0; k < count; ++k) {
     const PairPlace& place = places[k];

@@ -166,7 +166,7 @@ inline void CSdpMediaAttributeField::FillOne(void* tail, const char* name, uint3
   m_pairs.AdoptIntoEmpty(pair, 1);
   m_parsed = true;
   *pair = px::SdpPair{text, hasValue ? text + nameLen + 1 : nullptr, nameLen, false};
-  px::CopyLineBytes(text, name, textLen);
+  px::CopyBytesInline(text, name, textLen);
   text[textLen] = '\0';
   text[nameLen] = '\0'; // over the separator, when there is a value
 }

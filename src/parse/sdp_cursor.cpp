@@ -6,6 +6,25 @@
 
 namespace px {
 
+namespace {
+// The seconds of a typed time's unit letter (none, or another letter: 1).
+uint64_t TypedTimeFactor(char unit) {
+  switch (unit) {
+  case 'd':
+  case 'D':
+    return 86400;
+  case 'h':
+  case 'H':
+    return 3600;
+  case 'm':
+  case 'M':
+    return 60;
+  default:
+    return 1;
+  }
+}
+} // namespace
+
 void SkipPastEqualsSearch(char** pos, uint32_t* bytesLeft) {
   const void* eq = std::memchr(*pos, '=', *bytesLeft);
   if (!eq) {
@@ -15,18 +34,17 @@ void SkipPastEqualsSearch(char** pos, uint32_t* bytesLeft) {
   Advance(pos, bytesLeft, static_cast<uint32_t>(static_cast<const char*>(eq) - *pos) + 1);
 }
 
-void NextBlankToken(const char** p, size_t* n, const char** token, size_t* len) {
-  size_t i = 0;
-  while (i < *n && (*p)[i] != ' ' && (*p)[i] != '\t')
-    ++i;
-  *token = *p;
-  *len = i;
-  const size_t step = i < *n ? i + 1 : i;
-  *p += step;
-  *n -= step;
-}
-
 int64_t ParseTypedTime(const char* p, size_t n) {
+  // The usual token is digits, with a unit letter right after them or none:
+  // the digits are read as they are found. At most 18 of them cannot reach
+  // the saturation of the conversion below.
+  uint64_t digits = 0;
+  const size_t k = ReadPlainDigits<18>(p, n, &digits);
+  if (k != 0 && (k == n || IsAsciiLetter(p[k]))) {
+    const char unit = k == n ? '\0' : p[k];
+    return static_cast<int64_t>(digits * TypedTimeFactor(unit));
+  }
+
   // The typed-time rule reads as if the characters were copied to a work
   // buffer of 100 bytes at their own index, white space leaving a zero there,
   // up to the first letter (the unit) or NUL, and the number were then read
@@ -46,25 +64,8 @@ int64_t ParseTypedTime(const char* p, size_t n) {
     if (IsCSpace(c) && i < numberLen) numberLen = i;
   }
   const int64_t value = ParseDecimal64(p, numberLen);
-  uint64_t factor = 1;
-  switch (unit) {
-  case 'd':
-  case 'D':
-    factor = 86400;
-    break;
-  case 'h':
-  case 'H':
-    factor = 3600;
-    break;
-  case 'm':
-  case 'M':
-    factor = 60;
-    break;
-  default:
-    break;
-  }
   // Two's-complement product, without signed-overflow undefined behaviour.
-  return static_cast<int64_t>(static_cast<uint64_t>(value) * factor);
+  return static_cast<int64_t>(static_cast<uint64_t>(value) * TypedTimeFactor(unit));
 }
 
 int64_t ParseTypedTime(const char* text) { return ParseTypedTime(text, std::strlen(text)); }

@@ -68,7 +68,14 @@ inline void SkipPastEquals(char** pos, uint32_t* bytesLeft) {
     Advance(pos, bytesLeft, 2);
     return;
   }
-  SkipPastEqualsSearch(pos, bytesLeft);
+  // The search is handed a copy of the cursor: a caller's cursor whose
+  // address reached a call would have to live in memory all through its
+  // scan.
+  char* q = *pos;
+  uint32_t left = *bytesLeft;
+  SkipPastEqualsSearch(&q, &left);
+  *pos = q;
+  *bytesLeft = left;
 }
 
 // The line prologue of the field parsers whose value is the whole line: steps
@@ -82,7 +89,25 @@ inline void ReadLineValue(char** pos, uint32_t* bytesLeft, char** value, uint32_
 // The next blank-separated token of a value (r= and z= lines): it ends at a
 // space or a TAB, which is consumed with it, or at the end of the value; a CR
 // belongs to the token it ends.
-void NextBlankToken(const char** p, size_t* n, const char** token, size_t* len);
+inline void NextBlankToken(const char** p, size_t* n, const char** token, size_t* len) {
+  size_t i = 0;
+  while (i < *n && (*p)[i] != ' ' && (*p)[i] != '\t')
+    ++i;
+  *token = *p;
+  *len = i;
+  const size_t step = i < *n ? i + 1 : i;
+  *p += step;
+  *n -= step;
+}
+
+// How many tokens NextBlankToken takes from the n bytes at p until they run
+// out: one per space or TAB, and one more when the last byte is neither.
+inline size_t CountBlankTokens(const char* p, size_t n) {
+  size_t count = 0;
+  for (size_t i = 0; i < n; ++i)
+    count += p[i] == ' ' || p[i] == '\t';
+  return n != 0 && p[n - 1] != ' ' && p[n - 1] != '\t' ? count + 1 : count;
+}
 
 // The SDP typed time of a NUL-terminated text: a decimal number followed by an
 // optional unit letter (d 86400, h 3600, m 60, any other letter or none 1).

@@ -183,6 +183,9 @@ private:
   int32_t StoreParsedText(const char* text, uint32_t length);
   int32_t DispatchLine(char** pos, uint32_t* bytesLeft, const char** nulHint);
   int32_t ParseTextLine(char type, char** pos, uint32_t* bytesLeft);
+  // ParseTextLine's part for the i=, u=, e= and p= values (len bytes, at
+  // least one), which are rarer than v= and s=.
+  [[gnu::noinline]] int32_t ParseOtherTextLine(char type, const char* value, uint32_t len);
   int32_t ParseOriginLine(char** pos, uint32_t* bytesLeft);
   int32_t ParseConnectionLine(char** pos, uint32_t* bytesLeft);
   int32_t ParseBandwidthLine(char** pos, uint32_t* bytesLeft);

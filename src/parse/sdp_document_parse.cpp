@@ -49,6 +49,113 @@ template <class T> int32_t ReplaceField(T*& member, T* field) {
 }
 } // namespace
 
+// The two lines that most descriptions hold several of at session level are
+// read in the parse loop itself.
+[[gnu::always_inline]] inline int32_t CSdpDocument::ParseTimeLine(char** pos, uint32_t* bytesLeft) {
+  // The time field also takes the r= and z= lines that follow its t= line.
+  return AppendField(m_times, CSdpTimeField::Create(*this, pos, bytesLeft, &m_arena));
+}
+
+[[gnu::always_inline]] inline int32_t CSdpDocument::ParseAttributeLine(char** pos,
+                                                                       uint32_t* bytesLeft) {
+  const int32_t result =
+      AppendField(m_attributes, CSdpAttributeField::Create(*this, pos, bytesLeft, &m_arena),
+                  kFirstAttributeRoom);
+  // The field leaves the cursor on the CR of a CR LF line end. The loop
+  // would take that CR for a line of its own and skip it up to the line
+  // feed; stepping over it here comes to the same.
+  if (result == px::kSdpOk && *bytesLeft >= 2 && (*pos)[0] == '\r' && (*pos)[1] == '\n') {
+    px::Advance(pos, bytesLeft, 1);
+  }
+  return result;
+}
+
+// Inlined into the parse loop: most descriptions open with a v= and an s=
+// line, for which a call of its own would cost as much as the line.
+[[gnu::always_inline]] inline int32_t CSdpDocument::ParseTextLine(char type, char** pos,
+                                                                  uint32_t* bytesLeft) {
+  // The value runs from after "x=" to the line feed, which is overwritten by
+  // a NUL and stepped over, or to the end of the text.
+  char* const value = *pos + 2;
+  const uint32_t rest = *bytesLeft - 2;
+  const uint32_t len = static_cast<uint32_t>(px::FindFirstOf<'\n'>(value, rest));
+  char* next = value + len;
+  uint32_t nextLeft = rest - len;
+  if (len != 0 && nextLeft != 0) {
+    *next++ = '\0';
+    --nextLeft;
+  }
+  *pos = next;
+  *bytesLeft = nextLeft;
+  if (len == 0) return px::kSdpMalformed;
+
+  // Every value is measured by its counted length: a NUL inside it is text
+  // like any other byte here, so a trailing CR is found even behind one.
+  switch (type) {
+  case 'v':
+    m_version = px::ParseDecimal32(value, len);
+    return px::kSdpOk;
+  case 's': {
+    const char last = value[len - 1];
+    const size_t n = (last == '\r' || last == '\n') ? len - 1 : len;
+    FreeText(m_sessionName);
+    m_sessionName = px::CopyText(&m_arena, *this, value, n);
+    return m_sessionName ? px::kSdpOk : px::kSdpOutOfMemory;
+  }
+  default:
+    return ParseOtherTextLine(type, value, len);
+  }
+}
+
+// Inlined into the parse loop too.
+[[gnu::always_inline]] inline int32_t CSdpDocument::DispatchLine(char** pos, uint32_t* bytesLeft,
+                                                                 const char** nulHint) {
+  // The type letter and its '=' must both lie inside the text.
+  if (*bytesLeft < 2 || (*pos)[1] != '=') return kUnknownLine;
+  // Both letter cases of each type, so that the one jump finds the line's
+  // parser.
+  switch ((*pos)[0]) {
+  case 'v':
+  case 'V':
+    return ParseTextLine('v', pos, bytesLeft);
+  case 's':
+  case 'S':
+    return ParseTextLine('s', pos, bytesLeft);
+  case 'i':
+  case 'I':
+    return ParseTextLine('i', pos, bytesLeft);
+  case 'u':
+  case 'U':
+    return ParseTextLine('u', pos, bytesLeft);
+  case 'e':
+  case 'E':
+    return ParseTextLine('e', pos, bytesLeft);
+  case 'p':
+  case 'P':
+    return ParseTextLine('p', pos, bytesLeft);
+  case 'o':
+  case 'O':
+    return ParseOriginLine(pos, bytesLeft);
+  case 'c':
+  case 'C':
+    return ParseConnectionLine(pos, bytesLeft);
+  case 'b':
+  case 'B':
+    return ParseBandwidthLine(pos, bytesLeft);
+  case 't':
+  case 'T':
+    return ParseTimeLine(pos, bytesLeft);
+  case 'm':
+  case 'M':
+    return ParseMediaLine(pos, bytesLeft, nulHint);
+  case 'a':
+  case 'A':
+    return ParseAttributeLine(pos, bytesLeft);
+  default:
+    return kUnknownLine;
+  }
+}
+
 int32_t CSdpDocument::ParseText(char* text, uint32_t* bytesLeft) {
   if (!text || !bytesLeft || *bytesLeft == 0) return px::kSdpNothingParsed;
   char* pos = text;
@@ -87,61 +194,8 @@ int32_t CSdpDocument::ParseText(char* text, uint32_t* bytesLeft) {
   }
 }
 
-int32_t CSdpDocument::DispatchLine(char** pos, uint32_t* bytesLeft, const char** nulHint) {
-  // The type letter and its '=' must both lie inside the text.
-  if (*bytesLeft < 2 || (*pos)[1] != '=') return kUnknownLine;
-  const char type = px::AsciiLower((*pos)[0]);
-  switch (type) {
-  case 'v':
-  case 's':
-  case 'i':
-  case 'u':
-  case 'e':
-  case 'p':
-    return ParseTextLine(type, pos, bytesLeft);
-  case 'o':
-    return ParseOriginLine(pos, bytesLeft);
-  case 'c':
-    return ParseConnectionLine(pos, bytesLeft);
-  case 'b':
-    return ParseBandwidthLine(pos, bytesLeft);
-  case 't':
-    return ParseTimeLine(pos, bytesLeft);
-  case 'm':
-    return ParseMediaLine(pos, bytesLeft, nulHint);
-  case 'a':
-    return ParseAttributeLine(pos, bytesLeft);
-  default:
-    return kUnknownLine;
-  }
-}
-
-int32_t CSdpDocument::ParseTextLine(char type, char** pos, uint32_t* bytesLeft) {
-  px::Advance(pos, bytesLeft, 2);
-  char* value = nullptr;
-  uint32_t len = 0;
-  px::ReadToken(pos, bytesLeft, '\n', &value, &len);
-  if (len == 0) return px::kSdpMalformed;
-  if (*bytesLeft != 0) {
-    **pos = '\0';
-    px::Advance(pos, bytesLeft, 1);
-  }
-
-  // Every value is measured by its counted length: a NUL inside it is text
-  // like any other byte here, so a trailing CR is found even behind one.
-  const char last = value[len - 1];
-  switch (type) {
-  case 'v':
-    m_version = px::ParseDecimal32(value, len);
-    return px::kSdpOk;
-  case 's': {
-    const size_t n = (last == '\r' || last == '\n') ? len - 1 : len;
-    FreeText(m_sessionName);
-    m_sessionName = px::CopyText(&m_arena, *this, value, n);
-    return m_sessionName ? px::kSdpOk : px::kSdpOutOfMemory;
-  }
-  case 'i':
-  case 'u': {
+int32_t CSdpDocument::ParseOtherTextLine(char type, const char* value, uint32_t len) {
+  if (type == 'i' || type == 'u') {
     // Both keep only the text before the first CR (a stray CR cuts the line).
     const void* cr = std::memchr(value, '\r', len);
     const size_t n = cr ? static_cast<size_t>(static_cast<const char*>(cr) - value) : len;
@@ -150,15 +204,13 @@ int32_t CSdpDocument::ParseTextLine(char type, char** pos, uint32_t* bytesLeft) 
     member = px::CopyText(&m_arena, *this, value, n);
     return member ? px::kSdpOk : px::kSdpOutOfMemory;
   }
-  default: { // 'e', 'p'
-    const size_t n = last == '\r' ? len - 1 : len;
-    char* copy = px::CopyText(&m_arena, *this, value, n);
-    if (!copy) return px::kSdpOutOfMemory;
-    // A copy the list cannot take stays with the arena, like the rest.
-    if (!px::TryAppend(type == 'e' ? m_emails : m_phones, copy)) return px::kSdpOutOfMemory;
-    return px::kSdpOk;
-  }
-  }
+  // 'e', 'p'
+  const size_t n = value[len - 1] == '\r' ? len - 1 : len;
+  char* copy = px::CopyText(&m_arena, *this, value, n);
+  if (!copy) return px::kSdpOutOfMemory;
+  // A copy the list cannot take stays with the arena, like the rest.
+  if (!px::TryAppend(type == 'e' ? m_emails : m_phones, copy)) return px::kSdpOutOfMemory;
+  return px::kSdpOk;
 }
 
 int32_t CSdpDocument::ParseOriginLine(char** pos, uint32_t* bytesLeft) {
@@ -173,28 +225,10 @@ int32_t CSdpDocument::ParseBandwidthLine(char** pos, uint32_t* bytesLeft) {
   return AppendField(m_bandwidths, CSdpBandwidthField::Create(*this, pos, bytesLeft, &m_arena));
 }
 
-int32_t CSdpDocument::ParseTimeLine(char** pos, uint32_t* bytesLeft) {
-  // The time field also takes the r= and z= lines that follow its t= line.
-  return AppendField(m_times, CSdpTimeField::Create(*this, pos, bytesLeft, &m_arena));
-}
-
 int32_t CSdpDocument::ParseMediaLine(char** pos, uint32_t* bytesLeft, const char** nulHint) {
   // The section takes every line up to the next m= or v= line.
   CSdpMediaDescriptor* media =
       CSdpMediaDescriptor::Create(*this, pos, bytesLeft, nulHint, &m_arena);
   if (media) media->SetTrackIndex(static_cast<int32_t>(m_media.size()));
   return AppendField(m_media, media, kFirstMediaRoom);
-}
-
-int32_t CSdpDocument::ParseAttributeLine(char** pos, uint32_t* bytesLeft) {
-  const int32_t result =
-      AppendField(m_attributes, CSdpAttributeField::Create(*this, pos, bytesLeft, &m_arena),
-                  kFirstAttributeRoom);
-  // The field leaves the cursor on the CR of a CR LF line end. The loop
-  // would take that CR for a line of its own and skip it up to the line
-  // feed; stepping over it here comes to the same.
-  if (result == px::kSdpOk && *bytesLeft >= 2 && (*pos)[0] == '\r' && (*pos)[1] == '\n') {
-    px::Advance(pos, bytesLeft, 1);
-  }
-  return result;
 }

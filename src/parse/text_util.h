@@ -8,6 +8,7 @@
 
 #include "frame/alloc_hooks.h"
 #include "frame/sdp_arena.h"
+#include "parse/copy_bytes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +52,28 @@ template <size_t N> inline bool StartsWithNoCase(const char* p, size_t n, const 
     diff |= IsAsciiLetter(word[i]) ? ((c | 0x20u) ^ (w | 0x20u)) : (c ^ w);
   }
   return diff == 0;
+}
+
+// 4 when the six bytes at p spell "IN IP4", 6 when they spell "IN IP6" (the
+// letters in any case, one space after IN), else 0: the net and address
+// types of nearly every o= and c= line, told by one compare; with
+// kSpaceAfter, a space must follow them as well. The caller's text holds at
+// least 8 bytes from p.
+template <bool kSpaceAfter = false> inline int InternetTypesAt(const char* p) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  // Bit 5 set in the four letters' bytes folds their case; the spaces and
+  // the digit are compared as they are.
+  constexpr uint64_t kMask = kSpaceAfter ? 0xFFFFFFFFFFFFFFull : 0xFFFFFFFFFFFFull;
+  constexpr uint64_t kSpace = kSpaceAfter ? 0x20000000000000ull : 0;
+  const uint64_t folded = (w | 0x2020002020ull) & kMask;
+  if (folded == (0x347069206e69ull | kSpace)) return 4; // "in ip4"
+  if (folded == (0x367069206e69ull | kSpace)) return 6; // "in ip6"
+#else
+  (void)p;
+#endif
+  return 0;
 }
 
 // The high bit of every byte of v that is zero. Above the lowest zero byte
@@ -242,34 +265,58 @@ inline int32_t ParseDecimal32(const char* p, size_t n) {
 inline int64_t ParseDecimal64(const char* text) { return ParseDecimal64(text, std::strlen(text)); }
 inline int32_t ParseDecimal32(const char* text) { return ParseDecimal32(text, std::strlen(text)); }
 
-template <size_t N> inline void CopyLineChunk(char* dst, const char* src) {
-  char chunk[N];
-  std::memcpy(chunk, src, N);
-  std::memcpy(dst, chunk, N);
+#if defined(__SSE2__) && defined(__x86_64__)
+// The inverse of 5 to the k-th power modulo 2 to the 64th (5^k is odd): a
+// multiple of 5^k times it is the quotient, exactly.
+constexpr uint64_t InverseOfPowerOf5(unsigned k) {
+  uint64_t p = 1;
+  for (unsigned i = 0; i < k; ++i)
+    p *= 5;
+  uint64_t x = p; // right in the lowest three bits; each step doubles them
+  for (int i = 0; i < 5; ++i)
+    x *= 2 - p * x;
+  return x;
 }
+#endif
 
-// Copies n bytes between blocks that do not overlap, in moves of 16 bytes
-// whose last one overlaps the one before it, or two overlapping moves of 2,
-// 4 or 8 bytes: a line's text is short, and the loop costs less than a call.
-// Every byte read lies among the n at src and every byte written among the n
-// at dst.
-inline void CopyLineBytes(char* dst, const char* src, size_t n) {
-  if (n >= 16) {
-    for (size_t i = 16; i < n; i += 16)
-      CopyLineChunk<16>(dst + i - 16, src + i - 16);
-    CopyLineChunk<16>(dst + n - 16, src + n - 16);
-  } else if (n >= 8) {
-    CopyLineChunk<8>(dst, src);
-    CopyLineChunk<8>(dst + n - 8, src + n - 8);
-  } else if (n >= 4) {
-    CopyLineChunk<4>(dst, src);
-    CopyLineChunk<4>(dst + n - 4, src + n - 4);
-  } else if (n >= 2) {
-    CopyLineChunk<2>(dst, src);
-    CopyLineChunk<2>(dst + n - 2, src + n - 2);
-  } else if (n == 1) {
-    dst[0] = src[0];
+// ParseDecimal64 of the n bytes at p for a caller whose text goes on to end:
+// a token of 3 to 16 digits with 16 bytes of text from its start (a session
+// id or version, an NTP time) is converted in one vector pass instead of a
+// digit at a time. Any other token is left to ParseDecimal64.
+inline int64_t ParseDecimal64Wide(const char* p, size_t n, const char* end) {
+#if defined(__SSE2__) && defined(__x86_64__)
+  if (n >= 3 && n <= 16 && end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // The digits' values, and 0 in the lanes from n on.
+    const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i inToken = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(n)), lane);
+    const __m128i d = _mm_and_si128(_mm_sub_epi8(v, _mm_set1_epi8('0')), inToken);
+    const __m128i nine = _mm_set1_epi8(9);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(d, nine), nine)) == 0xFFFF) {
+      // Pairs, then quads, then two halves of eight digits: the value of the
+      // 16 lanes, that is the token's value times 10^(16 - n).
+      const __m128i pairs =
+          _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(d, _mm_set1_epi16(0xFF)), _mm_set1_epi16(10)),
+                        _mm_srli_epi16(d, 8));
+      const __m128i quads = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064)); // 100, 1
+      const __m128i halves = _mm_madd_epi16(_mm_packs_epi32(quads, quads),
+                                            _mm_set1_epi32(0x00012710)); // 10000, 1
+      const uint64_t both = static_cast<uint64_t>(_mm_cvtsi128_si64(halves));
+      const uint64_t scaled = (both & 0xFFFFFFFFu) * 100000000u + (both >> 32);
+      // Dividing by 10^k: by 2^k with a shift, then by 5^k with its inverse.
+      static constexpr uint64_t kInverse[14] = {
+          InverseOfPowerOf5(0),  InverseOfPowerOf5(1), InverseOfPowerOf5(2),  InverseOfPowerOf5(3),
+          InverseOfPowerOf5(4),  InverseOfPowerOf5(5), InverseOfPowerOf5(6),  InverseOfPowerOf5(7),
+          InverseOfPowerOf5(8),  InverseOfPowerOf5(9), InverseOfPowerOf5(10), InverseOfPowerOf5(11),
+          InverseOfPowerOf5(12), InverseOfPowerOf5(13)};
+      const unsigned k = static_cast<unsigned>(16 - n);
+      return static_cast<int64_t>((scaled >> k) * kInverse[k]);
+    }
   }
+#else
+  (void)end;
+#endif
+  return ParseDecimal64(p, n);
 }
 
 // A zero-terminated copy of the n bytes at p (NUL bytes inside are copied as
@@ -283,10 +330,10 @@ inline char* CopyText(SdpArena* arena, const SdpAllocHooks& hooks, const char* p
   if (n == static_cast<size_t>(-1)) return nullptr;
   char* copy = static_cast<char*>(arena->Allocate(n + 1));
   if (!copy) return nullptr;
-  // Most texts are a few words of a line; the whole description's copy is
-  // better left to memcpy.
+  // A value or a name is copied without a call; a long text such as the
+  // whole description goes to memcpy.
   if (n <= 64) {
-    CopyLineBytes(copy, p, n);
+    CopyBytesInline(copy, p, n);
   } else {
     std::memcpy(copy, p, n);
   }

@@ -53,6 +53,25 @@ TEST(AttributeField, ParsesLine) {
       {"a=", "", 2},
       {"a=  \r\nb=1", R"(""=null)", 4}, // the next line is not touched
       {"a= \t", R"(""=null)", 4},
+      // One pair, and lines that look like one: names and values on either
+      // side of 16 bytes, a quote after either separator, fmtp names, a
+      // first '=' elsewhere, a blank before the name.
+      {"a=abcdefghijklmno:v\r\n", R"("abcdefghijklmno"="v")", 19},
+      {"a=abcdefghijklmnop:v\r\n", R"("abcdefghijklmnop"="v")", 20},
+      {"a=abcdefghijklmnopqrstu:v\r\n", R"("abcdefghijklmnopqrstu"="v")", 25},
+      {"a=abcdefghijklmnopqrstuvwxyz", R"("abcdefghijklmnopqrstuvwxyz"=null)", 28},
+      {"a=x:abcdefghijklmnopqrstuvwxyz0123456789\r\n",
+       R"("x"="abcdefghijklmnopqrstuvwxyz0123456789")", 40},
+      {"a=x:y", R"("x"="y")", 5},
+      {"a=x: \r\n", R"("x"=" ")", 5},
+      {"a=x=\"q\"\r\n", R"("x"=""q"")", 7},
+      {"a=x:\"q\" \r\n", "\"x\"=\"\"q\" \r\n\"", 10},
+      {"a=fmtp\r\n", R"("fmtp"=null)", 6},
+      {"a=fmtpx:1;2\r\n", R"("fmtpx"="1"|"2"=null)", 11},
+      {"a=fmt:1;2\r\n", R"("fmt"="1;2")", 9},
+      {"=a=x:y\r\n", R"("a"="x:y")", 6},
+      {"ab=x:y\r\n", R"("x"="y")", 6},
+      {"a=\fx:y\r\n", R"("x"="y")", 6},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -62,6 +81,15 @@ TEST(AttributeField, ParsesLine) {
     EXPECT_EQ(c.consumed, t.Consumed());
     EXPECT_TRUE(t.EndKept(static_cast<uint32_t>(std::string(c.line).size())));
     EXPECT_EQ(c.pairs, Summary(f));
+    // The factories read the line as Parse does, without an arena too.
+    Text h(c.line);
+    CSdpAttributeField* made = CSdpAttributeField::Create(nullptr, &h.pos, &h.left);
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(c.consumed, h.Consumed());
+    EXPECT_EQ(c.pairs, Summary(*made));
+    px::DestroyObject(made);
+    fieldtest::ExpectArenaFactoryAgrees<CSdpAttributeField>(c.line, 1, c.consumed, c.pairs,
+                                                            Summary);
   }
 }
 

@@ -68,6 +68,20 @@ TEST(ConnectionField, ParsesLine) {
       {"c=IN IP4\na=b/1\n", 0, 1, 2, nullptr, 0, 0, 0},
       {"c=IN\nIP4 1.2.3.4\n", 0, 1, 2, nullptr, 0, 0, 0},
       {"c=IN IP4 1.2.3.4\n5/6\n", 1, 0, 0, "1.2.3.4", 0, 0, 17},
+      // "IN IP4 " or "IN IP6 " and an address of up to 15 bytes that a '/',
+      // a line feed or a CR and a line feed end, with 24 bytes of text and
+      // more; and lines just outside that.
+      {"c=IN IP4 123.123.123.123\r\nv=0", 1, 0, 0, "123.123.123.123", 0, 0, 26},
+      {"c=IN IP4 123.123.123.1234\r\nv=0", 1, 0, 0, "123.123.123.1234", 0, 0, 27},
+      {"c=in Ip6 ::1/5/2\nabcdefghijklmn", 1, 0, 1, "::1", 5, 2, 17},
+      {"c=IN IP4 1.2.3.4\rb/1/2\r\nabcdefgh", 1, 0, 0, "1.2.3.4", 1, 2, 24},
+      {"c=IN IP4 1.2.3.4\r\r\nabcdefghijkl", 1, 0, 0, "1.2.3.4", 0, 0, 19},
+      {"c=IN IP4 1.2.3.4 /9\nabcdefghijklm", 1, 0, 0, "1.2.3.4", 9, 0, 20},
+      {"c=IN IP4 1.2.3.4\r\nabcdefg", 1, 0, 0, "1.2.3.4", 0, 0, 18},
+      {"c=IN IP4 1.2.3.4\r\nabcdefgh", 1, 0, 0, "1.2.3.4", 0, 0, 18},
+      {"c=IN IP4 \nabcdefghijklmnopqrstu", 0, 1, 2, nullptr, 0, 0, 0},
+      {"c=IN IP4 /3\nabcdefghijklmnopqrst", 0, 1, 2, nullptr, 0, 0, 0},
+      {"c=IN\tIP4 1.2.3.4\r\nabcdefghij", 0, 1, 2, nullptr, 0, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -81,6 +95,8 @@ TEST(ConnectionField, ParsesLine) {
     EXPECT_EQ(Str(c.address), Str(f.GetAddress()));
     EXPECT_EQ(c.ttl, f.GetTtl());
     EXPECT_EQ(c.num, f.GetNumAddresses());
+    fieldtest::ExpectArenaFactoryAgrees<CSdpConnectionField>(c.line, c.rc, c.consumed, Summary(f),
+                                                             Summary);
   }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "frame/alloc_hooks.h"
+#include "frame/sdp_arena.h"
 #include "support/alloc_host.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,32 @@ template <class T, class Summary> void SweepPrefixes(const std::string& line, Su
       EXPECT_EQ(0u, alone.Consumed());
     } else {
       EXPECT_EQ(summary(a), summary(b));
+    }
+  }
+}
+
+// The factory that a document's parse uses, in an arena (once with room in
+// its block and once with the block full), reads text as Parse did: rc 1
+// gives a field whose summary is parsed and a cursor moved by consumed, any
+// other rc no field and the cursor untouched.
+template <class T, class Summary>
+void ExpectArenaFactoryAgrees(const std::string& text, int32_t rc, uint32_t consumed,
+                              const std::string& parsed, Summary summary) {
+  const px::SdpAllocHooks hooks = px::ResolveAllocHooks(nullptr);
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full ? "block full" : "room in the block");
+    px::SdpArena arena(hooks);
+    ASSERT_NE(nullptr, arena.Allocate(16)); // the field does not open the block
+    while (full && arena.AllocateFromCurrentBlock(16)) {
+    }
+    Text t(text);
+    T* field = T::Create(hooks, &t.pos, &t.left, &arena);
+    ASSERT_EQ(rc == 1, field != nullptr);
+    EXPECT_EQ(rc == 1 ? consumed : 0u, t.Consumed());
+    EXPECT_TRUE(t.EndKept(static_cast<uint32_t>(text.size())));
+    if (field) {
+      EXPECT_EQ(parsed, summary(*field));
+      px::DestroyObject(field);
     }
   }
 }

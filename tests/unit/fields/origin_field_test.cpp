@@ -21,6 +21,14 @@ std::string Summary(const CSdpOriginField& f) {
          std::to_string(f.GetAddrType()) + " " + Str(f.GetAddress());
 }
 
+// Summary and the raw line.
+std::string SummaryWithRaw(const CSdpOriginField& f) {
+  char raw[128];
+  uint32_t size = sizeof raw;
+  const int32_t rc = const_cast<CSdpOriginField&>(f).GetRawLine(raw, &size);
+  return Summary(f) + " " + std::to_string(rc) + ":" + std::string(raw, rc == 1 ? size : 0);
+}
+
 TEST(OriginField, ParsesTokens) {
   const int64_t kMax = std::numeric_limits<int64_t>::max();
   const struct {
@@ -58,6 +66,33 @@ TEST(OriginField, ParsesTokens) {
        "h", 52},
       {"o=\nv=0", 0, nullptr, 0, 0, 0, nullptr, 0},
       {"o=", 0, nullptr, 0, 0, 0, nullptr, 0},
+      // The line feed at the end of the first 64 bytes of the value, and
+      // after them.
+      {"o=u 1234567890 2345678901 IN IP4 abcdefghijklmnopqrstuvwxyzabcd\r\nv=0", 1, "u", 1234567890,
+       2345678901, 0, "abcdefghijklmnopqrstuvwxyzabcd", 65},
+      {"o=u 1234567890 2345678901 IN IP4 abcdefghijklmnopqrstuvwxyzabcde\r\nv=0", 1, "u",
+       1234567890, 2345678901, 0, "abcdefghijklmnopqrstuvwxyzabcde", 66},
+      {"o=u 1234567890 2345678901 IN IP4 abcdefghijklmnopqrstuvwxyzabcdef\r\nv=0", 1, "u",
+       1234567890, 2345678901, 0, "abcdefghijklmnopqrstuvwxyzabcdef", 67},
+      // Numbers of 3 to 16 digits with 16 bytes of text behind their start,
+      // and others.
+      {"o=- 123 4567890123456789 IN IP4 host\r\nv=0\r\ns=abcdefghijklmnop\r\n", 1, "-", 123,
+       4567890123456789, 0, "host", 38},
+      {"o=- 12345678901234567 1234567890123456 IN IP4 host\r\nv=0\r\ns=abcdefghijklmnop\r\n", 1,
+       "-", 12345678901234567, 1234567890123456, 0, "host", 52},
+      {"o=- 12a45 12 IN IP4 host.example.com\r\nv=0\r\ns=abcdefghijklmnop\r\n", 1, "-", 12, 12, 0,
+       "host.example.com", 38},
+      {"o=- 999 -12 IN IP4 h\r\nv=0\r\ns=abcdefghijklmnopqrstuvwxyz\r\n", 1, "-", 999, -12, 0, "h",
+       22},
+      {"o=- 1 123 IN IP4 h\r\n", 1, "-", 1, 123, 0, "h", 20},
+      // Types other than "IN IP4" and "IN IP6" with one space between.
+      {"o=- 1 2 IN\tIP4 h\r\nv=0\r\ns=abcdefghijklmnopqrstuvwxyz\r\n", 1, "-", 1, 2, 0, "h", 18},
+      {"o=- 1 2 in Ip6 ::1\r\nv=0\r\ns=abcdefghijklmnopqrstuvwxyz\r\n", 1, "-", 1, 2, 1, "::1", 20},
+      {"o=- 1 2 IN IP4x h\r\nv=0\r\ns=abcdefghijklmnopqrstuvwxyz\r\n", 1, "-", 1, 2, 0, "h", 19},
+      {"o=- 1 2 INX IP6 h\r\nv=0\r\ns=abcdefghijklmnopqrstuvwxyz\r\n", 1, "-", 1, 2, 1, "h", 19},
+      {"o=- 1 2 IN IP4", 1, "-", 1, 2, 0, "", 14},
+      {"o=- 1 2 IN\r\nv=0\r\ns=abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz\r\n", 1, "-", 1,
+       2, 0, "", 12},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -72,6 +107,8 @@ TEST(OriginField, ParsesTokens) {
     EXPECT_EQ(0, f.GetNetType());
     EXPECT_EQ(c.addrType, f.GetAddrType());
     EXPECT_EQ(Str(c.address), Str(f.GetAddress()));
+    fieldtest::ExpectArenaFactoryAgrees<CSdpOriginField>(c.line, c.rc, c.consumed,
+                                                         SummaryWithRaw(f), SummaryWithRaw);
   }
 }
 

@@ -51,6 +51,14 @@ TEST(TimeField, ParsesLineAndFollowOnLines) {
       {"t=1 2\n \tr=1 2 3", 1, "1 2 R1,3", 15},
       {"t=1 2\nr", 1, "1 2", 6}, // one byte left: no follow-on line
       {"t=1 2\na=r=1", 1, "1 2", 6},
+      // Times of one digit, and others, in the first 16 bytes of a text.
+      {"t=0 0\r\nabcdefghijklmnop", 1, "0 0", 7},
+      {"t=05 5x\r\nabcdefghijklmnop", 1, "5 5", 9},
+      {"t=0x 1\nabcdefghijklmnop", 1, "0 1", 7},
+      {"t=abcdefghijklmnopq 1\r\n", 1, "0 1", 23},
+      {"t=1 2\r\nr=7d 1h 0 25h\r\nz=2882844526 -1h 2898848070 0\r\nabcdefghijklmnop", 1,
+       "1 2 R604800,0,90000 Z2", 53},
+      {"t=1 2\r\nr=000000000000000007d 1 99999999999999999999h\r\n", 1, "1 2 R604800,-3600", 54},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -60,6 +68,8 @@ TEST(TimeField, ParsesLineAndFollowOnLines) {
     EXPECT_EQ(c.consumed, t.Consumed());
     EXPECT_TRUE(t.EndKept(static_cast<uint32_t>(std::string(c.text).size())));
     EXPECT_EQ(c.summary, Summary(f));
+    fieldtest::ExpectArenaFactoryAgrees<CSdpTimeField>(c.text, c.rc, c.consumed, c.summary,
+                                                       Summary);
   }
 }
 

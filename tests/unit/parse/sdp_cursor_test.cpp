@@ -70,6 +70,10 @@ TEST(ParseTypedTime, UnitsSignsAndWhiteSpace) {
       {"9\t3d", 777600},
       {"-+1h", 0},
       {"00000000000000000007m", 420},
+      // The most digits read as they are found, and one more.
+      {"123456789012345678d", 4448496062545745152},
+      {"1234567890123456789d", 7591472478039125888},
+      {"7Z", 7},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -150,10 +154,17 @@ TEST(TextUtil, DecimalConversionsAgreeWithStrtoll) {
             text.insert(head.size() + at, stop);
             const size_t spans[] = {text.size(), head.size() + at,
                                     text.size() ? text.size() - 1 : 0};
+            // The wide conversion may look at 16 bytes: digits follow the
+            // span, which must not count.
+            const std::string padded = text + std::string(16, '7');
             for (size_t n : spans) {
               const std::string span = text.substr(0, n);
               if (ReferenceDecimal(span, false) != px::ParseDecimal64(text.data(), n) ||
-                  ReferenceDecimal(span, true) != px::ParseDecimal32(text.data(), n)) {
+                  ReferenceDecimal(span, true) != px::ParseDecimal32(text.data(), n) ||
+                  ReferenceDecimal(span, false) !=
+                      px::ParseDecimal64Wide(padded.data(), n, padded.data() + padded.size()) ||
+                  ReferenceDecimal(span, false) !=
+                      px::ParseDecimal64Wide(text.data(), n, text.data() + text.size())) {
                 failures.push_back(text + " @" + std::to_string(n));
               }
             }
