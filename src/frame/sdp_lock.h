@@ -51,9 +51,16 @@ private:
   pthread_mutex_t m_mutex = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
 };
 
+// A lock that is not held keeps no resource of the system: an object whose
+// other members own nothing either may be left to the storage that holds it
+// without its destructor.
+constexpr bool kSdpLockHoldsNothingWhenFree = true;
+
 #else
 
 using SdpLock = boost::recursive_mutex;
+
+constexpr bool kSdpLockHoldsNothingWhenFree = false;
 
 #endif
 

@@ -85,6 +85,13 @@ public:
   // px::SdpArena); DestroyObject then leaves the storage to the arena.
   bool m_sharedStorage = false;
 
+  // True for a section that its document's parse made in the arena and that
+  // owns nothing outside it: every object, text and list of it is in the
+  // arena (it has no key or bandwidth field, which keep texts of their own),
+  // and its lock holds nothing while free. Nothing changes a parsed section,
+  // so its document may leave it to the arena without its destructor.
+  bool LeavesAllToArena() const { return m_leavesAllToArena; }
+
   // Unlocked reads of what the queries answer, for a caller that holds
   // GetLock() across a whole walk (the encoder's writer, for one section).
   int32_t MediaTypeUnlocked() const { return m_mediaType; }
@@ -220,6 +227,7 @@ private:
 
   // The arena the objects of a running parse go to (null: their own blocks).
   px::SdpArena* m_parseArena = nullptr;
+  bool m_leavesAllToArena = false; // see LeavesAllToArena
   // The parse copied the media name, protocol text and information, and
   // built the codec configuration, in the arena; they go with it. (Only the
   // media encoder replaces such members, and only in sections it made.)

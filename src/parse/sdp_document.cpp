@@ -42,7 +42,14 @@ CSdpDocument::CSdpDocument(const px::SdpAllocHooks& hooks)
       m_bandwidths(px::SdpAllocator<CSdpBandwidthField*>(hooks, &m_arena)) {}
 
 CSdpDocument::~CSdpDocument() {
-  DestroyAll(m_media);
+  // The sections of a large description are most of its tree: as parsed,
+  // they are left to the arena unseen when none of them owns anything
+  // outside it.
+  if (m_asParsed && !m_sectionsOwnMore) {
+    m_media.clear();
+  } else {
+    DestroyAll(m_media);
+  }
   DestroyAll(m_bandwidths);
   DestroyAll(m_times); // a time field keeps its r= and z= lists in blocks of their own
   px::DestroyObject(m_key);

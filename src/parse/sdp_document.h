@@ -233,6 +233,10 @@ private:
   // nothing outside it, so the destructor leaves them to the arena without
   // freeing them or running their destructors.
   bool m_asParsed = false;
+  // Set when a section of the parse owns something outside the arena; while
+  // the document is as parsed and this is clear, the destructor leaves the
+  // sections to the arena as well (see CSdpMediaDescriptor::LeavesAllToArena).
+  bool m_sectionsOwnMore = false;
 
   // What every setter holds: the lock, and the document no longer counts as
   // parsed (cleared under the lock, since setters may run on any thread).

@@ -229,6 +229,9 @@ int32_t CSdpDocument::ParseMediaLine(char** pos, uint32_t* bytesLeft, const char
   // The section takes every line up to the next m= or v= line.
   CSdpMediaDescriptor* media =
       CSdpMediaDescriptor::Create(*this, pos, bytesLeft, nulHint, &m_arena);
-  if (media) media->SetTrackIndex(static_cast<int32_t>(m_media.size()));
+  if (media) {
+    media->SetTrackIndex(static_cast<int32_t>(m_media.size()));
+    if (!media->LeavesAllToArena()) m_sectionsOwnMore = true;
+  }
   return AppendField(m_media, media, kFirstMediaRoom);
 }
