@@ -158,19 +158,8 @@ CSdpAttributeField* CSdpAttributeField::Create(px::SdpResourceCallback getRc, ch
 
 [[gnu::always_inline]] inline void
 CSdpAttributeField::FillOnePair(void* tail, const char* name, uint32_t nameLen, uint32_t lineLen) {
-  // The block holds the one pair record and the copy of the line from the
-  // name to the end of the value: the layout SdpPairBlock gives one pair.
-  const bool hasValue = lineLen > nameLen + 1;
-  const size_t textLen = hasValue ? lineLen : nameLen;
-  px::SdpPair* pair = static_cast<px::SdpPair*>(tail);
-  char* text = static_cast<char*>(tail) + sizeof(px::SdpPair);
-  // The new list adopts the record first: it is known to be empty then.
-  m_pairs.Adopt(pair, 1, nullptr);
+  m_pairs.AdoptOnePairLine(tail, name, nameLen, lineLen);
   m_parsed = true;
-  *pair = px::SdpPair{text, hasValue ? text + nameLen + 1 : nullptr, nameLen, false};
-  px::CopyBytesInline(text, name, textLen);
-  text[textLen] = '\0';
-  text[nameLen] = '\0'; // over the separator, when there is a value
 }
 
 CSdpAttributeField* CSdpAttributeField::CreateOnePair(const px::SdpAllocHooks& hooks, char** pos,

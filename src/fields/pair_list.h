@@ -12,6 +12,7 @@
 #pragma once
 
 #include "frame/alloc_hooks.h"
+#include "parse/copy_bytes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -86,6 +87,23 @@ public:
     m_items = items;
     m_count = static_cast<uint32_t>(count);
     m_capacity = static_cast<uint32_t>(count);
+  }
+  // For a list that has never held a pair: the one pair of a line, written
+  // into tail (its owner's, room for the record and lineLen + 1 bytes) as
+  // SdpPairBlock lays one pair out: the record, then the copy of the line
+  // from the name (nameLen bytes) to the end of the value after its
+  // separator, each ended by a NUL. A line of nameLen + 1 bytes or fewer
+  // gives a pair without value.
+  void AdoptOnePairLine(void* tail, const char* name, uint32_t nameLen, uint32_t lineLen) {
+    const bool hasValue = lineLen > nameLen + 1;
+    const uint32_t textLen = hasValue ? lineLen : nameLen;
+    SdpPair* pair = static_cast<SdpPair*>(tail);
+    char* text = static_cast<char*>(tail) + sizeof(SdpPair);
+    AdoptIntoEmpty(pair, 1);
+    *pair = SdpPair{text, hasValue ? text + nameLen + 1 : nullptr, nameLen, false};
+    CopyBytesInline(text, name, textLen);
+    text[textLen] = '\0';
+    text[nameLen] = '\0'; // over the separator, when there is a value
   }
 
 private:

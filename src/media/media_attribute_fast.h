@@ -156,17 +156,9 @@ CSdpMediaAttributeField::TryCreateOnePair(const px::SdpAllocHooks& hooks, px::Sd
 }
 
 // Records the one pair of a line and the copy of its text in the field's
-// tail: the layout SdpPairBlock gives one pair.
+// tail.
 inline void CSdpMediaAttributeField::FillOne(void* tail, const char* name, uint32_t nameLen,
                                              uint32_t lineLen) {
-  const bool hasValue = lineLen > nameLen + 1;
-  const uint32_t textLen = hasValue ? lineLen : nameLen;
-  px::SdpPair* pair = static_cast<px::SdpPair*>(tail);
-  char* text = static_cast<char*>(tail) + sizeof(px::SdpPair);
-  m_pairs.AdoptIntoEmpty(pair, 1);
+  m_pairs.AdoptOnePairLine(tail, name, nameLen, lineLen);
   m_parsed = true;
-  *pair = px::SdpPair{text, hasValue ? text + nameLen + 1 : nullptr, nameLen, false};
-  px::CopyBytesInline(text, name, textLen);
-  text[textLen] = '\0';
-  text[nameLen] = '\0'; // over the separator, when there is a value
 }

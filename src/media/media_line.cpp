@@ -10,6 +10,7 @@
 
 #include "parse/sdp_cursor.h"
 #include "parse/sdp_results.h"
+#include "parse/copy_bytes.h"
 #include "parse/text_util.h"
 
 #include <cstring>
@@ -581,31 +582,6 @@ inline const ProtocolCodes* KnownProtocolCodes(const char* text, size_t len) {
   }
 }
 
-// Copies n bytes (n < 16) between blocks that do not overlap, in two moves
-// of 8, 4 or 2 bytes that overlap each other: a media name or protocol is
-// short, and the moves cost less than a call. Every byte read lies among
-// the n at src and every byte written among the n at dst.
-template <size_t N> inline void MoveChunk(char* dst, const char* src) {
-  char chunk[N];
-  std::memcpy(chunk, src, N);
-  std::memcpy(dst, chunk, N);
-}
-
-inline void CopyShortText(char* dst, const char* src, size_t n) {
-  if (n >= 8) {
-    MoveChunk<8>(dst, src);
-    MoveChunk<8>(dst + n - 8, src + n - 8);
-  } else if (n >= 4) {
-    MoveChunk<4>(dst, src);
-    MoveChunk<4>(dst + n - 4, src + n - 4);
-  } else if (n >= 2) {
-    MoveChunk<2>(dst, src);
-    MoveChunk<2>(dst + n - 2, src + n - 2);
-  } else if (n == 1) {
-    dst[0] = src[0];
-  }
-}
-
 } // namespace
 
 int32_t CSdpMediaDescriptor::ParseMediaLine(char** pos, uint32_t* bytesLeft) {
@@ -618,7 +594,7 @@ int32_t CSdpMediaDescriptor::ParseMediaLine(char** pos, uint32_t* bytesLeft) {
     if (!m_parseArena || field.len >= 16) return ReplaceParsedText(member, field.text, field.len);
     char* copy = static_cast<char*>(m_parseArena->Allocate(field.len + 1));
     if (!copy) return false;
-    CopyShortText(copy, field.text, field.len);
+    px::CopyBytesInline(copy, field.text, field.len);
     copy[field.len] = '\0';
     *member = copy; // the earlier text, if any, is in the arena too
     return true;
