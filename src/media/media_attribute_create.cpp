@@ -39,16 +39,8 @@ template <bool kValue>
 #if defined(__SSE2__)
   for (; i + 16 <= n; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i line = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()),
-                                                   _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
-                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
-    const __m128i other = kValue
-                              ? _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
-                                                          _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
-                                             _mm_cmpeq_epi8(v, _mm_set1_epi8(';')))
-                              : _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(':')),
-                                             _mm_cmpeq_epi8(v, _mm_set1_epi8('=')));
-    const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(line, other)));
+    const __m128i other = kValue ? ParamStopMask(v) : SeparatorMask(v);
+    const unsigned stops = LaneBits(_mm_or_si128(LineStopMask(v), other));
     if (stops != 0) return i + static_cast<uint32_t>(__builtin_ctz(stops));
   }
   for (; i < n; ++i) {
@@ -88,12 +80,8 @@ struct FmtpPairEnds {
 #if defined(__SSE2__)
   if (i + 16 <= n) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const unsigned line = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()),
-                                                    _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
-                                       _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
-    const unsigned seps = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
-        _mm_cmpeq_epi8(v, _mm_set1_epi8(':')), _mm_cmpeq_epi8(v, _mm_set1_epi8('=')))));
+    const unsigned line = LineStopBits(v);
+    const unsigned seps = LaneBits(SeparatorMask(v));
     const unsigned names = line | seps;
     if (names == 0) {
       name = FmtpStopFrom<false>(p, i + 16, n);
@@ -101,10 +89,7 @@ struct FmtpPairEnds {
       const unsigned at = static_cast<unsigned>(__builtin_ctz(names));
       name = i + at;
       if (!((seps >> at) & 1u)) return FmtpPairEnds{name, name, name};
-      const unsigned stops = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
-                                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
-                                         _mm_cmpeq_epi8(v, _mm_set1_epi8(';')))));
+      const unsigned stops = LaneBits(ParamStopMask(v));
       // The value stops after the separator (bit 15 at most is the
       // separator's, so the shift stays within the word).
       const unsigned after = (line | stops) & ~((2u << at) - 1u);

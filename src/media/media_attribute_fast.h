@@ -31,12 +31,24 @@ inline bool IsFmtpWord(const char* p) {
 }
 
 #if defined(__SSE2__)
-// The line stops (NUL, CR, LF) among sixteen bytes, a bit per byte.
-inline unsigned LineStopBits(__m128i v) {
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+// The bytes of sixteen that end a line's names and values, as lane masks and
+// as a bit per byte: the line stops (NUL, CR, LF), the separators (':' and
+// '=') and the stops of an fmtp value (blank, TAB and ';').
+inline __m128i LineStopMask(__m128i v) {
+  return _mm_or_si128(
       _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
-      _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
+      _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
 }
+inline __m128i SeparatorMask(__m128i v) {
+  return _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(':')), _mm_cmpeq_epi8(v, _mm_set1_epi8('=')));
+}
+inline __m128i ParamStopMask(__m128i v) {
+  return _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
+      _mm_cmpeq_epi8(v, _mm_set1_epi8(';')));
+}
+inline unsigned LaneBits(__m128i mask) { return static_cast<unsigned>(_mm_movemask_epi8(mask)); }
+inline unsigned LineStopBits(__m128i v) { return LaneBits(LineStopMask(v)); }
 #endif
 
 // The first line stop among the bytes of p from i up to n, or n.
@@ -71,8 +83,7 @@ struct LineShape {
   for (; i + 16 <= rest; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + i));
     const unsigned stops = LineStopBits(v);
-    const unsigned seps = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
-        _mm_cmpeq_epi8(v, _mm_set1_epi8(':')), _mm_cmpeq_epi8(v, _mm_set1_epi8('=')))));
+    const unsigned seps = LaneBits(SeparatorMask(v));
     // The separators before the first stop (all of them when there is none).
     const unsigned named = seps & ((stops & (0u - stops)) - 1u);
     if (named != 0) {

@@ -120,8 +120,6 @@ CSdpMediaDescriptor* CSdpMediaDescriptor::Create(const px::SdpAllocHooks& hooks,
     px::DestroyObject(section);
     return nullptr;
   }
-  section->m_leavesAllToArena =
-      arena && px::kSdpLockHoldsNothingWhenFree && !section->m_key && section->m_bandwidths.empty();
   return section;
 }
 

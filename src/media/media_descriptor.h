@@ -90,7 +90,9 @@ public:
   // arena (it has no key or bandwidth field, which keep texts of their own),
   // and its lock holds nothing while free. Nothing changes a parsed section,
   // so its document may leave it to the arena without its destructor.
-  bool LeavesAllToArena() const { return m_leavesAllToArena; }
+  bool LeavesAllToArena() const {
+    return m_textsShared && px::kSdpLockHoldsNothingWhenFree && !m_key && m_bandwidths.empty();
+  }
 
   // Unlocked reads of what the queries answer, for a caller that holds
   // GetLock() across a whole walk (the encoder's writer, for one section).
@@ -227,7 +229,6 @@ private:
 
   // The arena the objects of a running parse go to (null: their own blocks).
   px::SdpArena* m_parseArena = nullptr;
-  bool m_leavesAllToArena = false; // see LeavesAllToArena
   // The parse copied the media name, protocol text and information, and
   // built the codec configuration, in the arena; they go with it. (Only the
   // media encoder replaces such members, and only in sections it made.)

@@ -10,7 +10,6 @@
 
 #include "parse/sdp_cursor.h"
 #include "parse/sdp_results.h"
-#include "parse/copy_bytes.h"
 #include "parse/text_util.h"
 
 #include <cstring>
@@ -589,13 +588,11 @@ int32_t CSdpMediaDescriptor::ParseMediaLine(char** pos, uint32_t* bytesLeft) {
   MediaLineCursor line{*pos, *bytesLeft, false};
 
   // The media name and protocol are copied as ReplaceParsedText copies them;
-  // a short one into the arena is moved inline rather than by a call.
+  // into the arena the copy is made here, without the call.
   const auto copyText = [this](char** member, const MediaLineField& field) {
-    if (!m_parseArena || field.len >= 16) return ReplaceParsedText(member, field.text, field.len);
-    char* copy = static_cast<char*>(m_parseArena->Allocate(field.len + 1));
+    if (!m_parseArena) return ReplaceParsedText(member, field.text, field.len);
+    char* copy = px::CopyText(m_parseArena, *this, field.text, field.len);
     if (!copy) return false;
-    px::CopyBytesInline(copy, field.text, field.len);
-    copy[field.len] = '\0';
     *member = copy; // the earlier text, if any, is in the arena too
     return true;
   };
