@@ -64,9 +64,11 @@ class ISdpMediaInfoEncoder;
  */
 class ISdpMediaRtpMap {
 public:
-  /** @return the encoding identifier (SdpEncodingId) of the encoding name,
-   *  compared without regard to case; the payload type when the name is not
-   *  in the table (e.g. 111 for "111 opus/48000/2"). */
+  /** @return the encoding identifier (SdpEncodingId) of the encoding name
+   *  (the text between the payload type and the first '/'), compared as a
+   *  whole with the names of SdpEncodingId without regard to case; the
+   *  payload type when the name is not one of them (e.g. 111 for
+   *  "111 opus/48000/2", 96 for "96 H264-RCDO/90000": H264-RCDO is not H264). */
   virtual int32_t GetEncodingId() = 0;
   /** @return the payload type (the leading number of the value). */
   virtual int32_t GetPayloadType() = 0;

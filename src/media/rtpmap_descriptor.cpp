@@ -32,11 +32,11 @@ using RtpMapValues = CRtpMapDescriptor::RtpMapValues;
   while (i < n && px::IsCSpace(text[i]))
     ++i;
 
-  // The name may stand anywhere after the payload type ("96 XH264/90000").
-  int32_t encodingId = px::LookupEncodingIdNoNul(text + i, n - i);
-
+  // The encoding name runs to the first '/', and is compared as a whole.
+  const size_t nameStart = i;
   i += px::FindFirstOf<'/'>(text + i, n - i);
   if (i == n) return false; // no clock rate
+  int32_t encodingId = px::LookupEncodingName(text + nameStart, i - nameStart);
   const size_t rateStart = ++i;
   int32_t clockRate = 0;
   if (i < n && px::IsAsciiDigit(text[i])) {
@@ -83,28 +83,22 @@ constexpr size_t kShortMax = 32;
 struct ByteMasks {
   uint64_t digit;
   uint64_t slash;
-  uint64_t letter;
 };
 
 struct Masks16 {
   unsigned digit;
   unsigned slash;
-  unsigned letter;
 };
 
 inline __m128i Bytes(int c) { return _mm_set1_epi8(static_cast<char>(c)); }
 
 // Subtracting the first byte of a range plus 128 (wrapping) puts the range
-// at the bottom of the signed bytes, where one compare tells it. With bit 5
-// set, a letter and only a letter lies in 'a'..'z'.
+// at the bottom of the signed bytes, where one compare tells it.
 inline Masks16 Classify(__m128i v) {
   const __m128i digit = _mm_cmplt_epi8(_mm_sub_epi8(v, Bytes('0' + 128)), Bytes(-128 + 10));
-  const __m128i folded = _mm_or_si128(v, Bytes(0x20));
-  const __m128i letter = _mm_cmplt_epi8(_mm_sub_epi8(folded, Bytes('a' + 128)), Bytes(-128 + 26));
   const __m128i slash = _mm_cmpeq_epi8(v, Bytes('/'));
   return Masks16{static_cast<unsigned>(_mm_movemask_epi8(digit)),
-                 static_cast<unsigned>(_mm_movemask_epi8(slash)),
-                 static_cast<unsigned>(_mm_movemask_epi8(letter))};
+                 static_cast<unsigned>(_mm_movemask_epi8(slash))};
 }
 
 // The masks of kShortMin to kShortMax bytes, from loads that stay within
@@ -122,19 +116,18 @@ inline ByteMasks MasksOf(const char* text, size_t n) {
       std::memcpy(&low, text, sizeof low);
       std::memcpy(&high, text + n - 8, sizeof high);
       // Byte k of high is text[n - 8 + k]; text[8] moves to byte 0 and zeros
-      // (no digit, '/' or letter) follow the value.
+      // (no digit or '/') follow the value.
       high = (high >> (8 * (15 - n))) >> 8;
       v = _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
     }
     const Masks16 m = Classify(v);
-    return ByteMasks{m.digit, m.slash, m.letter};
+    return ByteMasks{m.digit, m.slash};
   }
   const Masks16 a = Classify(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)));
   const Masks16 b = Classify(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n - 16)));
   const size_t shift = n - 16;
   return ByteMasks{a.digit | static_cast<uint64_t>(b.digit) << shift,
-                   a.slash | static_cast<uint64_t>(b.slash) << shift,
-                   a.letter | static_cast<uint64_t>(b.letter) << shift};
+                   a.slash | static_cast<uint64_t>(b.slash) << shift};
 }
 
 // The number that the count digits (1 to 8) before end spell, from one load
@@ -190,15 +183,19 @@ enum class ShortResult { kParsed, kRejected, kTooLong };
 [[gnu::always_inline]] inline ShortResult ParseShort(const char* text, size_t n,
                                                      RtpMapValues* out) {
   const ByteMasks m = MasksOf(text, n);
-  // Only the payload type's digits and the blanks after them stand before
-  // the name, so the slashes and letters of the whole value are those after
-  // them.
+  // Only the payload type's digits and the white space after them stand
+  // before the name, so the slashes of the whole value are those after them:
+  // the first ends the name.
   const size_t typeLen = LowestBit(~m.digit);
   if (typeLen > 8) return ShortResult::kTooLong;
   if (m.slash == 0) return ShortResult::kRejected; // no clock rate
   const uint32_t payloadType = LeadingDigits(text, typeLen);
+  const size_t nameEnd = LowestBit(m.slash);
+  size_t nameStart = typeLen;
+  while (nameStart < nameEnd && px::IsCSpace(text[nameStart]))
+    ++nameStart;
 
-  const size_t rateStart = LowestBit(m.slash) + 1;
+  const size_t rateStart = nameEnd + 1;
   int32_t clockRate = 0;
   size_t i = rateStart;
   if ((m.digit >> rateStart) & 1u) {
@@ -227,7 +224,7 @@ enum class ShortResult { kParsed, kRejected, kTooLong };
     channels = static_cast<uint8_t>(count);
   }
 
-  int32_t encodingId = px::LookupEncodingIdAt(text, n, m.letter);
+  int32_t encodingId = px::LookupEncodingName(text + nameStart, nameEnd - nameStart);
   // An unknown name is identified by its payload type.
   if (encodingId == kNoEncoding) encodingId = static_cast<int32_t>(payloadType);
   *out = RtpMapValues{static_cast<int32_t>(payloadType), encodingId, clockRate, channels};

@@ -14,8 +14,8 @@ struct NameCode {
   int32_t code;
 };
 
-// The names and codes in the order they are tried; also the table of the
-// literal reference search below.
+// The names and codes of the table; also the table of the literal reference
+// lookup below.
 const NameCode kTable[] = {
     {"telephone-event", 101},
     {"PCMU", 0},
@@ -76,118 +76,118 @@ std::string Cased(const char* s, int (*fn)(int)) {
   return out;
 }
 
-// The search done literally: at every position, every name in table order.
+bool IsSpaceByte(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The lookup done literally: the name is what follows the leading digits and
+// white space, up to the first '/' or NUL within n bytes, and equals a name
+// of the table letter for letter (case ignored).
 int32_t ReferenceLookup(const char* text, size_t n) {
   if (!text) return 255;
-  for (size_t pos = 0; pos < n && text[pos] != '\0'; ++pos) {
-    for (const NameCode& e : kTable) {
-      const size_t len = std::strlen(e.name);
-      if (len > n - pos) continue;
-      bool match = true;
-      for (size_t k = 0; k < len && match; ++k) {
-        match = std::tolower(static_cast<unsigned char>(text[pos + k])) ==
-                std::tolower(static_cast<unsigned char>(e.name[k]));
-      }
-      if (match) return e.code;
-    }
+  size_t i = 0;
+  while (i < n && text[i] >= '0' && text[i] <= '9')
+    ++i;
+  while (i < n && IsSpaceByte(text[i]))
+    ++i;
+  std::string name;
+  while (i < n && text[i] != '/' && text[i] != '\0')
+    name += static_cast<char>(std::tolower(static_cast<unsigned char>(text[i++])));
+  for (const NameCode& e : kTable) {
+    if (Cased(e.name, ::tolower) == name) return e.code;
   }
   return 255;
-}
-
-// The letters of the n bytes at text, a bit per byte, for LookupEncodingIdAt.
-uint64_t LettersOf(const char* text, size_t n) {
-  uint64_t letters = 0;
-  for (size_t i = 0; i < n; ++i) {
-    if (std::isalpha(static_cast<unsigned char>(text[i]))) letters |= uint64_t{1} << i;
-  }
-  return letters;
 }
 
 TEST(LookupEncodingId, EveryNameGivesItsCodeInAnyCase) {
   ASSERT_EQ(50u, sizeof(kTable) / sizeof(kTable[0]));
   for (const NameCode& e : kTable) {
     SCOPED_TRACE(e.name);
+    const std::string value = std::string("96 ") + e.name + "/90000";
     EXPECT_EQ(e.code, px::LookupEncodingId(e.name));
+    EXPECT_EQ(e.code, px::LookupEncodingName(e.name, std::strlen(e.name)));
+    EXPECT_EQ(e.code, px::LookupEncodingId(value.c_str()));
     EXPECT_EQ(e.code, px::LookupEncodingId(Cased(e.name, ::tolower).c_str()));
     EXPECT_EQ(e.code, px::LookupEncodingId(Cased(e.name, ::toupper).c_str()));
   }
 }
 
-TEST(LookupEncodingId, PositionThenTableOrderDecides) {
+// A name counts only as a whole: one that begins with, ends with or holds a
+// known name is another encoding (G.722.1, enhanced G.711, E-AC-3, GSM-EFR,
+// AMR-WB+, the wide-band G.711 and H.264 RCDO are none of G722, PCMU, AC3,
+// GSM, AMR-WB, PCMA, H264).
+TEST(LookupEncodingId, NamesAreComparedWhole) {
   const NameCode cases[] = {
-      {"H264-SVC", 97},    {"H264-MVC", 98},
-      {"H264-X", 96}, // longer names first
-      {"AMR-WB", 108},     {"AMR-W", 107},
-      {"MPA-ROBUST", 114}, {"MPA-ROBUS", 14},
-      {"JPEG2000", 113},   {"JPEG200", 26},
-      {"H263-1998", 115},  {"H263-2000", 116},
-      {"H263-19", 34},     {"96 H264/90000", 96},
-      {"XH264", 96},       {"xx t140", 128},             // anywhere in the text
-      {"PCMU H264", 0},    {"H264 telephone-event", 96}, // first position wins
-      {"MOTION-JPEG", 26}, {"MP4V", 255},
-      {"opus", 255},       {"H26", 255},
-      {"", 255},           {"T14", 255},
+      {"G7221", 255},
+      {"EG711A", 255},
+      {"E-AC3", 255},
+      {"GSM-EFR", 255},
+      {"AMR-WB+", 255},
+      {"PCMA-WB", 255},
+      {"H264-RCDO", 255},
+      {"XH264", 255},
+      {"H264-X", 255},
+      {"AMR-W", 255},
+      {"MPA-ROBUS", 255},
+      {"JPEG200", 255},
+      {"H263-19", 255},
+      {"xx t140", 255},
+      {"PCMU H264", 255},
+      {"MP4V", 255},
+      {"opus", 255},
+      {"H26", 255},
+      {"", 255},
+      {"96 /8000", 255},
+      {"96 H264 /90000", 255}, // the blank belongs to the name
+      // The name of an rtpmap value, after the payload type and white space.
+      {"96 H264/90000", 96},
+      {"98 h264-svc/90000", 97},
+      {"99 AMR-WB/16000/1", 108},
+      {"101 telephone-event/8000", 101},
+      {"96 MP4V-ES/90000", 106},
+      {"97 MP4A-LATM/44100/2", 100},
+      {"97 mpeg4-generic/48000/2", 99},
+      {"96 H265/90000", 125},
+      {"96\t\r\nH264/1", 96},
+      {"96 H264", 96}, // no '/': the name runs to the end
+      {"H264/90000", 96},
+      {"96 G7221/16000", 255},
+      {"96 E-AC3/48000", 255},
   };
   for (const NameCode& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.code, px::LookupEncodingId(c.name));
+    EXPECT_EQ(c.code, px::LookupEncodingId(c.name, std::strlen(c.name)));
   }
   EXPECT_EQ(255, px::LookupEncodingId(nullptr));
   EXPECT_EQ(255, px::LookupEncodingId(nullptr, 10));
+  EXPECT_EQ(255, px::LookupEncodingName(nullptr, 4));
 }
 
 TEST(LookupEncodingId, StopsAtTheNulAndTheCount) {
   const char afterNul[] = "x\0H264";
   EXPECT_EQ(255, px::LookupEncodingId(afterNul));
   EXPECT_EQ(255, px::LookupEncodingId(afterNul, sizeof afterNul));
-  EXPECT_EQ(255, px::LookupEncodingId("xH264", 4)); // the name would run past the count
-  EXPECT_EQ(96, px::LookupEncodingId("xH264", 5));
-  EXPECT_EQ(107, px::LookupEncodingId("AMR-WB", 5));
+  const char nulInName[] = "96 H264\0/90000";
+  EXPECT_EQ(96, px::LookupEncodingId(nulInName, sizeof nulInName)); // the NUL ends the name
+  EXPECT_EQ(255, px::LookupEncodingName("H264\0", 5));
+  EXPECT_EQ(96, px::LookupEncodingId("96 H264-SVC/1", 7)); // the count ends the name
+  EXPECT_EQ(255, px::LookupEncodingId("AMR-WB", 5));
+  EXPECT_EQ(107, px::LookupEncodingId("AMR-WB", 3));
   EXPECT_EQ(255, px::LookupEncodingId("H264", 0));
+  const px::EncodingNameSpan span = px::FindEncodingName("101  telephone-event/8000", 25);
+  EXPECT_EQ(5u, span.start);
+  EXPECT_EQ(15u, span.length);
 }
 
-// Texts of eight bytes and more are compared a word at a time: names that end
-// at the count, near it or past it, and names longer than a word.
-TEST(LookupEncodingId, NamesAtTheEndOfTheCount) {
-  const struct {
-    const char* text;
-    size_t n;
-    int32_t code;
-  } cases[] = {
-      {"1234567H264", 11, 96},
-      {"1234567H264", 10, 255},
-      {"1234567h26", 10, 255},
-      {"xxAMR-WB", 8, 108},
-      {"xxAMR-WB", 7, 107},
-      {"xxxxxxxxL8", 10, 110},
-      {"xxxxxxxxxL8", 10, 255},
-      {"xtelephone-event", 16, 101},
-      {"xtelephone-event", 15, 255},
-      {"x-quicktime/90000", 17, 124},
-      {"1234567890x-quicktim", 20, 255},
-      {"MPEG4-GENERIC/48000/2", 21, 99},
-      {"xxxxxxxxxxxxxxxT.140", 20, 128},
-      {"-/-/-/-/-/-/-/-/-/-/", 20, 255},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    SCOPED_TRACE(c.n);
-    EXPECT_EQ(c.code, px::LookupEncodingId(c.text, c.n));
-    EXPECT_EQ(c.code, px::LookupEncodingIdNoNul(c.text, c.n));
-    EXPECT_EQ(c.code, px::LookupEncodingIdAt(c.text, c.n, LettersOf(c.text, c.n)));
-    EXPECT_EQ(ReferenceLookup(c.text, c.n), c.code);
-  }
-  EXPECT_EQ(255, px::LookupEncodingIdNoNul(nullptr, 3));
-}
-
-// Random texts built from fragments of the names, letter noise and case
-// changes, compared with the literal search (whole text and counted prefix).
-TEST(LookupEncodingId, MatchesTheLiteralSearch) {
+// Random texts built from fragments of the names, digits, separators, letter
+// noise and case changes, compared with the literal lookup (whole text and
+// counted prefix).
+TEST(LookupEncodingId, MatchesTheLiteralLookup) {
   std::mt19937 rng(4566);
   const char noise[] = "-./0123456789 ahmptxAHMPTX\t\xc3\x80";
   for (int round = 0; round < 20000; ++round) {
     std::string text;
-    const int pieces = static_cast<int>(rng() % 5);
+    if (rng() % 2) text = std::to_string(rng() % 200) + (rng() % 4 ? " " : "");
+    const int pieces = static_cast<int>(rng() % 4);
     for (int i = 0; i < pieces; ++i) {
       if (rng() % 2) {
         const char* name = kTable[rng() % 50].name;
@@ -201,6 +201,7 @@ TEST(LookupEncodingId, MatchesTheLiteralSearch) {
           text += noise[rng() % (sizeof noise - 1)];
       }
     }
+    if (rng() % 2) text += "/90000";
     for (char& c : text) {
       if (rng() % 4 == 0) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       if (rng() % 8 == 0) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -209,11 +210,6 @@ TEST(LookupEncodingId, MatchesTheLiteralSearch) {
     ASSERT_EQ(ReferenceLookup(text.c_str(), text.size()), px::LookupEncodingId(text.c_str()));
     const size_t n = text.empty() ? 0 : rng() % (text.size() + 1);
     ASSERT_EQ(ReferenceLookup(text.c_str(), n), px::LookupEncodingId(text.c_str(), n));
-    ASSERT_EQ(ReferenceLookup(text.c_str(), n), px::LookupEncodingIdNoNul(text.c_str(), n));
-    if (n >= 1 && n <= 64) {
-      ASSERT_EQ(ReferenceLookup(text.c_str(), n),
-                px::LookupEncodingIdAt(text.c_str(), n, LettersOf(text.c_str(), n)));
-    }
   }
 }
 

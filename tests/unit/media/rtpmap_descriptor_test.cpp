@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace {
@@ -44,7 +46,7 @@ TEST(CRtpMapDescriptor, ParseTable) {
       {"96 X/ 8000", true, 96, 96, 8000, 0},           // atoi skips leading blanks
       {"96 X/abc", true, 96, 96, 0, 0},
       {"99999999999 H264/90000", true, 2147483647, 96, 90000, 0},
-      {"112 opus/48000/2 H264", true, 112, 96, 48000, 2}, // the name is looked for to the end
+      {"112 opus/48000/2 H264", true, 112, 112, 48000, 2}, // the name ends at the first '/'
       {"96X/1", true, 96, 96, 1, 0},
       // Numbers converted as they are read, and those handed to the conversion.
       {"123456789 X/2147483647/9", true, 123456789, 123456789, 2147483647, 9},
@@ -57,13 +59,36 @@ TEST(CRtpMapDescriptor, ParseTable) {
       // and nine digits.
       {"0 GSM/8", true, 0, 3, 8, 0},
       {"0 GSM/80", true, 0, 3, 80, 0},
-      {"96 x/90000/2 AC3", true, 96, 112, 90000, 2},
-      {"96 x/90000/2  AC3", true, 96, 112, 90000, 2},
-      {"96 vnd.onvif.metadata/90000/2 L8", true, 96, 110, 90000, 2},
-      {"96 vnd.onvif.metadata/90000/2 xL8", true, 96, 110, 90000, 2},
+      {"96 x/90000/2 AC3", true, 96, 96, 90000, 2},
+      {"96 x/90000/2  AC3", true, 96, 96, 90000, 2},
+      {"96 x/90000/2 AC3/AC3", true, 96, 96, 90000, 2},
+      {"96 vnd.onvif.metadata/90000/2 L8", true, 96, 96, 90000, 2},
+      {"96 vnd.onvif.metadata/90000/2 xL8", true, 96, 96, 90000, 2},
       {"12345678 X/1", true, 12345678, 12345678, 1, 0},
       {"96 X/12345678/2", true, 96, 96, 12345678, 2},
       {"96 X/123456789/2", true, 96, 96, 123456789, 2},
+      // Names compared whole: one that holds or begins with a known name is
+      // unknown and identified by its payload type, short and long values alike.
+      {"96 G7221/16000", true, 96, 96, 16000, 0},
+      {"97 EG711A/8000", true, 97, 97, 8000, 0},
+      {"98 E-AC3/48000/6", true, 98, 98, 48000, 6},
+      {"99 GSM-EFR/8000", true, 99, 99, 8000, 0},
+      {"100 AMR-WB+/72000/2", true, 100, 100, 72000, 2},
+      {"101 PCMA-WB/16000", true, 101, 101, 16000, 0},
+      {"102 H264-RCDO/90000", true, 102, 102, 90000, 0},
+      {"96 XH264/90000", true, 96, 96, 90000, 0},
+      {"96 H264 /90000", true, 96, 96, 90000, 0},
+      {"96 H264-RCDO-and-a-longer-tail/90000", true, 96, 96, 90000, 0},
+      {"96 MP4V-ES/90000", true, 96, 106, 90000, 0},
+      {"97 MP4A-LATM/44100/2", true, 97, 100, 44100, 2},
+      {"97 MPEG4-GENERIC/48000/2", true, 97, 99, 48000, 2},
+      {"96 H265/90000", true, 96, 125, 90000, 0},
+      {"8 PCMA/8000", true, 8, 8, 8000, 0},
+      {"9 G722/8000", true, 9, 9, 8000, 0},
+      {"96 x-quicktime/90000", true, 96, 124, 90000, 0},
+      {"101 telephone-event/8000/1", true, 101, 101, 8000, 1},
+      {"96 /90000", true, 96, 96, 90000, 0}, // no name
+      {"1234567890123 telephone-event/90000/2", true, 2147483647, 101, 90000, 2},
       // rejected: no leading digit, no clock rate
       {"", false, 0, 0, 0, 0},
       {"H264/90000", false, 0, 0, 0, 0},
@@ -114,10 +139,11 @@ TEST(CRtpMapDescriptor, ReadsOnlyTheCountedBytes) {
   ASSERT_EQ(1, entry.Parse("96 H264/90000", 10));
   EXPECT_EQ(90, entry.GetClockRate());
 
-  ASSERT_EQ(1, entry.Parse("97 /8000 H264", 8));
-  EXPECT_EQ(97, entry.GetEncodingId()); // "H264" lies beyond the count
-  ASSERT_EQ(1, entry.Parse("97 /8000 H264", 13));
+  ASSERT_EQ(1, entry.Parse("97 H264/8000/2 PCMU", 12));
   EXPECT_EQ(96, entry.GetEncodingId());
+  EXPECT_EQ(0, entry.GetChannels()); // "/2" lies beyond the count
+  ASSERT_EQ(1, entry.Parse("97 /8000 H264", 13));
+  EXPECT_EQ(97, entry.GetEncodingId()); // the name is the empty text before the '/'
 
   const char withNul[] = "97 L16/44100\0/2";
   ASSERT_EQ(1, entry.Parse(withNul, sizeof withNul - 1));
@@ -133,6 +159,62 @@ TEST(CRtpMapDescriptor, ReadsOnlyTheCountedBytes) {
   ASSERT_EQ(1, entry.Parse(exact.get(), static_cast<uint32_t>(value.size())));
   EXPECT_EQ(8, entry.GetEncodingId());
   EXPECT_EQ(1, entry.GetChannels());
+}
+
+// The encoding identifier of random values of 1 to 48 bytes (so both ways
+// of reading a value, by vector masks and byte by byte, are taken), against
+// a literal reading: the payload type's digits, white space, the name up to
+// the first '/' compared whole with a few names, and a clock rate after it.
+TEST(CRtpMapDescriptor, EncodingIdMatchesTheLiteralReading) {
+  const struct {
+    const char* name;
+    int32_t code;
+  } names[] = {{"H264", 96},       {"H264-SVC", 97}, {"PCMU", 0},
+               {"G722", 9},        {"AMR-WB", 108},  {"telephone-event", 101},
+               {"MP4A-LATM", 100}, {"L16", 10},      {"MPEG4-GENERIC", 99}};
+  const char* pieces[] = {"H264",      "h264",  "-SVC",
+                          "PCMU",      "G722",  "1",
+                          "AMR-WB",    "+",     "telephone-event",
+                          "MP4A-LATM", "L16",   "MPEG4-GENERIC",
+                          " ",         "\t",    "/",
+                          "/",         "90000", "8000",
+                          "2",         "x",     "E-"};
+  std::mt19937 rng(3551);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text = std::to_string(rng() % 300);
+    if (rng() % 4) text += " ";
+    const int count = static_cast<int>(rng() % 7);
+    for (int i = 0; i < count; ++i)
+      text += pieces[rng() % (sizeof pieces / sizeof pieces[0])];
+    if (rng() % 3) text += "/" + std::to_string(rng() % 100000);
+    SCOPED_TRACE(text);
+
+    size_t i = 0;
+    int64_t payloadType = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+      payloadType = std::min<int64_t>(payloadType * 10 + (text[i++] - '0'), 2147483647);
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+      ++i;
+    const size_t slash = text.find('/', i);
+    const bool ok = slash != std::string::npos && slash + 1 < text.size() && text[slash + 1] != '/';
+    std::string name = text.substr(i, slash == std::string::npos ? std::string::npos : slash - i);
+    for (char& c : name)
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    int32_t expected = static_cast<int32_t>(payloadType);
+    for (const auto& n : names) {
+      std::string known = n.name;
+      for (char& c : known)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (known == name) expected = n.code;
+    }
+
+    CRtpMapDescriptor entry(nullptr);
+    ASSERT_EQ(ok ? 1 : -1, entry.ParseText(text.c_str()));
+    if (ok) {
+      EXPECT_EQ(payloadType, entry.GetPayloadType());
+      EXPECT_EQ(expected, entry.GetEncodingId());
+    }
+  }
 }
 
 TEST(CRtpMapDescriptor, CreateSurvivesEveryAllocationFailure) {
