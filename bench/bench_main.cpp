@@ -6,6 +6,7 @@
 //   --px-corpus=DIR    corpus folder (default: the repository's fixtures)
 //   --px-quick         scaling up to 1 MB only
 //   --px-no-scaling    no scaling cases
+//   --px-no-building   no building cases
 //   --px-table=FILE    also write the summary table to FILE
 //   --px-malloc=retain|default  keep freed memory in the process (the
 //                      default; see KeepFreedMemory) or use glibc's defaults
@@ -19,6 +20,7 @@
 //                      instead (e.g. media-sections:1000000)
 #include "bench_registry.h"
 #include "bench_report.h"
+#include "building.h"
 #include "engine.h"
 #include "heap_counter.h"
 #include "host_hooks.h"
@@ -56,6 +58,7 @@ struct Options {
   std::string corpus = PX_BENCH_CORPUS_DIR;
   bool quick = false;
   bool scaling = true;
+  bool building = true;
   std::string tableFile;
   std::string drive;
   std::string driveScale;
@@ -292,6 +295,37 @@ void RegisterScaling(Engine* ours, const std::vector<size_t>& sizes, Report& rep
   }
 }
 
+// Building cases: ours only, each shape at a tenth of its count and at its
+// count. One counted run before the timing gives the hook allocations.
+std::vector<std::unique_ptr<std::string>> g_buildingInputs;
+
+void RegisterBuilding() {
+  if (!HaveEncoder()) return;
+  for (size_t shape = 0; shape < BuildingShapes().size(); ++shape) {
+    const BuildingShape& b = BuildingShapes()[shape];
+    for (size_t count : {b.count / 10, b.count}) {
+      g_buildingInputs.push_back(std::make_unique<std::string>(BuildingInput(shape, count)));
+      const std::string* input = g_buildingInputs.back().get();
+      CaseInfo c;
+      c.set = std::string("build/") + b.name;
+      c.benchName = c.set + "/" + std::to_string(count);
+      c.engine = "ours";
+      c.op = "build";
+      c.descriptions = 1;
+      c.lines = count;
+      const HookCounts before = HookSnapshot();
+      c.bytes = RunBuilding(shape, count, *input);
+      const HookCounts after = HookSnapshot();
+      c.alloc.measured = true;
+      c.alloc.hookAllocs = static_cast<double>(after.allocs - before.allocs);
+      c.alloc.hookBytes = static_cast<double>(after.bytes - before.bytes);
+      Register(std::move(c), [shape, count, input] {
+        benchmark::DoNotOptimize(RunBuilding(shape, count, *input));
+      });
+    }
+  }
+}
+
 class CCollectingReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -324,6 +358,8 @@ Options ParseOptions(int argc, char** argv) {
       o.quick = true;
     } else if (a == "--px-no-scaling") {
       o.scaling = false;
+    } else if (a == "--px-no-building") {
+      o.building = false;
     } else if (a.rfind("--px-table=", 0) == 0) {
       o.tableFile = a.substr(11);
     } else if (a.rfind("--px-drive=", 0) == 0) {
@@ -527,6 +563,7 @@ int main(int argc, char** argv) {
   std::vector<size_t> sizes = {10000, 100000, 1000000, 10000000};
   if (opt.quick) sizes.pop_back();
   if (opt.scaling) RegisterScaling(ours, sizes, report);
+  if (opt.building) RegisterBuilding();
 
   CCollectingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,5 +1,6 @@
 #include "bench_report.h"
 
+#include "building.h"
 #include "ours.h"
 
 #include <unistd.h>
@@ -315,6 +316,36 @@ std::string Report::Render(const std::vector<const TextSet*>& parseSets,
         << " | " << (accepted ? "yes" : "**no**") << " |\n";
     }
     o << "\n";
+  }
+
+  // Building.
+  {
+    std::ostringstream rows;
+    for (size_t shape = 0; shape < BuildingShapes().size(); ++shape) {
+      const BuildingShape& b = BuildingShapes()[shape];
+      const std::string set = std::string("build/") + b.name;
+      std::vector<const CaseInfo*> sized;
+      for (const CaseInfo& c : reg.Cases()) {
+        if (c.set == set && c.op == "build" && c.haveResult) sized.push_back(&c);
+      }
+      if (sized.empty()) continue;
+      rows << "| " << b.name << " (" << b.what << ") |";
+      double first = 0, last = 0;
+      for (const CaseInfo* c : sized) {
+        const double nsPerCall = c->cpuNsPerIteration / static_cast<double>(c->lines);
+        rows << " " << c->lines << ": " << Sig(c->cpuNsPerIteration / 1e6) << " ms, "
+             << Sig(nsPerCall) << " ns each, " << Sig(c->alloc.hookAllocs / c->lines)
+             << " allocs each" << (c->bytes ? "" : " (**Encode failed**)") << " |";
+        if (first == 0) first = nsPerCall;
+        last = nsPerCall;
+      }
+      rows << " " << (first > 0 ? Fixed(last / first, 2) + "x" : std::string("-")) << " |\n";
+    }
+    if (!rows.str().empty()) {
+      o << "### Building: ours, from a new encoder to its release, Encode included\n\n"
+        << "| shape | a tenth | whole | per call: whole / a tenth |\n|---|---|---|---|\n"
+        << rows.str() << "\n";
+    }
   }
 
   // Targets.

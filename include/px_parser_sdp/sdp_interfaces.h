@@ -396,7 +396,9 @@ public:
   virtual void SetConnectionNumAddresses(uint8_t numAddresses) = 0;
   /** Removes the section's connection (nothing when there is none). */
   virtual void RemoveConnection() = 0;
-  /** Adds an a= pair (value may be null: a flag such as "recvonly"). A name
+  /** Adds an a= pair (value may be null: a flag such as "recvonly"), always
+   *  after every pair the section holds: no pair is replaced, whatever its
+   *  name (two calls with one name give two a= lines, in call order). A name
    *  that begins "rtpmap" (or is a shorter beginning of it, any case) with a
    *  value also adds an rtpmap entry, whose payload type is written as a
    *  format of the m= line; a value that is no rtpmap adds the pair only.
@@ -477,8 +479,11 @@ public:
   virtual void AddEmail(const char* text, int32_t length) = 0;
   /** Appends a p= line, replacing an entry equal without regard to case. */
   virtual void AddPhone(const char* text, int32_t length) = 0;
-  /** Adds a session a= pair (value may be null: a flag). Session attributes
-   *  added here all live in the first a= line object. */
+  /** Adds a session a= pair (value may be null: a flag), always after every
+   *  pair of the first a= line object, where all session attributes added
+   *  here live: no pair is replaced, whatever its name (two calls with one
+   *  name give two a= lines, in call order). Nothing happens for a null name
+   *  or a name length below 1. */
   virtual void AddAttribute(const char* name, const char* value, int32_t nameLength,
                             int32_t valueLength) = 0;
   /** Appends a session b= line: type name (AS, CT, RS, RR, or X-... kept

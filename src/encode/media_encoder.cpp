@@ -215,36 +215,26 @@ void CSdpMediaEncoder::AddAttribute(const char* name, const char* value, int32_t
   // rtpmap, and every shorter name that begins it (rtp, RTPMAP...), gives an
   // rtpmap entry, whose payload type the m= line lists.
   if (!value || nameLength <= 0 || valueLength <= 0) return;
+  if (field->GetPairCount() == pairsBefore) return; // not stored: no entry either
   const size_t nameLen = strnlen(name, static_cast<size_t>(nameLength));
   const size_t compared = nameLen < 6 ? nameLen : 6;
   if (compared == 0 || !px::StartsWithNoCase(name, nameLen, "rtpmap", compared)) return;
-  AddRtpMapFor(name, nameLen, value, valueLength, field->GetPairCount() > pairsBefore);
+  AddRtpMapForLastPair();
 }
 
-void CSdpMediaEncoder::AddRtpMapFor(const char* name, size_t nameLen, const char* value,
-                                    int32_t valueLength, bool appended) {
+void CSdpMediaEncoder::AddRtpMapForLastPair() {
   // The entry is parsed from the pair's own stored copy, which is
-  // NUL-terminated and never longer than valueLength: nothing of the host's
-  // text beyond that is read. An appended pair is the last one; a pair put in
-  // another's place is found by its name and value.
-  const size_t wanted = strnlen(value, static_cast<size_t>(valueLength));
+  // NUL-terminated and never longer than the host's valueLength: nothing of
+  // the host's text beyond that is read.
   const CSdpMediaAttributeField* field = m_attributes.front();
+  const char* pairName = nullptr;
   const char* stored = nullptr;
-  for (int32_t i = field->GetPairCount() - 1; i >= 0 && !stored; --i) {
-    const char* pairName = nullptr;
-    const char* pairValue = nullptr;
-    if (field->GetPair(static_cast<uint32_t>(i), &pairName, &pairValue) != 0 || !pairValue) {
-      if (appended) break;
-      continue;
-    }
-    const bool same = std::strncmp(pairValue, value, wanted) == 0 && pairValue[wanted] == '\0' &&
-                      std::strncmp(pairName, name, nameLen) == 0 && pairName[nameLen] == '\0';
-    if (same) stored = pairValue;
-    if (appended) break;
+  if (field->GetPair(static_cast<uint32_t>(field->GetPairCount() - 1), &pairName, &stored) != 0 ||
+      !stored) {
+    return;
   }
-  if (!stored) return; // the pair could not be stored: no entry either
   CRtpMapDescriptor* entry =
-      CRtpMapDescriptor::Create(m_getRc, stored, static_cast<uint32_t>(wanted));
+      CRtpMapDescriptor::Create(m_getRc, stored, static_cast<uint32_t>(std::strlen(stored)));
   if (entry && !px::TryAppend(m_rtpMaps, entry)) px::DestroyObject(entry);
 }
 

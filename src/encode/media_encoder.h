@@ -68,8 +68,7 @@ private:
   CSdpBandwidthField* EnsureFirstBandwidth();
   // Replaces *member by a copy of text/length; nothing on failure.
   void ReplaceText(char** member, const char* text, int32_t length);
-  // Adds the rtpmap entry of the rtpmap pair (name, value) that the first
-  // attribute field has just stored (appended: as its last pair).
-  void AddRtpMapFor(const char* name, size_t nameLen, const char* value, int32_t valueLength,
-                    bool appended);
+  // Adds the rtpmap entry of the rtpmap pair that the first attribute field
+  // has just appended (its last pair).
+  void AddRtpMapForLastPair();
 };

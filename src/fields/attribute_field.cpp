@@ -289,15 +289,10 @@ void CSdpAttributeField::SetPair(const char* name, const char* value, int32_t na
                              hasValue ? static_cast<size_t>(valueLen) : 0, &pair)) {
     return;
   }
-  // The pair to replace is the one named like the value text, byte for byte.
-  if (value) {
-    for (size_t i = 0; i < m_pairs.size(); ++i) {
-      if (std::strcmp(m_pairs[i].name, value) == 0) {
-        m_pairs.Replace(i, pair);
-        return;
-      }
-    }
-  }
+  // Always appended: a pair already held is never given up for a new one,
+  // however its name compares with the new pair's name or value (the line
+  // may say anything twice, and what it says first may be what a reader
+  // looks up). Appending costs the same however many pairs the field holds.
   if (!m_pairs.Append(pair)) m_pairs.FreePair(pair);
 }
 

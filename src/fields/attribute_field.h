@@ -38,7 +38,10 @@ public:
   // 0 and the pair's pointers, or -1 when index is out of range.
   int32_t GetPair(uint32_t index, const char** name, const char** value) const;
   int32_t GetPairCount() const { return static_cast<int32_t>(m_pairs.size()); }
-  // Replaces the first pair whose name equals the value text, else appends.
+  // Appends a pair made from the first nameLen / valueLen bytes of the texts
+  // (each stopping at a NUL; value null or valueLen below 1: no value), in
+  // constant time. Nothing changes for nameLen below 1 or when storage runs
+  // out.
   void SetPair(const char* name, const char* value, int32_t nameLen, int32_t valueLen);
   // Removes the first pair of exactly that name (case counts).
   void RemovePair(const char* name);

@@ -64,12 +64,6 @@ bool SdpPairList::Append(const SdpPair& pair) {
   return true;
 }
 
-void SdpPairList::Replace(size_t i, const SdpPair& pair) {
-  FreePair(m_items[i]);
-  m_items[i] = pair;
-  m_anyOwnsBlock = m_anyOwnsBlock || pair.ownsBlock;
-}
-
 void SdpPairList::Erase(size_t i) {
   FreePair(m_items[i]);
   std::memmove(m_items + i, m_items + i + 1, (m_count - i - 1) * sizeof(SdpPair));

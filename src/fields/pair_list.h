@@ -64,8 +64,6 @@ public:
   // Appends; false (nothing changed, the pair still the caller's) when the
   // records cannot grow.
   bool Append(const SdpPair& pair);
-  // Puts pair in place of the i-th pair, whose own block is freed.
-  void Replace(size_t i, const SdpPair& pair);
   // Removes the i-th pair and frees its own block.
   void Erase(size_t i);
   // Frees every pair and block; the list is then empty.

@@ -98,14 +98,9 @@ void CSdpMediaAttributeField::SetPair(const char* name, const char* value, int32
                              hasValue ? static_cast<size_t>(valueLen) : 0, &pair)) {
     return;
   }
-
-  // The pair looked up is the one NAMED like the value text, so that the
-  // media encoder's repeated rtpmap/fmtp pairs are appended, not replaced.
-  const int32_t found = FindPair(value);
-  if (found >= 0) {
-    m_pairs.Replace(static_cast<size_t>(found), pair);
-    return;
-  }
+  // Always appended, as the media encoder's repeated rtpmap and fmtp pairs
+  // must be: no pair already held is given up for the new one, so that a
+  // lookup by name that found a pair before still finds it.
   if (!m_pairs.Append(pair)) m_pairs.FreePair(pair);
 }
 

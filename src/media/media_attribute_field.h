@@ -68,11 +68,10 @@ public:
   // The pairs in line order, with their name lengths.
   const px::SdpPairList& Pairs() const { return m_pairs; }
 
-  // Sets a pair from the first nameLen / valueLen bytes of the texts (value
-  // may be null; valueLen below 1 gives a pair without value). The pair
-  // replaced is the one whose NAME equals the VALUE text: the media encoder
-  // relies on this to add one rtpmap or fmtp pair per payload type, so a call
-  // normally appends. Nothing changes for nameLen below 1 or when a copy
+  // Appends a pair made from the first nameLen / valueLen bytes of the texts
+  // (value may be null; valueLen below 1 gives a pair without value), in
+  // constant time: repeated names (one rtpmap or fmtp pair per payload type)
+  // each add a pair. Nothing changes for nameLen below 1 or when a copy
   // cannot be allocated.
   virtual void SetPair(const char* name, const char* value, int32_t nameLen, int32_t valueLen);
   // Removes the first pair whose whole name equals name (case ignored).

@@ -170,8 +170,9 @@ public:
   void ClearInformation();
   void ClearUri();
   void ClearSessionName();
-  // Appends unless already present (true then too). False when media is null
-  // or the list cannot grow: the caller still owns media.
+  // Appends media, a section that no document holds yet (one just made), in
+  // constant time: the list is not searched. False when media is null or the
+  // list cannot grow: the caller still owns media.
   bool AddMedia(CSdpMediaDescriptor* media);
   // Destroys and erases the section whose ISdpMediaInfo is media.
   void RemoveMedia(Plexwood::NetworkStreaming::ISdpMediaInfo* media);

@@ -268,9 +268,6 @@ void CSdpDocument::ClearSessionName() {
 bool CSdpDocument::AddMedia(CSdpMediaDescriptor* media) {
   if (!media) return false;
   ChangeGuard change(*this);
-  for (CSdpMediaDescriptor* entry : m_media) {
-    if (entry == media) return true;
-  }
   // A built section answers GetTrackId with its position, as a parsed one
   // does, until a control attribute gives it another id.
   media->SetTrackIndex(static_cast<int32_t>(m_media.size()));

@@ -274,6 +274,16 @@ TEST(EncoderMediaText, AttributesAndRtpmapEntries) {
        },
        "m=control 0 RTP/AVP 96 97\r\na=RTPMAP:96 H264/90000\r\na=rtp:97 H265/90000\r\na=fmtp:98 "
        "X/1\r\n"},
+      {"always appended: a value named like a pair replaces nothing, entries follow the calls",
+       [](ISdpMediaInfoEncoder& m) {
+         m.AddAttribute("SENDRECV", nullptr, 8, 0);
+         m.AddAttribute("rtpmap", "96 H264/90000", 6, 13);
+         m.AddAttribute("x-a", "sendrecv", 3, 8);
+         m.AddAttribute("c", "rtpmap", 1, 6);
+         m.AddAttribute("rtpmap", "97 H265/90000", 6, 13);
+       },
+       "m=control 0 RTP/AVP 96 97\r\na=SENDRECV\r\na=rtpmap:96 H264/90000\r\na=x-a:sendrecv\r\n"
+       "a=c:rtpmap\r\na=rtpmap:97 H265/90000\r\n"},
       {"an rtpmap pair without value makes no entry",
        [](ISdpMediaInfoEncoder& m) { m.AddAttribute("rtpmap", nullptr, 6, 0); }, ""},
       {"the entry is made from valueLength bytes only",

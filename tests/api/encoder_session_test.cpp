@@ -245,6 +245,14 @@ TEST(EncoderSessionText, ConnectionBandwidthTimeKeyAttributes) {
          e.AddAttribute("n", "v", 0, 1);
        },
        "a=recvonly\r\na=tool:x\r\na=empty\r\na=cut:va\r\n"},
+      {"a= always appended: a value named like a pair, or a name set twice, replaces nothing",
+       [](ISdpEncoder& e) {
+         e.AddAttribute("sendrecv", nullptr, 8, 0);
+         e.AddAttribute("tool", "x", 4, 1);
+         e.AddAttribute("x-a", "sendrecv", 3, 8);
+         e.AddAttribute("tool", "y", 4, 1);
+       },
+       "a=sendrecv\r\na=tool:x\r\na=x-a:sendrecv\r\na=tool:y\r\n"},
       {"a= removal by name",
        [](ISdpEncoder& e) {
          e.AddAttribute("tool", "x", 4, 1);

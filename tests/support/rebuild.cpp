@@ -61,21 +61,10 @@ bool SameNoCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-// The encoder's pair setter: a pair whose NAME equals the new VALUE is
-// replaced in place; anything else is appended. Returns true on a
-// replacement.
-bool SetPairModel(std::vector<Pair>& pairs, const char* name, const char* value, bool ignoreCase) {
-  Pair pair(name, NonEmpty(value) ? value : "");
-  if (!pair.second.empty()) {
-    for (Pair& old : pairs) {
-      if (ignoreCase ? SameNoCase(old.first, pair.second) : old.first == pair.second) {
-        old = pair;
-        return true;
-      }
-    }
-  }
-  pairs.push_back(pair);
-  return false;
+// The encoder's pair setter: every pair is appended, whatever the names and
+// values before it.
+void SetPairModel(std::vector<Pair>& pairs, const char* name, const char* value) {
+  pairs.emplace_back(name, NonEmpty(value) ? value : "");
 }
 
 // The encoder's e=/p= adder: an equal text without regard to case goes, the
@@ -103,7 +92,6 @@ bool ParserRtpMapName(const char* name) {
 }
 
 bool SectionRtpMapsUncertain(ISdpMediaInfo& m) {
-  std::vector<Pair> pairs;
   for (uint32_t field = 0;; ++field) {
     const int32_t count = m.GetAttributePairCount(field);
     if (count < 0) break;
@@ -116,7 +104,6 @@ bool SectionRtpMapsUncertain(ISdpMediaInfo& m) {
       if (ParserRtpMapName(name)) ++parserMatches;
       if (!*name) return true; // the parser's lookup matches it, the rebuild leaves it out
       if (NonEmpty(value) && EncoderRtpMapName(name) != ParserRtpMapName(name)) return true;
-      if (SetPairModel(pairs, name, value, true)) return true;
     }
     if (parserMatches > 1) return true;
   }
@@ -263,8 +250,7 @@ void AddSectionValues(ISdpMediaInfo& m, const std::string& tag, FormatSource for
     return;
   }
   std::vector<Pair> pairs;
-  ForEachPair(m,
-              [&](const char* name, const char* value) { SetPairModel(pairs, name, value, true); });
+  ForEachPair(m, [&](const char* name, const char* value) { SetPairModel(pairs, name, value); });
   for (const Pair& pair : pairs) {
     out.push_back(tag + "." + AttributeLine(pair.first.c_str(), pair.second.c_str()));
   }
@@ -422,8 +408,7 @@ std::vector<std::string> Carried(ISdpDecoder& d, FormatSource formats,
   }
   if (model) {
     std::vector<Pair> pairs;
-    ForEachPair(
-        d, [&](const char* name, const char* value) { SetPairModel(pairs, name, value, false); });
+    ForEachPair(d, [&](const char* name, const char* value) { SetPairModel(pairs, name, value); });
     for (const Pair& pair : pairs) {
       out.push_back(AttributeLine(pair.first.c_str(), pair.second.c_str()));
     }

@@ -63,18 +63,15 @@ std::vector<std::string> CarriedValues(Plexwood::NetworkStreaming::ISdpDecoder& 
 // What the rebuild of a parsed description holds, in the form of
 // CarriedValues(kRtpMaps), after the encoder's own rules: an e= or p= text
 // equal to an earlier one without regard to case replaces it (and comes
-// last); an attribute whose value equals the name of a pair already set
-// takes that pair's place (session names compared byte for byte, section
-// names without regard to case). Formats and rtpmap lines of the sections
-// that RtpMapsUncertain names are left out.
+// last); every attribute is appended in order. Formats and rtpmap lines of
+// the sections that RtpMapsUncertain names are left out.
 std::vector<std::string> ExpectedRebuiltValues(Plexwood::NetworkStreaming::ISdpDecoder& source);
 
 // Per section of a parsed description: true when the encoder's rtpmap entries
 // may differ from the parser's. The encoder makes one for every attribute
-// whose name starts like "rtpmap" over min(its length, 6) characters and
-// keeps it when a later attribute replaces the pair; the parser takes, per
-// line, the first pair whose name is a prefix of "rtpmap" (an empty name
-// too).
+// whose name starts like "rtpmap" over min(its length, 6) characters; the
+// parser takes, per line, the first pair whose name is a prefix of "rtpmap"
+// (an empty name too).
 std::vector<bool> RtpMapsUncertain(Plexwood::NetworkStreaming::ISdpDecoder& source);
 
 // Removes the rtpmap lines (and with formats also the format lines) of the
@@ -97,7 +94,7 @@ std::string PredictRereadFailure(Plexwood::NetworkStreaming::ISdpDecoder& d);
 // Why the text written from written (the rebuild of original) may fail to
 // parse or read back with another codec configuration; empty when it
 // cannot. A section's codec configuration follows its first rtpmap and
-// config values in line order; a replaced or dropped pair can change them,
+// config values in line order; a dropped pair can change them,
 // and a config text the family then asks for may not decode.
 std::string PredictCodecLookupChange(Plexwood::NetworkStreaming::ISdpDecoder& original,
                                      Plexwood::NetworkStreaming::ISdpDecoder& written);

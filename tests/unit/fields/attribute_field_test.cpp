@@ -168,23 +168,24 @@ TEST(AttributeField, FindValueMatchesStoredNamesAsPrefixes) {
   EXPECT_STREQ("any", empty.FindValue("whatever")); // an empty name matches all
 }
 
-TEST(AttributeField, SetPairLooksUpTheValueText) {
+TEST(AttributeField, SetPairAlwaysAppends) {
   CSdpAttributeField f(nullptr);
   f.SetPair("tool", "x", 4, 1);
   f.SetPair("tool", "y", 4, 1);
   f.SetPair("other", "z", 5, 1);
   EXPECT_EQ(R"("tool"="x"|"tool"="y"|"other"="z")", Summary(f));
-  f.SetPair("mode", "tool", 4, 4); // takes the place of the first pair named tool
-  EXPECT_EQ(R"("mode"="tool"|"tool"="y"|"other"="z")", Summary(f));
-  f.SetPair("m2", "TOOL", 2, 4); // case counts: appended
-  f.SetPair("", "v", 0, 1);      // no name: nothing changes
+  f.SetPair("mode", "tool", 4, 4); // a value equal to a pair's name replaces nothing
+  EXPECT_EQ(R"("tool"="x"|"tool"="y"|"other"="z"|"mode"="tool")", Summary(f));
+  f.SetPair("m2", "TOOL", 2, 4);
+  f.SetPair("", "v", 0, 1); // no name: nothing changes
   f.SetPair("n", "v", -1, 1);
   f.SetPair("novalue", "abc", 7, 0);
   f.SetPair("ab", "cdef", 1, 2); // the lengths bound the copies
-  EXPECT_EQ(R"("mode"="tool"|"tool"="y"|"other"="z"|"m2"="TOOL"|"novalue"=null|"a"="cd")",
-            Summary(f));
+  EXPECT_EQ(
+      R"("tool"="x"|"tool"="y"|"other"="z"|"mode"="tool"|"m2"="TOOL"|"novalue"=null|"a"="cd")",
+      Summary(f));
   const char* name = "kept";
-  EXPECT_EQ(-1, f.GetPair(6, &name, &name));
+  EXPECT_EQ(-1, f.GetPair(7, &name, &name));
   EXPECT_STREQ("kept", name);
 }
 
@@ -220,10 +221,11 @@ TEST(AttributeField, SettersOnParsedPairsAndReparse) {
       EXPECT_EQ(expected, Summary(*f));
     }
     f->SetPair("late", "1", 4, 1); // appended: the records move out
-    f->SetPair("q", "p7", 1, 2);   // takes the place of the parsed p7
+    f->SetPair("q", "p7", 1, 2);   // appended: the parsed p7 stays
     f->RemovePair("p0");           // a parsed pair
     if (clean && pxtest::FailedAllocations() == 0) {
-      EXPECT_NE(std::string::npos, Summary(*f).find(R"("p6"="v6"|"q"="p7"|"p8")"));
+      EXPECT_NE(std::string::npos, Summary(*f).find(R"("p6"="v6"|"p7"="v7"|"p8")"));
+      EXPECT_NE(std::string::npos, Summary(*f).find(R"("late"="1"|"q"="p7")"));
       EXPECT_EQ(std::string::npos, Summary(*f).find(R"("p0")"));
     }
     Text again("a=tool:x\r\n");

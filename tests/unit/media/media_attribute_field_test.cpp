@@ -301,21 +301,25 @@ TEST(CSdpMediaAttributeField, FindValueFindPairGetPair) {
   px::DestroyObject(any.field);
 }
 
-TEST(CSdpMediaAttributeField, SetPairLooksUpTheValueText) {
+TEST(CSdpMediaAttributeField, SetPairAlwaysAppends) {
   CSdpMediaAttributeField f(nullptr);
   f.SetPair("rtpmap", "96 H264/90000", 6, 13);
   f.SetPair("rtpmap", "97 H265/90000", 6, 13);
   EXPECT_EQ("rtpmap:96 H264/90000|rtpmap:97 H265/90000", Dump(f)); // same name: appended
 
   f.SetPair("SENDRECV", nullptr, 8, 0);
-  f.SetPair("x-a", "sendrecv", 3, 8); // replaces the pair NAMED like the value
-  EXPECT_EQ("rtpmap:96 H264/90000|rtpmap:97 H265/90000|x-a:sendrecv", Dump(f));
+  f.SetPair("x-a", "sendrecv", 3, 8); // a value equal to a pair's name replaces nothing
+  f.SetPair("x-a", "rtpmap", 3, 6);
+  EXPECT_EQ("rtpmap:96 H264/90000|rtpmap:97 H265/90000|SENDRECV!|x-a:sendrecv|x-a:rtpmap", Dump(f));
+  f.RemovePair("SENDRECV");
+  f.RemovePair("x-a"); // the first one only
+  EXPECT_EQ("rtpmap:96 H264/90000|rtpmap:97 H265/90000|x-a:rtpmap", Dump(f));
 
   f.SetPair("fmtpXYZ", "96 a=1junk", 4, 6); // the first len bytes only
   f.SetPair("ab", "v", 50, 50);             // stops at the NUL
   f.SetPair("empty", "", 5, 0);
   f.SetPair("neg", "v", 3, -1);
-  EXPECT_EQ("rtpmap:96 H264/90000|rtpmap:97 H265/90000|x-a:sendrecv|fmtp:96 a=1|ab:v|empty!|neg!",
+  EXPECT_EQ("rtpmap:96 H264/90000|rtpmap:97 H265/90000|x-a:rtpmap|fmtp:96 a=1|ab:v|empty!|neg!",
             Dump(f));
 
   const std::string before = Dump(f);
@@ -329,7 +333,7 @@ TEST(CSdpMediaAttributeField, SetPairLooksUpTheValueText) {
   f.RemovePair("RTPMAP");
   f.RemovePair("missing");
   f.RemovePair(nullptr);
-  EXPECT_EQ("rtpmap:97 H265/90000|x-a:sendrecv|ab:v|empty!|neg!|fmtp:97 b=2", Dump(f));
+  EXPECT_EQ("rtpmap:97 H265/90000|x-a:rtpmap|ab:v|empty!|neg!|fmtp:97 b=2", Dump(f));
 }
 
 TEST(CSdpMediaAttributeField, FactorySurvivesEveryAllocationFailure) {
@@ -425,7 +429,7 @@ TEST(CSdpMediaAttributeField, SettersOnParsedPairs) {
       }
       buf.assign(buf.size(), 'x'); // nothing points into the parsed text
       f->SetPair("p3", "w", 2, 1); // appended: the records move out
-      f->SetPair("q", "p5", 1, 2); // takes the place of the parsed p5
+      f->SetPair("q", "p5", 1, 2); // appended after it: the parsed p5 stays
       f->RemovePair("p0");         // a parsed pair
       f->RemovePair("p3");         // the first p3, parsed as well
       std::string more = "a=x:1\r\n";
@@ -437,8 +441,7 @@ TEST(CSdpMediaAttributeField, SettersOnParsedPairs) {
         std::string want = expected;
         want.replace(want.find("|p0:v0"), 6, "");
         want.replace(want.find("|p3:v3"), 6, "");
-        want.replace(want.find("p5:v5"), 5, "q:p5");
-        EXPECT_EQ(want + "|p3:w|x:1", Dump(*f));
+        EXPECT_EQ(want + "|p3:w|q:p5|x:1", Dump(*f));
       }
       px::DestroyObject(f);
     });
@@ -447,9 +450,10 @@ TEST(CSdpMediaAttributeField, SettersOnParsedPairs) {
 }
 
 TEST(CSdpMediaAttributeField, SetPairChangesNothingWhenAllocationFails) {
-  for (bool replace : {false, true}) {
+  // The second pair's name is the value set: the field appends all the same.
+  for (bool namedLikeValue : {false, true}) {
     for (uint64_t failAt = 1;; ++failAt) {
-      SCOPED_TRACE(std::to_string(failAt) + (replace ? " replace" : " append"));
+      SCOPED_TRACE(std::to_string(failAt) + (namedLikeValue ? " named like the value" : ""));
       pxtest::ResetAllocHost();
       CSdpMediaAttributeField* f = px::CreateObject<CSdpMediaAttributeField>(pxtest::CountingGetRc);
       ASSERT_NE(nullptr, f);
@@ -457,13 +461,16 @@ TEST(CSdpMediaAttributeField, SetPairChangesNothingWhenAllocationFails) {
       f->SetPair("sendrecv", "2", 8, 1);
       const std::string before = Dump(*f);
       pxtest::ResetAllocHost(failAt);
-      if (replace) {
+      if (namedLikeValue) {
         f->SetPair("x", "sendrecv", 1, 8);
       } else {
         f->SetPair("b", "3", 1, 1); // the list must grow as well
       }
       const bool failed = pxtest::FailedAllocations() != 0;
-      EXPECT_EQ(failed ? before : replace ? "a:1|x:sendrecv" : "a:1|sendrecv:2|b:3", Dump(*f));
+      EXPECT_EQ(failed           ? before
+                : namedLikeValue ? "a:1|sendrecv:2|x:sendrecv"
+                                 : "a:1|sendrecv:2|b:3",
+                Dump(*f));
       if (failed) {
         EXPECT_EQ(0, pxtest::LiveBlocks()) << "a copy was left behind";
       }

@@ -338,7 +338,6 @@ TEST(SdpDocumentSetters, MediaAndBandwidthOwnership) {
     CSdpMediaDescriptor* b = px::CreateObject<CSdpMediaDescriptor>(&pxtest::CountingGetRc);
     EXPECT_FALSE(doc->AddMedia(nullptr));
     EXPECT_TRUE(doc->AddMedia(a));
-    EXPECT_TRUE(doc->AddMedia(a)); // already held: not appended twice
     EXPECT_TRUE(doc->AddMedia(b));
     ASSERT_EQ(2u, doc->GetMedia().size());
     doc->RemoveMedia(static_cast<Plexwood::NetworkStreaming::ISdpMediaInfo*>(a));
