@@ -13,6 +13,38 @@
 
 using Plexwood::NetworkStreaming::ISdpMediaInfo;
 
+namespace {
+// An optional second text (an attribute's value, a bandwidth's value): one
+// that is not used (null, or a length of 0 or less) passes; one that is used
+// must be a text px::IsAcceptableHostText takes, like every other text.
+bool OptionalText(const char* text, int32_t length) {
+  return !text || length <= 0 || px::IsAcceptableHostText(text, length);
+}
+// A bandwidth type name: a negative length takes none of its bytes.
+bool TypeNameText(const char* name, int32_t length) {
+  return name && (length < 0 || px::IsAcceptableHostText(name, length));
+}
+// A field that an operation made for a value it then could not store goes
+// again, so that a refused allocation leaves the section as it was.
+template <class Field> void DropIfNotStored(bool made, bool stored, Field** field) {
+  if (!made || stored) return;
+  px::DestroyObject(*field);
+  *field = nullptr;
+}
+// Room for one more entry, so that the append after it cannot fail.
+template <class T> bool MakeRoomForOne(px::SdpList<T>& list) {
+  if (list.size() < list.capacity()) return true;
+  try {
+    list.reserve(list.size() < 2 ? 4 : 2 * list.size());
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+}
+} // namespace
+
 CSdpMediaEncoder::CSdpMediaEncoder(px::SdpResourceCallback getRc) : CSdpMediaDescriptor(getRc) {}
 
 CSdpMediaEncoder::~CSdpMediaEncoder() = default;
@@ -48,6 +80,7 @@ CSdpBandwidthField* CSdpMediaEncoder::EnsureFirstBandwidth() {
 }
 
 void CSdpMediaEncoder::SetInformation(const char* text, int32_t length) {
+  if (!px::IsAcceptableHostText(text, length)) return;
   px::SdpLockGuard lock(GetLock());
   ReplaceText(&m_information, text, length);
 }
@@ -73,7 +106,7 @@ void CSdpMediaEncoder::SetProfile(int32_t profile) {
 }
 
 void CSdpMediaEncoder::SetProtocolText(const char* text, int32_t length) {
-  if (!text || length <= 0) return;
+  if (length <= 0 || !px::IsAcceptableHostText(text, length)) return;
   px::SdpLockGuard lock(GetLock());
   char* copy = px::CopyHostText(*this, text, length);
   if (!copy) return;
@@ -103,9 +136,10 @@ void CSdpMediaEncoder::SetKeyMethod(int32_t method) {
 }
 
 void CSdpMediaEncoder::SetKeyData(const char* text, int32_t length) {
-  if (!text || length < 0) return;
+  if (!px::IsAcceptableHostText(text, length)) return;
   px::SdpLockGuard lock(GetLock());
-  if (CSdpKeyField* key = EnsureKey()) key->SetKeyData(text, length);
+  const bool made = !m_key;
+  if (CSdpKeyField* key = EnsureKey()) DropIfNotStored(made, key->SetKeyData(text, length), &m_key);
 }
 
 void CSdpMediaEncoder::RemoveKey() {
@@ -116,19 +150,27 @@ void CSdpMediaEncoder::RemoveKey() {
 
 void CSdpMediaEncoder::AddBandwidth(const char* typeName, const char* valueText,
                                     int32_t typeNameLength, int32_t valueTextLength) {
-  if (!typeName) return;
+  if (!TypeNameText(typeName, typeNameLength) || !OptionalText(valueText, valueTextLength)) return;
   px::SdpLockGuard lock(GetLock());
   CSdpBandwidthField* field = px::CreateObjectWith<CSdpBandwidthField>(*this);
   if (!field) return;
-  field->SetTypeByName(typeName, typeNameLength);
+  if (!field->SetTypeByName(typeName, typeNameLength)) {
+    px::DestroyObject(field);
+    return;
+  }
   if (valueText && valueTextLength > 0) field->SetValue(px::ParseDecimal32(valueText));
   if (!px::TryAppend(m_bandwidths, field)) px::DestroyObject(field);
 }
 
 void CSdpMediaEncoder::SetBandwidthType(const char* typeName, int32_t length) {
-  if (!typeName || length < 0) return;
+  if (!px::IsAcceptableHostText(typeName, length)) return;
   px::SdpLockGuard lock(GetLock());
-  if (CSdpBandwidthField* field = EnsureFirstBandwidth()) field->SetTypeByName(typeName, length);
+  const bool made = m_bandwidths.empty();
+  CSdpBandwidthField* field = EnsureFirstBandwidth();
+  if (!field || field->SetTypeByName(typeName, length) || !made) return;
+  // The line made for a name that could not be copied goes again.
+  px::DestroyObject(field);
+  m_bandwidths.erase(m_bandwidths.begin());
 }
 
 void CSdpMediaEncoder::SetBandwidthValue(int32_t value) {
@@ -166,9 +208,12 @@ void CSdpMediaEncoder::SetConnectionAddrType(int32_t addrType) {
 }
 
 void CSdpMediaEncoder::SetConnectionAddress(const char* text, int32_t length) {
-  if (!text || length < 0) return;
+  if (!px::IsAcceptableHostText(text, length)) return;
   px::SdpLockGuard lock(GetLock());
-  if (CSdpConnectionField* c = EnsureConnection()) c->SetAddress(text, length);
+  const bool made = !m_connection;
+  if (CSdpConnectionField* c = EnsureConnection()) {
+    DropIfNotStored(made, c->SetAddress(text, length), &m_connection);
+  }
 }
 
 void CSdpMediaEncoder::SetConnectionTtl(uint8_t ttl) {
@@ -189,53 +234,63 @@ void CSdpMediaEncoder::RemoveConnection() {
 
 void CSdpMediaEncoder::AddAttribute(const char* name, const char* value, int32_t nameLength,
                                     int32_t valueLength) {
-  if (!name) return;
+  if (!px::IsAcceptableHostText(name, nameLength) || !OptionalText(value, valueLength)) return;
   px::SdpLockGuard lock(GetLock());
+  // rtpmap, and every shorter name that begins it (rtp, RTPMAP...), gives an
+  // rtpmap entry, whose payload type the m= line lists. The entry's storage
+  // and its place in the list are had before the pair is stored, so that a
+  // refused allocation leaves neither a pair without its entry nor the reverse.
+  const size_t nameLen = static_cast<size_t>(nameLength);
+  const size_t compared = nameLen < 6 ? nameLen : 6;
+  const bool rtpMapNamed = value && valueLength > 0 && compared > 0 &&
+                           px::StartsWithNoCase(name, nameLen, "rtpmap", compared);
+  CRtpMapDescriptor* entry = nullptr;
+  if (rtpMapNamed) {
+    entry = px::CreateObject<CRtpMapDescriptor>(m_getRc);
+    if (!entry) return;
+    if (!MakeRoomForOne(m_rtpMaps)) {
+      px::DestroyObject(entry);
+      return;
+    }
+  }
   // Every attribute added here lives in one field, the section's first.
   bool created = false;
   if (m_attributes.empty()) {
     CSdpMediaAttributeField* field = px::CreateObjectWith<CSdpMediaAttributeField>(*this);
-    if (!field) return;
-    if (!px::TryAppend(m_attributes, field)) {
+    if (!field || !px::TryAppend(m_attributes, field)) {
       px::DestroyObject(field);
+      px::DestroyObject(entry);
       return;
     }
     created = true;
   }
   CSdpMediaAttributeField* field = m_attributes.front();
-  if (!field) return;
-  const int32_t pairsBefore = field->GetPairCount();
-  field->SetPair(name, value, nameLength, valueLength);
-  if (created && field->GetPairCount() == 0) {
-    // The pair could not be stored: the field made for it goes again.
-    px::DestroyObject(field);
-    m_attributes.erase(m_attributes.begin());
+  if (!field || !field->SetPair(name, value, nameLength, valueLength)) {
+    if (created) {
+      // The field made for the pair goes again.
+      px::DestroyObject(field);
+      m_attributes.erase(m_attributes.begin());
+    }
+    px::DestroyObject(entry);
     return;
   }
-  // rtpmap, and every shorter name that begins it (rtp, RTPMAP...), gives an
-  // rtpmap entry, whose payload type the m= line lists.
-  if (!value || nameLength <= 0 || valueLength <= 0) return;
-  if (field->GetPairCount() == pairsBefore) return; // not stored: no entry either
-  const size_t nameLen = strnlen(name, static_cast<size_t>(nameLength));
-  const size_t compared = nameLen < 6 ? nameLen : 6;
-  if (compared == 0 || !px::StartsWithNoCase(name, nameLen, "rtpmap", compared)) return;
-  AddRtpMapForLastPair();
+  if (entry) AddRtpMapForLastPair(entry);
 }
 
-void CSdpMediaEncoder::AddRtpMapForLastPair() {
+void CSdpMediaEncoder::AddRtpMapForLastPair(CRtpMapDescriptor* entry) {
   // The entry is parsed from the pair's own stored copy, which is
   // NUL-terminated and never longer than the host's valueLength: nothing of
   // the host's text beyond that is read.
   const CSdpMediaAttributeField* field = m_attributes.front();
   const char* pairName = nullptr;
   const char* stored = nullptr;
+  // A value that is no rtpmap keeps its pair and gives no entry; the room
+  // made for the entry makes the append one that cannot fail.
   if (field->GetPair(static_cast<uint32_t>(field->GetPairCount() - 1), &pairName, &stored) != 0 ||
-      !stored) {
-    return;
+      !stored || entry->Parse(stored, static_cast<uint32_t>(std::strlen(stored))) != px::kSdpOk ||
+      !px::TryAppend(m_rtpMaps, entry)) {
+    px::DestroyObject(entry);
   }
-  CRtpMapDescriptor* entry =
-      CRtpMapDescriptor::Create(m_getRc, stored, static_cast<uint32_t>(std::strlen(stored)));
-  if (entry && !px::TryAppend(m_rtpMaps, entry)) px::DestroyObject(entry);
 }
 
 void CSdpMediaEncoder::RemoveAttribute(const char* name, int32_t /*nameLength*/) {

@@ -11,8 +11,10 @@
 // Section changes do not renew the session version: only changes through the
 // encoder itself do.
 //
-// Text copies hold at most length bytes, stop at a NUL, and are made before
-// the old text is freed: a failed allocation changes nothing.
+// A text that holds a CR, an LF or a NUL within its length is refused whole
+// (px::IsAcceptableHostText): it would add lines to the written section.
+// Text copies hold the length's bytes and are made before the old text is
+// freed; a failed allocation changes nothing.
 #pragma once
 
 #include "media/media_descriptor.h"
@@ -21,6 +23,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+class CRtpMapDescriptor;
 
 class CSdpMediaEncoder : public Plexwood::NetworkStreaming::ISdpMediaInfoEncoder,
                          public CSdpMediaDescriptor {
@@ -68,7 +72,8 @@ private:
   CSdpBandwidthField* EnsureFirstBandwidth();
   // Replaces *member by a copy of text/length; nothing on failure.
   void ReplaceText(char** member, const char* text, int32_t length);
-  // Adds the rtpmap entry of the rtpmap pair that the first attribute field
-  // has just appended (its last pair).
-  void AddRtpMapForLastPair();
+  // Fills entry from the rtpmap pair that the first attribute field has just
+  // appended (its last pair) and appends it to the rtpmap entries, whose room
+  // is already made; destroys it when the value is no rtpmap.
+  void AddRtpMapForLastPair(CRtpMapDescriptor* entry);
 };

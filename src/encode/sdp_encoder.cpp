@@ -14,14 +14,44 @@ using Plexwood::NetworkStreaming::ISdpMediaInfo;
 using Plexwood::NetworkStreaming::ISdpMediaInfoEncoder;
 
 namespace {
-bool HasText(const char* text, int32_t length) { return text && length > 0; }
+// The guards of the text setters. A text that holds a line end or a NUL
+// within its length is refused whole (px::IsAcceptableHostText): written as
+// it stands it would add lines to the description or cut one short.
+bool HasText(const char* text, int32_t length) {
+  return length > 0 && px::IsAcceptableHostText(text, length);
+}
+// An optional second text (an attribute's value, a bandwidth's value): one
+// that is not used (null, or a length of 0 or less) passes.
+bool OptionalText(const char* text, int32_t length) {
+  return !text || length <= 0 || px::IsAcceptableHostText(text, length);
+}
+// A bandwidth type name: a negative length takes none of its bytes.
+bool TypeNameText(const char* name, int32_t length) {
+  return name && (length < 0 || px::IsAcceptableHostText(name, length));
+}
 } // namespace
 
 CSdpEncoder::CSdpEncoder(px::SdpResourceCallback getRc)
     : CSdpDecoder(getRc), m_mediaEncoders(px::SdpAllocator<MediaEntry>(getRc)),
-      m_text(static_cast<const px::SdpAllocHooks&>(*this)) {
-  m_document = px::CreateObjectWith<CSdpDocument>(static_cast<const px::SdpAllocHooks&>(*this));
-  if (m_document) m_document->SetOriginSessionId(px_net_tools::GetSessionValue(this));
+      m_text(static_cast<const px::SdpAllocHooks&>(*this)) {}
+
+CSdpEncoder* CSdpEncoder::Create(px::SdpResourceCallback getRc) {
+  CSdpEncoder* encoder = px::CreateObject<CSdpEncoder>(getRc);
+  if (!encoder) return nullptr;
+  // An encoder without its document could build nothing, and one whose
+  // origin is missing would write the session id 0 once an address is set:
+  // either is no encoder, so the host gets none.
+  CSdpDocument* document =
+      px::CreateObjectWith<CSdpDocument>(static_cast<const px::SdpAllocHooks&>(*encoder));
+  if (document) {
+    encoder->m_document = document;
+    document->SetOriginSessionId(px_net_tools::GetSessionValue(encoder));
+  }
+  if (!document || !document->GetOrigin()) {
+    px::DestroyObject(encoder);
+    return nullptr;
+  }
+  return encoder;
 }
 
 CSdpEncoder::~CSdpEncoder() {
@@ -96,7 +126,8 @@ void CSdpEncoder::SetOriginAddrType(int32_t addrType) {
 
 void CSdpEncoder::SetOriginAddress(const char* text, int32_t length) {
   // An empty address is allowed: it is still an address.
-  Change(text && length >= 0, [&](CSdpDocument& d) { d.SetOriginAddress(text, length); });
+  Change(px::IsAcceptableHostText(text, length),
+         [&](CSdpDocument& d) { d.SetOriginAddress(text, length); });
 }
 
 void CSdpEncoder::SetConnectionNetType(int32_t netType) {
@@ -137,7 +168,7 @@ void CSdpEncoder::AddPhone(const char* text, int32_t length) {
 
 void CSdpEncoder::AddAttribute(const char* name, const char* value, int32_t nameLength,
                                int32_t valueLength) {
-  Change(HasText(name, nameLength),
+  Change(HasText(name, nameLength) && OptionalText(value, valueLength),
          [&](CSdpDocument& d) { d.SetAttribute(name, value, nameLength, valueLength); });
 }
 
@@ -193,11 +224,17 @@ void CSdpEncoder::AddBandwidth(const char* typeName, const char* valueText, int3
                                int32_t valueTextLength) {
   // Adding a bandwidth is not a change of the session: no renewal.
   px::SdpLockGuard lock(m_lock);
-  if (!m_document || !typeName) return;
+  if (!m_document || !TypeNameText(typeName, typeNameLength) ||
+      !OptionalText(valueText, valueTextLength)) {
+    return;
+  }
   CSdpBandwidthField* field =
       px::CreateObjectWith<CSdpBandwidthField>(static_cast<const px::SdpAllocHooks&>(*this));
   if (!field) return;
-  field->SetTypeByName(typeName, typeNameLength);
+  if (!field->SetTypeByName(typeName, typeNameLength)) {
+    px::DestroyObject(field);
+    return;
+  }
   if (valueText && valueTextLength > 0) field->SetValue(px::ParseDecimal32(valueText));
   m_document->AddBandwidth(field); // deletes the field when it cannot be stored
 }

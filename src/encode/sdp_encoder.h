@@ -49,8 +49,14 @@ public:
   using ISdpDecoder = Plexwood::NetworkStreaming::ISdpDecoder;
   using ISdpMediaInfoEncoder = Plexwood::NetworkStreaming::ISdpMediaInfoEncoder;
 
+  // An encoder without a document: Create makes the whole object.
   explicit CSdpEncoder(px::SdpResourceCallback getRc);
   ~CSdpEncoder() override;
+
+  // The encoder of GetSdpEncoderInterface, whole or not at all: the object,
+  // its document and the document's origin with a fresh session id. Null when
+  // any of them cannot be allocated (nothing is left behind).
+  static CSdpEncoder* Create(px::SdpResourceCallback getRc);
   CSdpEncoder(const CSdpEncoder&) = delete;
   CSdpEncoder& operator=(const CSdpEncoder&) = delete;
 

@@ -102,10 +102,10 @@ int32_t CSdpBandwidthField::Parse(char** pos, uint32_t* bytesLeft) {
   return px::kSdpOk;
 }
 
-void CSdpBandwidthField::SetTypeByName(const char* name, int32_t len) {
+bool CSdpBandwidthField::SetTypeByName(const char* name, int32_t len) {
   if (!name) {
     m_type = SDP_BW_UNKNOWN;
-    return;
+    return true;
   }
   if (px::EqualsNoCase(name, "AS")) {
     m_type = SDP_BW_AS;
@@ -116,12 +116,16 @@ void CSdpBandwidthField::SetTypeByName(const char* name, int32_t len) {
   } else if (px::EqualsNoCase(name, "RR")) {
     m_type = SDP_BW_RR;
   } else if (px::TextStartsWithNoCase(name, "X-", 2)) {
-    m_type = SDP_BW_EXPERIMENTAL;
     // A negative length copies nothing: the name stays as it was.
-    if (len < 0) return;
-    Free(m_typeName);
-    m_typeName = px::CopyHostText(*this, name, len);
+    if (len >= 0) {
+      char* copy = px::CopyHostText(*this, name, len);
+      if (!copy) return false;
+      Free(m_typeName);
+      m_typeName = copy;
+    }
+    m_type = SDP_BW_EXPERIMENTAL;
   } else {
     m_type = SDP_BW_UNKNOWN;
   }
+  return true;
 }

@@ -31,7 +31,10 @@ public:
   const char* GetTypeName() const { return m_typeName; }
 
   // name is NUL-terminated; len bounds the copy kept for an experimental type.
-  void SetTypeByName(const char* name, int32_t len);
+  // The copy is made before anything changes: false, with the field
+  // unchanged, when an experimental name cannot be copied (see
+  // px::CopyHostText); a negative length keeps the old name.
+  bool SetTypeByName(const char* name, int32_t len);
   void SetValue(int32_t v) { m_value = v; }
 
 private:

@@ -301,8 +301,11 @@ int32_t CSdpConnectionField::Parse(char** pos, uint32_t* bytesLeft) {
   return px::kSdpOk;
 }
 
-void CSdpConnectionField::SetAddress(const char* text, int32_t len) {
+bool CSdpConnectionField::SetAddress(const char* text, int32_t len) {
+  char* copy = px::CopyHostText(*this, text, len);
+  if (!copy) return false;
   if (!m_addressShared) Free(m_address);
   m_addressShared = false;
-  m_address = px::CopyHostText(*this, text, len);
+  m_address = copy;
+  return true;
 }

@@ -33,7 +33,9 @@ public:
   int32_t GetAddrType() const { return m_addrType; }
   int32_t GetNetType() const { return m_netType; }
 
-  void SetAddress(const char* text, int32_t len);
+  // Copies first, then replaces the old address: false, with the field
+  // unchanged, when the copy cannot be made (see px::CopyHostText).
+  bool SetAddress(const char* text, int32_t len);
   void SetTtl(uint8_t v) { m_ttl = v; }
   void SetNumAddresses(uint8_t v) { m_numAddresses = v; }
   void SetAddrType(int32_t v) { m_addrType = v; }

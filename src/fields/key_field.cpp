@@ -73,7 +73,10 @@ int32_t CSdpKeyField::Parse(char** pos, uint32_t* bytesLeft) {
   return px::kSdpOk;
 }
 
-void CSdpKeyField::SetKeyData(const char* text, int32_t len) {
+bool CSdpKeyField::SetKeyData(const char* text, int32_t len) {
+  char* copy = px::CopyHostText(*this, text, len);
+  if (!copy) return false;
   Free(m_keyData);
-  m_keyData = px::CopyHostText(*this, text, len);
+  m_keyData = copy;
+  return true;
 }

@@ -31,7 +31,9 @@ public:
   const char* GetKeyData() const { return m_keyData; }
 
   void SetMethod(int32_t v) { m_method = v; }
-  void SetKeyData(const char* text, int32_t len);
+  // Copies first, then replaces the old data: false, with the field
+  // unchanged, when the copy cannot be made (see px::CopyHostText).
+  bool SetKeyData(const char* text, int32_t len);
 
 private:
   int32_t m_method = 0; // SDP_KEY_CLEAR

@@ -335,18 +335,23 @@ int32_t CSdpOriginField::Parse(char** pos, uint32_t* bytesLeft) {
   m_parsed = true;
 }
 
-void CSdpOriginField::SetUserName(const char* text, int32_t len) {
-  if (!m_userInRaw) Free(m_userName);
-  m_userInRaw = false;
-  m_userName = px::CopyHostText(*this, text, len);
-  if (!m_userName) return;
-  for (char* c = m_userName; *c; ++c) {
+bool CSdpOriginField::SetUserName(const char* text, int32_t len) {
+  char* copy = px::CopyHostText(*this, text, len);
+  if (!copy) return false;
+  for (char* c = copy; *c; ++c) {
     if (*c == ' ') *c = '_';
   }
+  if (!m_userInRaw) Free(m_userName);
+  m_userInRaw = false;
+  m_userName = copy;
+  return true;
 }
 
-void CSdpOriginField::SetAddress(const char* text, int32_t len) {
+bool CSdpOriginField::SetAddress(const char* text, int32_t len) {
+  char* copy = px::CopyHostText(*this, text, len);
+  if (!copy) return false;
   if (!m_addressInRaw) Free(m_address);
   m_addressInRaw = false;
-  m_address = px::CopyHostText(*this, text, len);
+  m_address = copy;
+  return true;
 }

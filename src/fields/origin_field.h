@@ -34,10 +34,12 @@ public:
   int32_t GetAddrType() const { return m_addrType; }
   int32_t GetNetType() const { return m_netType; }
 
-  // A user name may not hold spaces (they separate the tokens), so every space
-  // of the copy becomes '_'.
-  void SetUserName(const char* text, int32_t len);
-  void SetAddress(const char* text, int32_t len);
+  // The text setters copy first and replace the old text only then: false,
+  // with the field unchanged, when the copy cannot be made (a text that
+  // px::CopyHostText refuses, or no storage). A user name may not hold spaces
+  // (they separate the tokens), so every space of the copy becomes '_'.
+  bool SetUserName(const char* text, int32_t len);
+  bool SetAddress(const char* text, int32_t len);
   void SetSessionId(int64_t v) { m_sessionId = v; }
   void SetSessionVersion(int64_t v) { m_sessionVersion = v; }
   void SetAddrType(int32_t v) { m_addrType = v; }

@@ -87,21 +87,23 @@ int32_t CSdpMediaAttributeField::GetPairCount() const {
   return static_cast<int32_t>(m_pairs.size());
 }
 
-void CSdpMediaAttributeField::SetPair(const char* name, const char* value, int32_t nameLen,
+bool CSdpMediaAttributeField::SetPair(const char* name, const char* value, int32_t nameLen,
                                       int32_t valueLen) {
-  if (nameLen < 1 || !name) return;
+  if (nameLen < 1 || !name) return false;
   // The pair's block exists before anything changes, so a failed allocation
   // leaves the field as it was.
   const bool hasValue = valueLen > 0 && value;
   px::SdpPair pair;
   if (!m_pairs.MakeOwnedPair(name, static_cast<size_t>(nameLen), hasValue ? value : nullptr,
                              hasValue ? static_cast<size_t>(valueLen) : 0, &pair)) {
-    return;
+    return false;
   }
   // Always appended, as the media encoder's repeated rtpmap and fmtp pairs
   // must be: no pair already held is given up for the new one, so that a
   // lookup by name that found a pair before still finds it.
-  if (!m_pairs.Append(pair)) m_pairs.FreePair(pair);
+  if (m_pairs.Append(pair)) return true;
+  m_pairs.FreePair(pair);
+  return false;
 }
 
 void CSdpMediaAttributeField::RemovePair(const char* name) {

@@ -72,8 +72,8 @@ public:
   // (value may be null; valueLen below 1 gives a pair without value), in
   // constant time: repeated names (one rtpmap or fmtp pair per payload type)
   // each add a pair. Nothing changes for nameLen below 1 or when a copy
-  // cannot be allocated.
-  virtual void SetPair(const char* name, const char* value, int32_t nameLen, int32_t valueLen);
+  // cannot be allocated; the result says whether the pair was stored.
+  virtual bool SetPair(const char* name, const char* value, int32_t nameLen, int32_t valueLen);
   // Removes the first pair whose whole name equals name (case ignored).
   virtual void RemovePair(const char* name);
 

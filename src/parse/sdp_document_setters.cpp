@@ -15,6 +15,17 @@
 #include "media/media_descriptor.h"
 #include "parse/text_util.h"
 
+namespace {
+// A field that a setter made for a value it then could not store goes again:
+// a refused allocation leaves the document as it was, not with an empty line
+// object that the queries would report.
+template <class Field> void DropIfNotStored(bool made, bool stored, Field** field) {
+  if (!made || stored) return;
+  px::DestroyObject(*field);
+  *field = nullptr;
+}
+} // namespace
+
 void CSdpDocument::ReplaceText(char** member, const char* t, int32_t len) {
   char* copy = px::CopyHostText(*this, t, len);
   if (!copy) return;
@@ -99,12 +110,18 @@ void CSdpDocument::SetUri(const char* t, int32_t len) {
 
 void CSdpDocument::SetOriginUserName(const char* t, int32_t len) {
   ChangeGuard change(*this);
-  if (CSdpOriginField* origin = EnsureOrigin()) origin->SetUserName(t, len);
+  const bool made = !m_origin;
+  if (CSdpOriginField* origin = EnsureOrigin()) {
+    DropIfNotStored(made, origin->SetUserName(t, len), &m_origin);
+  }
 }
 
 void CSdpDocument::SetOriginAddress(const char* t, int32_t len) {
   ChangeGuard change(*this);
-  if (CSdpOriginField* origin = EnsureOrigin()) origin->SetAddress(t, len);
+  const bool made = !m_origin;
+  if (CSdpOriginField* origin = EnsureOrigin()) {
+    DropIfNotStored(made, origin->SetAddress(t, len), &m_origin);
+  }
 }
 
 void CSdpDocument::SetOriginSessionId(int64_t v) {
@@ -129,7 +146,10 @@ void CSdpDocument::SetOriginAddrType(int32_t v) {
 
 void CSdpDocument::SetConnectionAddress(const char* t, int32_t len) {
   ChangeGuard change(*this);
-  if (CSdpConnectionField* conn = EnsureConnection()) conn->SetAddress(t, len);
+  const bool made = !m_connection;
+  if (CSdpConnectionField* conn = EnsureConnection()) {
+    DropIfNotStored(made, conn->SetAddress(t, len), &m_connection);
+  }
 }
 
 void CSdpDocument::SetConnectionAddrType(int32_t v) {
@@ -159,7 +179,8 @@ void CSdpDocument::SetKeyMethod(int32_t v) {
 
 void CSdpDocument::SetKeyData(const char* t, int32_t len) {
   ChangeGuard change(*this);
-  if (CSdpKeyField* key = EnsureKey()) key->SetKeyData(t, len);
+  const bool made = !m_key;
+  if (CSdpKeyField* key = EnsureKey()) DropIfNotStored(made, key->SetKeyData(t, len), &m_key);
 }
 
 void CSdpDocument::AddEmail(const char* t, int32_t len) {
@@ -214,7 +235,12 @@ void CSdpDocument::RemoveAttribute(const char* name) {
 
 void CSdpDocument::SetBandwidthType(const char* name, int32_t len) {
   ChangeGuard change(*this);
-  if (CSdpBandwidthField* bw = EnsureFirstBandwidth()) bw->SetTypeByName(name, len);
+  const bool made = m_bandwidths.empty();
+  CSdpBandwidthField* bw = EnsureFirstBandwidth();
+  if (!bw || bw->SetTypeByName(name, len) || !made) return;
+  // The line made for a name that could not be copied goes again.
+  px::DestroyObject(bw);
+  m_bandwidths.erase(m_bandwidths.begin());
 }
 
 void CSdpDocument::SetBandwidthValue(int32_t v) {

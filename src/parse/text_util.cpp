@@ -76,15 +76,22 @@ char* CopyText(const SdpAllocHooks& hooks, const char* p, size_t n) {
   return copy;
 }
 
+bool IsAcceptableHostText(const char* text, int32_t len) {
+  if (!text || len < 0) return false;
+  for (int32_t i = 0; i < len; ++i) {
+    const char c = text[i];
+    if (c == '\0' || c == '\r' || c == '\n') return false;
+  }
+  return true;
+}
+
 char* CopyHostText(const SdpAllocHooks& hooks, const char* text, int32_t len) {
-  if (!text || len < 0) return nullptr;
-  const size_t size = static_cast<size_t>(len) + 1;
-  char* copy = static_cast<char*>(hooks.AllocZero(size));
+  if (!IsAcceptableHostText(text, len)) return nullptr;
+  const size_t n = static_cast<size_t>(len);
+  char* copy = static_cast<char*>(hooks.Alloc(n + 1));
   if (!copy) return nullptr;
-  const void* nul = std::memchr(text, '\0', static_cast<size_t>(len));
-  const size_t n =
-      nul ? static_cast<size_t>(static_cast<const char*>(nul) - text) : static_cast<size_t>(len);
   if (n) std::memcpy(copy, text, n);
+  copy[n] = '\0';
   return copy;
 }
 

@@ -341,9 +341,18 @@ inline char* CopyText(SdpArena* arena, const SdpAllocHooks& hooks, const char* p
   return copy;
 }
 
-// The setters' copy: a zero-filled block of len + 1 bytes holding at most len
-// bytes of text, stopping at a NUL in it. Null for a negative length, a null
-// text or an exhausted hook.
+// Whether a host's text may become a value of the description: text is not
+// null, len is not negative, and none of its first len bytes is a CR, an LF or
+// a NUL. The writers put every value on a line of its own as it stands, so a
+// line end inside one would add lines to the written text, and a NUL would cut
+// it short. The bytes are read one at a time up to the first refused one, so a
+// text shorter than len (ended by its NUL) is never read past that NUL. Every
+// setter of the encoder's interfaces asks this of each text it takes.
+bool IsAcceptableHostText(const char* text, int32_t len);
+
+// The setters' copy: a block of len + 1 bytes holding the len bytes of text
+// and a NUL. Null for a text IsAcceptableHostText refuses, or an exhausted
+// hook.
 char* CopyHostText(const SdpAllocHooks& hooks, const char* text, int32_t len);
 
 } // namespace px

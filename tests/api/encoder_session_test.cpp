@@ -54,12 +54,12 @@ TEST(EncoderSessionText, OriginLine) {
        pxtest::kOriginOnly},
       {"an address of length 0 is an empty address",
        [](ISdpEncoder& e) { e.SetOriginAddress("x", 0); }, "v=0\r\no=- <id> <ver> IN IP4 \r\n"},
-      {"copies stop at the length and at a NUL",
+      {"copies stop at the length; a NUL within it refuses the text",
        [](ISdpEncoder& e) {
          e.SetOriginUserName("bobby", 3);
          e.SetOriginAddress("10.0.0.1\0junk", 13);
        },
-       "v=0\r\no=bob <id> <ver> IN IP4 10.0.0.1\r\n"},
+       "v=0\r\no=bob <id> <ver> IN IP4 192.0.2.1\r\n"},
       {"user names that are no text change nothing",
        [](ISdpEncoder& e) {
          e.SetOriginUserName(nullptr, 3);
@@ -109,12 +109,12 @@ TEST(EncoderSessionText, TextLines) {
          e.RemoveEmail("nobody");
        },
        "e=b@x\r\ne=a@X\r\np=2\r\n"},
-      {"copies stop at the length and at a NUL",
+      {"copies stop at the length; a NUL within it refuses the text",
        [](ISdpEncoder& e) {
          e.SetSessionName("Talkative", 4);
          e.SetSessionInformation("ab\0cd", 5);
        },
-       "s=Talk\r\ni=ab\r\n"},
+       "s=Talk\r\n"},
       {"null texts and lengths below 1 change nothing",
        [](ISdpEncoder& e) {
          e.SetSessionName(nullptr, 4);

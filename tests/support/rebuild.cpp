@@ -61,9 +61,14 @@ bool SameNoCase(const std::string& a, const std::string& b) {
   return true;
 }
 
+// True when text holds a CR or an LF, which no setter takes.
+bool HoldsLineEnd(const char* text) { return text && std::strpbrk(text, "\r\n") != nullptr; }
+
 // The encoder's pair setter: every pair is appended, whatever the names and
-// values before it.
+// values before it. A name or value that holds a line end (a quoted value the
+// reader ran on over several lines) is refused, and the pair is not set.
 void SetPairModel(std::vector<Pair>& pairs, const char* name, const char* value) {
+  if (HoldsLineEnd(name) || HoldsLineEnd(value)) return;
   pairs.emplace_back(name, NonEmpty(value) ? value : "");
 }
 

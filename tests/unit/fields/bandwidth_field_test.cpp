@@ -72,11 +72,12 @@ TEST(BandwidthField, SetTypeByName) {
     int32_t type;
     const char* typeName; // after the call, starting from the name "X-OLD"
   } cases[] = {
-      {"as", 2, 2, "X-OLD"},     {"CT", 2, 1, "X-OLD"},  {"rs", 2, 3, "X-OLD"},
-      {"RR", 2, 4, "X-OLD"},     {"ASX", 3, 0, "X-OLD"}, // the whole name counts
-      {"TIAS", 4, 0, "X-OLD"},   {"X-YZ", 4, 5, "X-YZ"}, {"x-abcdef", 4, 5, "x-ab"},
-      {"X-A", 10, 5, "X-A"},     // stops at the host text's end
-      {"X-NEG", -1, 5, "X-OLD"}, // a negative length copies nothing
+      {"as", 2, 2, "X-OLD"},        {"CT", 2, 1, "X-OLD"},  {"rs", 2, 3, "X-OLD"},
+      {"RR", 2, 4, "X-OLD"},        {"ASX", 3, 0, "X-OLD"}, // the whole name counts
+      {"TIAS", 4, 0, "X-OLD"},      {"X-YZ", 4, 5, "X-YZ"}, {"x-abcdef", 4, 5, "x-ab"},
+      {"X-A", 10, 5, "X-OLD"},      // a NUL within the length refuses the name
+      {"X-A\r\nb=", 6, 5, "X-OLD"}, // so does a line end
+      {"X-NEG", -1, 5, "X-OLD"},    // a negative length copies nothing
       {nullptr, 3, 0, "X-OLD"},
   };
   for (const auto& c : cases) {
@@ -89,14 +90,18 @@ TEST(BandwidthField, SetTypeByName) {
   }
 }
 
-TEST(BandwidthField, SetterAllocationFailureLeavesNull) {
+TEST(BandwidthField, SetterAllocationFailureChangesNothing) {
   CSdpBandwidthField f(pxtest::CountingGetRc);
   f.SetTypeByName("X-OLD", 5);
   pxtest::ResetAllocHost(1);
-  f.SetTypeByName("X-NEW", 5);
+  EXPECT_FALSE(f.SetTypeByName("X-NEW", 5));
   EXPECT_EQ(5, f.GetType());
-  EXPECT_EQ(nullptr, f.GetTypeName());
-  EXPECT_EQ(1u, pxtest::Frees());
+  EXPECT_STREQ("X-OLD", f.GetTypeName());
+  EXPECT_EQ(0u, pxtest::Frees());
+  f.SetTypeByName("AS", 2);
+  pxtest::ResetAllocHost(1);
+  EXPECT_FALSE(f.SetTypeByName("X-NEW", 5)); // the type stays as well
+  EXPECT_EQ(2, f.GetType());
   pxtest::ResetAllocHost();
   f.SetValue(-7);
   EXPECT_EQ(-7, f.GetValue());

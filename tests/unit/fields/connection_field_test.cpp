@@ -125,9 +125,14 @@ TEST(ConnectionField, FactoryAllocationFailures) {
 
 TEST(ConnectionField, Setters) {
   CSdpConnectionField f(pxtest::CountingGetRc);
-  f.SetAddress("1.2.3.4 junk", 7);
+  EXPECT_TRUE(f.SetAddress("1.2.3.4 junk", 7));
   EXPECT_STREQ("1.2.3.4", f.GetAddress());
-  f.SetAddress("5.6", 40); // stops at the host text's end
+  EXPECT_TRUE(f.SetAddress("5.6", 3));
+  EXPECT_STREQ("5.6", f.GetAddress());
+  // A NUL or a line end within the length, or a negative length, is refused.
+  EXPECT_FALSE(f.SetAddress("7.8", 40));
+  EXPECT_FALSE(f.SetAddress("7.8\r\nx", 6));
+  EXPECT_FALSE(f.SetAddress("7.8", -1));
   EXPECT_STREQ("5.6", f.GetAddress());
   f.SetTtl(200);
   f.SetNumAddresses(255);
@@ -135,10 +140,9 @@ TEST(ConnectionField, Setters) {
   f.SetNetType(0);
   EXPECT_EQ("0 1 \"5.6\" 200 255", Summary(f));
   pxtest::ResetAllocHost(1);
-  f.SetAddress("7.8", 3);
-  EXPECT_EQ(nullptr, f.GetAddress()); // allocation failed
-  f.SetAddress("7.8", -1);
-  EXPECT_EQ(nullptr, f.GetAddress());
+  EXPECT_FALSE(f.SetAddress("7.8", 3));
+  EXPECT_STREQ("5.6", f.GetAddress()); // a refused allocation keeps the old address
+  EXPECT_EQ(0u, pxtest::Frees());
   pxtest::ResetAllocHost();
 }
 

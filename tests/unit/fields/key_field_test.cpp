@@ -72,17 +72,18 @@ TEST(KeyField, FactoryAllocationFailures) {
 
 TEST(KeyField, Setters) {
   CSdpKeyField f(pxtest::CountingGetRc);
-  f.SetKeyData("abcdef", 3);
+  EXPECT_TRUE(f.SetKeyData("abcdef", 3));
   EXPECT_STREQ("abc", f.GetKeyData());
-  f.SetKeyData("xy", 9); // stops at the host text's end
-  EXPECT_STREQ("xy", f.GetKeyData());
-  f.SetKeyData("xy", -2);
-  EXPECT_EQ(nullptr, f.GetKeyData());
-  f.SetKeyData("xy", 2);
+  // A NUL or a line end within the length, or a negative length, is refused.
+  EXPECT_FALSE(f.SetKeyData("xy", 9));
+  EXPECT_FALSE(f.SetKeyData("x\ny", 3));
+  EXPECT_FALSE(f.SetKeyData("xy", -2));
+  EXPECT_STREQ("abc", f.GetKeyData());
+  EXPECT_TRUE(f.SetKeyData("xy", 2));
   pxtest::ResetAllocHost(1);
-  f.SetKeyData("new", 3);
-  EXPECT_EQ(nullptr, f.GetKeyData()); // allocation failed
-  EXPECT_EQ(1u, pxtest::Frees());
+  EXPECT_FALSE(f.SetKeyData("new", 3));
+  EXPECT_STREQ("xy", f.GetKeyData()); // a refused allocation keeps the old data
+  EXPECT_EQ(0u, pxtest::Frees());
   pxtest::ResetAllocHost();
 }
 

@@ -152,26 +152,29 @@ TEST(OriginField, Setters) {
   EXPECT_STREQ("ab_cd", f.GetUserName());
   f.SetUserName("a b cdef", 4); // the length bounds the copy and the replacement
   EXPECT_STREQ("a_b_", f.GetUserName());
-  f.SetUserName("x y", 20); // a shorter host text stops the copy
-  EXPECT_STREQ("x_y", f.GetUserName());
-  f.SetAddress("10.0.0.1 junk", 8);
+  // A NUL or a line end within the length, a negative length or no text is
+  // refused, and the old text stays.
+  EXPECT_FALSE(f.SetUserName("x y", 20));
+  EXPECT_FALSE(f.SetUserName("x\r", 2));
+  EXPECT_FALSE(f.SetUserName(nullptr, 3));
+  EXPECT_STREQ("a_b_", f.GetUserName());
+  EXPECT_TRUE(f.SetAddress("10.0.0.1 junk", 8));
   EXPECT_STREQ("10.0.0.1", f.GetAddress());
-  f.SetAddress("h", -1);
-  EXPECT_EQ(nullptr, f.GetAddress());
-  f.SetUserName(nullptr, 3);
-  EXPECT_EQ(nullptr, f.GetUserName());
+  EXPECT_FALSE(f.SetAddress("h", -1));
+  EXPECT_FALSE(f.SetAddress("h\n", 2));
+  EXPECT_STREQ("10.0.0.1", f.GetAddress());
 }
 
-TEST(OriginField, SetterAllocationFailureLeavesNull) {
+TEST(OriginField, SetterAllocationFailureChangesNothing) {
   CSdpOriginField f(pxtest::CountingGetRc);
   f.SetUserName("old", 3);
   f.SetAddress("old", 3);
   pxtest::ResetAllocHost(1, true);
-  f.SetUserName("new", 3);
-  f.SetAddress("new", 3);
-  EXPECT_EQ(nullptr, f.GetUserName());
-  EXPECT_EQ(nullptr, f.GetAddress());
-  EXPECT_EQ(2u, pxtest::Frees()); // the old strings
+  EXPECT_FALSE(f.SetUserName("new", 3));
+  EXPECT_FALSE(f.SetAddress("new", 3));
+  EXPECT_STREQ("old", f.GetUserName());
+  EXPECT_STREQ("old", f.GetAddress());
+  EXPECT_EQ(0u, pxtest::Frees()); // the old strings stay
   pxtest::ResetAllocHost();
 }
 

@@ -218,8 +218,11 @@ TEST(SdpDocumentSetters, TextsOriginsAndLists) {
   d.SetSessionName(nullptr, 3); // refused copies change nothing
   d.SetSessionName("x", -1);
   EXPECT_STREQ("ab", d.GetSessionName());
-  d.SetUri("a\0b", 3); // stops at the NUL
-  EXPECT_STREQ("a", d.GetUri());
+  d.SetUri("a\0b", 3); // a NUL or a line end within the length refuses the text
+  d.SetUri("a\r\nb", 4);
+  EXPECT_EQ(nullptr, d.GetUri());
+  d.SetUri("a b", 3);
+  EXPECT_STREQ("a b", d.GetUri());
   d.ClearUri();
   EXPECT_EQ(nullptr, d.GetUri());
 
