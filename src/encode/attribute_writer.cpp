@@ -1,12 +1,17 @@
 // The attribute line writer, shared by the session and the media sections:
 //
 //   a=<name>[:<value>]                  one per pair, fields in order
+//   a=fmtp:<format> <p1>[=<v1>];<p2>[=<v2>]...
+//                                       a field read from one fmtp line
 //
 // The first missing or empty field ends the lines; a pair without a name has
 // no a= form of its own, and one with an empty value is written without the
-// colon. These are the most frequent lines of a description by far, so the
-// line is put together by hand: both texts measured, room made once, the two
-// texts copied and the rest stored byte by byte.
+// colon. A field read from an fmtp line is written back as that one line -
+// its format and parameters together, as every receiver reads them - and
+// pairs appended to it later as lines of their own. These are the most
+// frequent lines of a description by far, so the line is put together by
+// hand: both texts measured, room made once, the two texts copied and the
+// rest stored byte by byte.
 #include "encode/sdp_encoder.h"
 
 #include "fields/attribute_field.h"
@@ -36,28 +41,99 @@ inline void WritePairLine(CSdpTextBuffer& text, const char* name, size_t nameLen
   out[1] = '\n';
 }
 
+// True for a value of the form a quoted value is read as: a double quote
+// (after one blank, or first), a text without quotes, and the closing quote
+// at its end.
+bool HasQuotedShape(const char* value, size_t length) {
+  const size_t open = length != 0 && value[0] == ' ' ? 1 : 0;
+  if (length < open + 2 || value[open] != '"' || value[length - 1] != '"') return false;
+  return std::memchr(value + open + 1, '"', length - open - 2) == nullptr;
+}
+
+bool OpensWithQuote(const char* value) {
+  return value[0] == '"' || (value[0] == ' ' && value[1] == '"');
+}
+
+// The separator that gives a pair of an fmtp line back when the line is read
+// again. A ':' opens a quoted value when a quote (or a blank and a quote)
+// follows it, and a quoted value ends the line; so a value that opens with a
+// quote takes ':' only as the line's last pair and in the shape a quoted
+// value has, and '=' (after which nothing is quoted) otherwise. The format
+// takes the usual ':'; the parameters take '='.
+char FmtpSeparator(bool first, bool last, const char* value, size_t length) {
+  if (!OpensWithQuote(value)) return first ? ':' : '=';
+  return last && HasQuotedShape(value, length) ? ':' : '=';
+}
+
+// The first count pairs of a field read from an fmtp line, as that line.
+// After the format comes a blank in a media section, whose format value ends
+// at a blank, and a ';' at session level, where the format value runs to the
+// first ';' (it may hold "96 a=1"); after a format without value, a ';'
+// (behind the empty value's ':'), which gives no pair when read again.
+template <class Pair>
+void WriteFmtpLine(CSdpTextBuffer& text, const Pair* pairs, size_t count, bool media) {
+  // Measured first, so that room is made once.
+  size_t total = 4; // "a=" and CR LF
+  for (size_t k = 0; k < count; ++k) {
+    const Pair& pair = pairs[k];
+    const size_t valueLength = pair.value ? std::strlen(pair.value) : 0;
+    total += (k != 0 ? 1 : 0) + pair.nameLen + (valueLength ? valueLength + 1 : 0);
+  }
+  const bool formatWithoutValue = !pairs[0].value || !*pairs[0].value;
+  if (formatWithoutValue && count > 1) ++total; // the ':' before the empty value
+  char* out = text.Extend(total);
+  if (!out) return;
+  *out++ = 'a';
+  *out++ = '=';
+  for (size_t k = 0; k < count; ++k) {
+    const Pair& pair = pairs[k];
+    if (k == 1) {
+      *out++ = formatWithoutValue || !media ? ';' : ' ';
+    } else if (k != 0) {
+      *out++ = ';';
+    }
+    px::CopyBytes(out, pair.name, pair.nameLen);
+    out += pair.nameLen;
+    const size_t valueLength = pair.value ? std::strlen(pair.value) : 0;
+    if (valueLength) {
+      *out++ = FmtpSeparator(k == 0, k + 1 == count, pair.value, valueLength);
+      px::CopyBytes(out, pair.value, valueLength);
+      out += valueLength;
+    } else if (k == 0 && count > 1) {
+      *out++ = ':';
+    }
+  }
+  out[0] = '\r';
+  out[1] = '\n';
+}
+
+// The pairs of one field: the leading pairs of an fmtp line as one line, the
+// others one line each.
+void WriteFieldLines(CSdpTextBuffer& text, const px::SdpPairList& pairs, uint32_t fmtpPairs,
+                     bool media) {
+  size_t k = 0;
+  if (fmtpPairs > 1 && fmtpPairs <= pairs.size() && pairs[0].nameLen != 0) {
+    WriteFmtpLine(text, pairs.begin(), fmtpPairs, media);
+    k = fmtpPairs;
+  }
+  for (; k < pairs.size(); ++k) {
+    const px::SdpPair& pair = pairs[k];
+    if (pair.name) WritePairLine(text, pair.name, pair.nameLen, pair.value);
+  }
+}
+
 } // namespace
 
 void CSdpEncoder::WriteAttributeLines(const px::SdpList<CSdpAttributeField*>& fields) {
   for (const CSdpAttributeField* field : fields) {
-    if (!field) break;
-    const int32_t count = field->GetPairCount();
-    if (count <= 0) break;
-    for (int32_t pair = 0; pair < count; ++pair) {
-      const char* name = nullptr;
-      const char* value = nullptr;
-      if (field->GetPair(static_cast<uint32_t>(pair), &name, &value) != 0) break;
-      if (name) WritePairLine(m_text, name, std::strlen(name), value);
-    }
+    if (!field || field->Pairs().empty()) break;
+    WriteFieldLines(m_text, field->Pairs(), field->FmtpPairCount(), false);
   }
 }
 
 void CSdpEncoder::WriteAttributeLines(const px::SdpList<CSdpMediaAttributeField*>& fields) {
-  // A section's field keeps the length of each name with it.
   for (const CSdpMediaAttributeField* field : fields) {
     if (!field || field->Pairs().empty()) break;
-    for (const px::SdpPair& pair : field->Pairs()) {
-      if (pair.name) WritePairLine(m_text, pair.name, pair.nameLen, pair.value);
-    }
+    WriteFieldLines(m_text, field->Pairs(), field->FmtpPairCount(), true);
   }
 }

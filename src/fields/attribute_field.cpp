@@ -18,6 +18,7 @@ struct ScanEnd {
   char* p;
   uint32_t n;
   bool nulInName; // some name's span holds a NUL byte
+  bool fmtp;      // the line was split into format parameters
 };
 
 // Scans the attribute line at p: steps past its '=' and hands each pair, in
@@ -33,14 +34,27 @@ template <class Visit> ScanEnd ScanPairs(char* p, uint32_t n, Visit&& visit) {
 
     const char* name = p;
     // A NUL does not end a name, but it is noted: only then must the pair
-    // block measure each name as a C string.
-    uint32_t nameLen = static_cast<uint32_t>(px::FindFirstOf<'\0', '\r', '\n', ':', '='>(p, n));
-    if (nameLen < n && p[nameLen] == '\0') {
+    // block measure each name as a C string. In an fmtp line a parameter
+    // without value ("dtx" in "a=1;dtx;b=2") ends at the ';' after it.
+    uint32_t nameLen =
+        static_cast<uint32_t>(fmtp ? px::FindFirstOf<'\0', '\r', '\n', ':', '=', ';'>(p, n)
+                                   : px::FindFirstOf<'\0', '\r', '\n', ':', '='>(p, n));
+    while (nameLen < n && p[nameLen] == '\0') {
       nulInName = true;
-      nameLen +=
-          static_cast<uint32_t>(px::FindFirstOf<'\r', '\n', ':', '='>(p + nameLen, n - nameLen));
+      ++nameLen;
+      nameLen += static_cast<uint32_t>(
+          fmtp ? px::FindFirstOf<'\0', '\r', '\n', ':', '=', ';'>(p + nameLen, n - nameLen)
+               : px::FindFirstOf<'\0', '\r', '\n', ':', '='>(p + nameLen, n - nameLen));
     }
     px::Advance(&p, &n, nameLen);
+    if (fmtp && n > 0 && *p == ';') {
+      // The ';' and blanks after it are stepped over; an empty name there
+      // gives no pair.
+      while (n > 0 && (*p == ';' || IsLineBlank(*p)))
+        px::Advance(&p, &n, 1);
+      if (nameLen != 0) visit(px::SdpPairSpan{name, nameLen, nullptr, 0});
+      continue;
+    }
     const bool hasValue = n > 0 && (*p == ':' || *p == '=');
     // fmtp lines carry several parameters, one pair each, split at ';'. The
     // byte-by-byte comparison stops at the first byte for most names.
@@ -78,7 +92,7 @@ template <class Visit> ScanEnd ScanPairs(char* p, uint32_t n, Visit&& visit) {
 
     visit(px::SdpPairSpan{name, nameLen, valueLen > 0 ? value : nullptr, valueLen});
   }
-  return ScanEnd{p, n, nulInName};
+  return ScanEnd{p, n, nulInName, fmtp};
 }
 
 // Records every pair of the line in block: from the spans kept by the first
@@ -236,6 +250,7 @@ CSdpAttributeField* CSdpAttributeField::CreateFromScan(const px::SdpAllocHooks& 
     FillBlock(block, spans, *pos, *bytesLeft);
     field->m_pairs.Adopt(block.Items(), block.Count(), nullptr);
   }
+  field->m_fmtpPairs = end.fmtp ? static_cast<uint32_t>(field->m_pairs.size()) : 0;
   field->m_parsed = true;
   *pos = end.p;
   *bytesLeft = end.n;
@@ -258,6 +273,7 @@ int32_t CSdpAttributeField::Parse(char** pos, uint32_t* bytesLeft) {
     FillBlock(block, spans, *pos, *bytesLeft);
     m_pairs.Adopt(block.Items(), block.Count(), storage);
   }
+  m_fmtpPairs = end.fmtp ? static_cast<uint32_t>(m_pairs.size()) : 0;
   m_parsed = true;
   *pos = end.p;
   *bytesLeft = end.n;
@@ -301,6 +317,12 @@ void CSdpAttributeField::RemovePair(const char* name) {
   for (size_t i = 0; i < m_pairs.size(); ++i) {
     if (std::strcmp(m_pairs[i].name, name) == 0) {
       m_pairs.Erase(i);
+      // Without its format the rest is no fmtp line; a parameter goes from it.
+      if (i == 0) {
+        m_fmtpPairs = 0;
+      } else if (i < m_fmtpPairs) {
+        --m_fmtpPairs;
+      }
       return;
     }
   }

@@ -38,6 +38,8 @@ public:
   // 0 and the pair's pointers, or -1 when index is out of range.
   int32_t GetPair(uint32_t index, const char** name, const char** value) const;
   int32_t GetPairCount() const { return static_cast<int32_t>(m_pairs.size()); }
+  // The pairs in line order, with their name lengths.
+  const px::SdpPairList& Pairs() const { return m_pairs; }
   // Appends a pair made from the first nameLen / valueLen bytes of the texts
   // (each stopping at a NUL; value null or valueLen below 1: no value), in
   // constant time. Nothing changes for nameLen below 1 or when storage runs
@@ -45,6 +47,10 @@ public:
   void SetPair(const char* name, const char* value, int32_t nameLen, int32_t valueLen);
   // Removes the first pair of exactly that name (case counts).
   void RemovePair(const char* name);
+  // For a field read from an fmtp line, the number of its leading pairs that
+  // the line gave (written back as that one line); 0 for any other field.
+  // Pairs set later are lines of their own.
+  uint32_t FmtpPairCount() const { return m_fmtpPairs; }
 
 private:
   // Create for a line of one pair whose name and line lengths (from the name
@@ -61,4 +67,5 @@ private:
                                                               px::SdpArena* arena);
 
   px::SdpPairList m_pairs;
+  uint32_t m_fmtpPairs = 0;
 };

@@ -32,27 +32,32 @@ struct PairPlace {
 // The most pairs the fmtp scan keeps; a longer line goes to ScanPairs.
 constexpr size_t kFmtpPairsMax = 16;
 
-// The first byte from i up to n that ends an fmtp name (a line stop, ':' or
-// '=') or an fmtp value (a line stop, a blank or ';'), or n.
+#if defined(__SSE2__)
+inline __m128i SemicolonMask(__m128i v) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(';')); }
+#endif
+
+// The first byte from i up to n that ends an fmtp name (a line stop, ':',
+// '=' or ';') or an fmtp value (a line stop, a blank or ';'), or n.
 template <bool kValue>
 [[gnu::always_inline]] inline uint32_t FmtpStopFrom(const char* p, uint32_t i, uint32_t n) {
 #if defined(__SSE2__)
   for (; i + 16 <= n; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i other = kValue ? ParamStopMask(v) : SeparatorMask(v);
+    const __m128i other =
+        kValue ? ParamStopMask(v) : _mm_or_si128(SeparatorMask(v), SemicolonMask(v));
     const unsigned stops = LaneBits(_mm_or_si128(LineStopMask(v), other));
     if (stops != 0) return i + static_cast<uint32_t>(__builtin_ctz(stops));
   }
   for (; i < n; ++i) {
     const char c = p[i];
-    if (c == '\0' || IsLineEnd(c)) break;
-    if (kValue ? (c == ' ' || c == '\t' || c == ';') : (c == ':' || c == '=')) break;
+    if (c == '\0' || IsLineEnd(c) || c == ';') break;
+    if (kValue ? (c == ' ' || c == '\t') : (c == ':' || c == '=')) break;
   }
   return i;
 #else
   return i + static_cast<uint32_t>(
                  kValue ? px::FindFirstOf<'\0', '\r', '\n', '\t', ' ', ';'>(p + i, n - i)
-                        : px::FindFirstOf<'\0', '\r', '\n', ':', '='>(p + i, n - i));
+                        : px::FindFirstOf<'\0', '\r', '\n', ':', '=', ';'>(p + i, n - i));
 #endif
 }
 
@@ -65,10 +70,10 @@ template <bool kValue>
 }
 
 // Where an fmtp parameter that starts at i ends: its name (at a line stop,
-// ':' or '='), its value (at a line stop, a blank or ';') when the name ends
-// at a separator, and the blanks and ';' after a value that is not empty.
-// One vector compare finds all three when the pair lies within sixteen
-// bytes; otherwise the searches go on from there.
+// ':', '=' or ';'), its value (at a line stop, a blank or ';') when the name
+// ends at a separator, and the blanks and ';' after a value that is not
+// empty. One vector compare finds all three when the pair lies within
+// sixteen bytes; otherwise the searches go on from there.
 struct FmtpPairEnds {
   uint32_t name;
   uint32_t value; // the name's end when no separator follows it
@@ -82,7 +87,7 @@ struct FmtpPairEnds {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     const unsigned line = LineStopBits(v);
     const unsigned seps = LaneBits(SeparatorMask(v));
-    const unsigned names = line | seps;
+    const unsigned names = line | seps | LaneBits(SemicolonMask(v));
     if (names == 0) {
       name = FmtpStopFrom<false>(p, i + 16, n);
     } else {
@@ -194,20 +199,31 @@ CSdpMediaAttributeField* CSdpMediaAttributeField::CreateFmtp(const px::SdpAllocH
   uint32_t i = 0; // the first byte of a name, then the cursor
   for (;;) {
     const FmtpPairEnds ends = FmtpPairFrom(line, i, n);
-    PairPlace& place = places[count++];
-    place = PairPlace{i, ends.name - i, 0, 0};
-    i = ends.name;
-    if (ends.value == i) break; // a line stop, or the end of the text, ended the name
-    const uint32_t value = i + 1;
-    if (line[i] == ':' && value < n &&
-        (line[value] == '"' || (line[value] == ' ' && n - value >= 2 && line[value + 1] == '"'))) {
-      return CreateFromScan(hooks, pos, bytesLeft, arena);
-    }
-    i = ends.value;
-    if (i != value) {
-      place.value = value;
-      place.valueLen = i - value;
-      i = ends.next;
+    if (ends.value == ends.name && ends.name != n && line[ends.name] == ';') {
+      // A parameter without value ends at ';' (the first name, read before
+      // the line is known to be an fmtp line, does not: ScanPairs reads it);
+      // the ';' and blanks after it are stepped over, and an empty name
+      // there gives no pair.
+      if (count == 0) return CreateFromScan(hooks, pos, bytesLeft, arena);
+      if (ends.name != i) places[count++] = PairPlace{i, ends.name - i, 0, 0};
+      i = SkipFrom(line, ends.name, n, kParamStop);
+    } else {
+      PairPlace& place = places[count++];
+      place = PairPlace{i, ends.name - i, 0, 0};
+      i = ends.name;
+      if (ends.value == i) break; // a line stop, or the end of the text, ended the name
+      const uint32_t value = i + 1;
+      if (line[i] == ':' && value < n &&
+          (line[value] == '"' ||
+           (line[value] == ' ' && n - value >= 2 && line[value + 1] == '"'))) {
+        return CreateFromScan(hooks, pos, bytesLeft, arena);
+      }
+      i = ends.value;
+      if (i != value) {
+        place.value = value;
+        place.valueLen = i - value;
+        i = ends.next;
+      }
     }
     if (i == n) break;
     // Usually the next name begins here; a line stop ends the pairs, and
@@ -235,6 +251,7 @@ CSdpMediaAttributeField* CSdpMediaAttributeField::CreateFmtp(const px::SdpAllocH
   px::SdpPair* pairs = static_cast<px::SdpPair*>(tail);
   char* text = static_cast<char*>(tail) + records;
   field->m_pairs.AdoptIntoEmpty(pairs, count);
+  field->m_fmtpPairs = static_cast<uint32_t>(count);
   field->m_parsed = true;
   px::CopyBytesInline(text, line, textLen);
   text[textLen] = '\0';
@@ -273,6 +290,7 @@ CSdpMediaAttributeField* CSdpMediaAttributeField::CreateFromScan(const px::SdpAl
     FillBlock(block, spans, *pos, *bytesLeft);
     field->m_pairs.Adopt(block.Items(), block.Count(), nullptr);
   }
+  field->m_fmtpPairs = end.fmtp ? static_cast<uint32_t>(field->m_pairs.size()) : 0;
   field->m_parsed = true;
   *pos = end.p;
   *bytesLeft = end.left;

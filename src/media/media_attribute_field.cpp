@@ -20,6 +20,9 @@ int32_t CSdpMediaAttributeField::Parse(char** pos, uint32_t* bytesLeft) {
   px::SdpPairSpans spans;
   const LineWalk end =
       ScanPairs(*pos, *bytesLeft, [&spans](const px::SdpPairSpan& span) { spans.Add(span); });
+  // Pairs appended to those of another line are lines of their own.
+  const uint32_t fmtpPairs =
+      m_pairs.empty() && end.fmtp ? static_cast<uint32_t>(spans.Count()) : m_fmtpPairs;
 
   if (spans.Count() != 0 && m_pairs.empty()) {
     const size_t blockBytes = spans.BlockBytes();
@@ -53,6 +56,7 @@ int32_t CSdpMediaAttributeField::Parse(char** pos, uint32_t* bytesLeft) {
 
   *pos = end.p;
   *bytesLeft = end.left;
+  m_fmtpPairs = fmtpPairs;
   m_parsed = true;
   return px::kSdpOk;
 }
@@ -110,4 +114,10 @@ void CSdpMediaAttributeField::RemovePair(const char* name) {
   const int32_t found = FindPair(name);
   if (found < 0) return;
   m_pairs.Erase(static_cast<size_t>(found));
+  // Without its format the rest is no fmtp line; a parameter goes from it.
+  if (found == 0) {
+    m_fmtpPairs = 0;
+  } else if (static_cast<uint32_t>(found) < m_fmtpPairs) {
+    --m_fmtpPairs;
+  }
 }

@@ -67,6 +67,14 @@ public:
   int32_t GetPairCount() const;
   // The pairs in line order, with their name lengths.
   const px::SdpPairList& Pairs() const { return m_pairs; }
+  // For a field read from an fmtp line (its first name begins with "fmtp",
+  // any case), the number of its leading pairs that the line gave: the format
+  // and its parameters, written back as that one line. 0 for any other field,
+  // and for one made empty and filled through SetPair (the media encoder's),
+  // each of whose pairs is a line of its own; so are pairs appended to an
+  // fmtp line's field later.
+  uint32_t FmtpPairCount() const { return m_fmtpPairs; }
+  bool IsFmtpLine() const { return m_fmtpPairs != 0; }
 
   // Appends a pair made from the first nameLen / valueLen bytes of the texts
   // (value may be null; valueLen below 1 gives a pair without value), in
@@ -79,6 +87,7 @@ public:
 
 protected:
   px::SdpPairList m_pairs;
+  uint32_t m_fmtpPairs = 0;
 
 private:
   // Create for a line that the quicker paths leave to the general scanner.

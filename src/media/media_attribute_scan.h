@@ -58,6 +58,7 @@ inline uint32_t SpanWhile(const char* p, uint32_t n, uint8_t mask) {
 struct LineWalk {
   char* p;
   uint32_t left;
+  bool fmtp = false; // the line's first name began with "fmtp": a format's parameters
 
   bool AtEnd() const { return left == 0 || *p == '\0'; }
   bool At(char c) const { return !AtEnd() && *p == c; }
@@ -69,7 +70,8 @@ struct LineWalk {
 
 // Scans the a= line at p: steps over the text up to the first '=' and then
 // hands each pair, in line order, to visit. Returns the cursor after the
-// pairs (on the CR or LF that ended the line, or at the end of the text).
+// pairs (on the CR or LF that ended the line, or at the end of the text),
+// with fmtp set when the line was split into format parameters.
 template <class Visit> LineWalk ScanPairs(char* p, uint32_t left, Visit&& visit) {
   LineWalk w{p, left};
 
@@ -85,7 +87,21 @@ template <class Visit> LineWalk ScanPairs(char* p, uint32_t left, Visit&& visit)
     w.Step(SpanWhile(w.p, w.left, kLineSpace));
 
     const char* name = w.p;
-    w.Step(static_cast<uint32_t>(px::FindFirstOf<'\0', '\r', '\n', ':', '='>(w.p, w.left)));
+    if (fmtp) {
+      // A parameter without value ("dtx" in "96 dtx;stereo=1") ends at the
+      // ';' that separates it from the next; ';' and blanks after it are
+      // stepped over, and an empty name there gives no pair.
+      w.Step(static_cast<uint32_t>(px::FindFirstOf<'\0', '\r', '\n', ':', '=', ';'>(w.p, w.left)));
+      if (w.At(';')) {
+        const size_t nameLen = static_cast<size_t>(w.p - name);
+        w.Step(SpanWhile(w.p, w.left, kParamStop));
+        if (nameLen != 0) visit(px::SdpPairSpan{name, nameLen, nullptr, 0});
+        if (w.At('\n')) break;
+        continue;
+      }
+    } else {
+      w.Step(static_cast<uint32_t>(px::FindFirstOf<'\0', '\r', '\n', ':', '='>(w.p, w.left)));
+    }
     const size_t nameLen = static_cast<size_t>(w.p - name);
     if (!fmtp && nameLen >= 4 && px::IsPrefixOfLower(name, 4, "fmtp")) fmtp = true;
 
@@ -134,6 +150,7 @@ template <class Visit> LineWalk ScanPairs(char* p, uint32_t left, Visit&& visit)
 
     if (w.At('\n')) break;
   }
+  w.fmtp = fmtp;
   return w;
 }
 

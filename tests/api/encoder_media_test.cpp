@@ -392,3 +392,79 @@ TEST(EncoderMedia, BuiltSectionsAnswerTheirPositionAsTrackId) {
 }
 
 } // namespace
+
+namespace {
+
+// The text an encoder writes for a description parsed on it, from its first
+// m= line on (the session lines have rules of their own).
+std::string RewrittenSections(const std::string& text) {
+  pxtest::EncoderPtr e = pxtest::MakeEncoder();
+  e->SetOriginAddress("192.0.2.9", 9);
+  Plexwood::NetworkStreaming::ISdpDecoder* d = e->Encode();
+  if (!d || !d->Parse(text.data(), static_cast<uint32_t>(text.size()))) return "<no parse>";
+  const std::string written = pxtest::EncodeText(*e);
+  const size_t m = written.find("\r\nm=");
+  return m == std::string::npos ? written : written.substr(m + 2);
+}
+
+const char* const kSessionHead = "v=0\r\no=- 1 2 IN IP4 192.0.2.1\r\ns=-\r\nt=0 0\r\n";
+
+struct RewriteCase {
+  const char* what;
+  std::string sections; // read after kSessionHead
+  std::string written;  // the sections written back
+};
+
+void ExpectRewrites(const RewriteCase* cases, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(cases[i].written, RewrittenSections(kSessionHead + cases[i].sections));
+  }
+}
+
+// A field read from one fmtp line is written as that line: the format, a
+// blank, and the parameters joined by ';'.
+TEST(EncoderMediaText, FmtpLinesAreWrittenWhole) {
+  const std::string m = "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n";
+  const RewriteCase cases[] = {
+      {"H.264 parameters",
+       m + "a=fmtp:96 packetization-mode=1;sprop-parameter-sets=Z0IAH5WoFAFuQA==,aM48gA==;"
+           "profile-level-id=42001f\r\n",
+       m + "a=fmtp:96 packetization-mode=1;sprop-parameter-sets=Z0IAH5WoFAFuQA==,aM48gA==;"
+           "profile-level-id=42001f\r\n"},
+      {"a parameter without value", m + "a=fmtp:101 0-15\r\n", m + "a=fmtp:101 0-15\r\n"},
+      {"parameters without value among others, blanks after ';' dropped",
+       m + "a=fmtp:111 minptime=10; useinbandfec=1;dtx\r\n",
+       m + "a=fmtp:111 minptime=10;useinbandfec=1;dtx\r\n"},
+      {"dtx before stereo", m + "a=fmtp:111 dtx;stereo=1\r\n", m + "a=fmtp:111 dtx;stereo=1\r\n"},
+      {"a quoted parameter last", m + "a=fmtp:96 x=1;y:\"q r\"\r\n",
+       m + "a=fmtp:96 x=1;y:\"q r\"\r\n"},
+      {"a value that opens with a quote, not last", m + "a=fmtp:96 x=\"q;y=2\r\n",
+       m + "a=fmtp:96 x=\"q;y=2\r\n"},
+      {"a format without value", m + "a=fmtp:;x=1\r\n", m + "a=fmtp:;x=1\r\n"},
+      {"the format alone", m + "a=fmtp:96\r\n", m + "a=fmtp:96\r\n"},
+      {"fmtp lines between other lines",
+       m + "a=recvonly\r\na=fmtp:96 a=1;b=2\r\na=fmtp:97 c=3\r\na=control:trackID=1\r\n",
+       m + "a=recvonly\r\na=fmtp:96 a=1;b=2\r\na=fmtp:97 c=3\r\na=control:trackID=1\r\n"},
+  };
+  ExpectRewrites(cases, sizeof(cases) / sizeof(cases[0]));
+
+  // At session level the format's value runs to the first ';'.
+  pxtest::EncoderPtr e = pxtest::MakeEncoder();
+  e->SetOriginAddress("192.0.2.9", 9);
+  const std::string text = std::string(kSessionHead) + "a=fmtp:96 a=1;dtx; b=2\r\na=tool:x\r\n" + m;
+  ASSERT_TRUE(e->Encode()->Parse(text.data(), static_cast<uint32_t>(text.size())));
+  const std::string written = pxtest::EncodeText(*e);
+  EXPECT_NE(std::string::npos, written.find("\r\na=fmtp:96 a=1;dtx;b=2\r\na=tool:x\r\nm="))
+      << written;
+
+  // Attributes added through the encoder stay one line per pair, also next
+  // to a parsed fmtp line's field.
+  e->AddAttribute("recvonly", nullptr, 8, 0);
+  const std::string added = pxtest::EncodeText(*e);
+  EXPECT_NE(std::string::npos,
+            added.find("\r\na=fmtp:96 a=1;dtx;b=2\r\na=recvonly\r\na=tool:x\r\n"))
+      << added;
+}
+
+} // namespace

@@ -37,6 +37,11 @@ TEST(AttributeField, ParsesLine) {
        R"("fmtp"="96 profile-level-id=42e01f"|"packetization-mode"="1")", 54},
       {"a=fmtp:96 a=1; ;b=2", R"("fmtp"="96 a=1"|"b"="2")", 19},
       {"a=FMTP:1 x=1;y=2\n", R"("FMTP"="1 x=1"|"y"="2")", 16},
+      {"a=fmtp:96 a=1;dtx;b=2\r\n", R"("fmtp"="96 a=1"|"dtx"=null|"b"="2")", 21},
+      {"a=fmtp:96 a=1;dtx; ;\r\n", R"("fmtp"="96 a=1"|"dtx"=null)", 20},
+      {"a=fmtp:96 dtx;stereo=1\r\n", R"("fmtp"="96 dtx"|"stereo"="1")", 22},
+      {"a=fmtp:96 a=;;b=2", R"("fmtp"="96 a="|"b"="2")", 17},
+      {"a=fmtp;x:1;y\r\n", R"("fmtp;x"="1"|"y"=null)", 12},
       {"a=tool:x; y", R"("tool"="x; y")", 11}, // ';' splits only fmtp lines
       {"a=title:\"my show\"\r\n", R"("title"=""my show"")", 17},
       {"a=title: \"my show\"\r\n", R"("title"=" "my show"")", 18},

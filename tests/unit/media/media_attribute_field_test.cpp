@@ -91,8 +91,20 @@ TEST(CSdpMediaAttributeField, ParseTable) {
       {"double ;", "a=fmtp:96 x=1;;y=2\r\n", "fmtp:96|x:1|y:2", "\r\n"},
       {"tab and trailing ;", "a=fmtp:96\tx=1; \r\n", "fmtp:96|x:1", "\r\n"},
       {"bare parameter", "a=fmtp:101 0-15\r\n", "fmtp:101|0-15!", "\r\n"},
-      {"names end at : or = only", "a=fmtp:96 a;b=1\r\n", "fmtp:96|a;b:1", "\r\n"},
-      {"empty value skips nothing", "a=fmtp:96 x=;y=2\r\n", "fmtp:96|x!|;y:2", "\r\n"},
+      {"a name also ends at ;", "a=fmtp:96 a;b=1\r\n", "fmtp:96|a!|b:1", "\r\n"},
+      {"parameter without value", "a=fmtp:96 dtx;stereo=1\r\n", "fmtp:96|dtx!|stereo:1", "\r\n"},
+      {"; and blanks after a bare name", "a=fmtp:96 dtx; ;stereo=1\r\n", "fmtp:96|dtx!|stereo:1",
+       "\r\n"},
+      {"bare name last", "a=fmtp:111 minptime=10;useinbandfec=1;dtx;\r\n",
+       "fmtp:111|minptime:10|useinbandfec:1|dtx!", "\r\n"},
+      {"bare name before LF", "a=fmtp:96 dtx;\nb", "fmtp:96|dtx!", "\nb"},
+      {"bare name at the end", "a=fmtp:96 dtx;", "fmtp:96|dtx!", ""},
+      {"long bare name", "a=fmtp:96 abcdefghijklmnopqrstuvwxyz;b=2\r\n",
+       "fmtp:96|abcdefghijklmnopqrstuvwxyz!|b:2", "\r\n"},
+      {"the first name keeps its ;", "a=fmtp;x:96 a=1\r\n", "fmtp;x:96|a:1", "\r\n"},
+      {"outside fmtp ; is text", "a=tool:a;b=1\r\n", "tool:a;b=1", "\r\n"},
+      {"empty value skips nothing", "a=fmtp:96 x=;y=2\r\n", "fmtp:96|x!|y:2", "\r\n"},
+      {"empty format value", "a=fmtp:;x=1\r\n", "fmtp!|x:1", "\r\n"},
       {"fmtp case and prefix", "a=FMTPX:1 A=1;B=2\n", "FMTPX:1|A:1|B:2", "\n"},
       {"rtpmap keeps blanks", "a=rtpmap:96 H264/90000\r\n", "rtpmap:96 H264/90000", "\r\n"},
       {"first separator only", "a=control:trackID=1\r\n", "control:trackID=1", "\r\n"},
@@ -178,13 +190,62 @@ TEST(CSdpMediaAttributeField, ParseTable) {
   }
 }
 
+// A field knows how many of its pairs its fmtp line gave (the writer puts them
+// on one line again); other lines give none.
+TEST(CSdpMediaAttributeField, FmtpLinesAreKnownAsSuch) {
+  const struct {
+    const char* text;
+    uint32_t fmtpPairs;
+  } cases[] = {
+      {"a=fmtp:96 packetization-mode=1;profile-level-id=42e01f\r\n", 3},
+      {"a=FMTP:101 0-15\r\n", 2},
+      {"a=fmtp:96 dtx;stereo=1\r\n", 3},
+      {"a=fmtp:96 x:\"q r\"\r\n", 2}, // the general scanner's line
+      {"a=fmtp;x:96 a=1\r\n", 2},
+      {"a=fmtpx:1 A=1\n", 2},
+      {"a=fmtp:96\r\n", 1},
+      {"a=rtpmap:96 H264/90000\r\n", 0},
+      {"a=fmt:96 a=1;b=2\r\n", 0},
+      {"a=recvonly\r\n", 0},
+      {"a=\r\n", 0},
+  };
+  for (const auto& parser : kParsers) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(parser.name) + ": " + c.text);
+      Parsed r = parser.parse(c.text, UINT32_MAX);
+      ASSERT_NE(nullptr, r.field);
+      EXPECT_EQ(c.fmtpPairs, r.field->FmtpPairCount());
+      EXPECT_EQ(c.fmtpPairs != 0, r.field->IsFmtpLine());
+      px::DestroyObject(r.field);
+    }
+  }
+
+  // Pairs set later are no part of the line; a parameter removed goes from
+  // it, the format takes the line with it.
+  Parsed r = ParseLine("a=fmtp:96 a=1;b=2\r\n");
+  ASSERT_NE(nullptr, r.field);
+  r.field->SetPair("tool", "x", 4, 1);
+  EXPECT_EQ(3u, r.field->FmtpPairCount());
+  r.field->RemovePair("a");
+  EXPECT_EQ(2u, r.field->FmtpPairCount());
+  r.field->RemovePair("fmtp");
+  EXPECT_EQ(0u, r.field->FmtpPairCount());
+  px::DestroyObject(r.field);
+
+  CSdpMediaAttributeField built(nullptr);
+  built.SetPair("fmtp", "96 a=1", 4, 6);
+  built.SetPair("b", "2", 1, 1);
+  EXPECT_FALSE(built.IsFmtpLine());
+}
+
 // The quick paths of the factory (one-pair lines, fmtp lines, the section
 // parser's inline path) against the general scanner of Parse, on random lines
 // made of the bytes that end names, values and lines: the same pairs and the
 // same cursor, within exactly the counted bytes.
 TEST(CSdpMediaAttributeField, QuickPathsReadLinesAsTheGeneralScannerDoes) {
   static const px::SdpAllocHooks hooks = px::ResolveAllocHooks(nullptr);
-  const char* const heads[] = {"a=fmtp:96 ", "a=FMTP", "a=fmtp", "a=rtpmap:", "a=", "a=x:"};
+  const char* const heads[] = {"a=fmtp:96 ",     "a=FMTP",    "a=fmtp", "a=fmtp;",
+                               "a=fmtp:96 dtx;", "a=rtpmap:", "a=",     "a=x:"};
   const char stops[] = {'=', ':', ';', ' ', '\t', '\v', '\f', '"', '\r', '\n', '\0', '-'};
   std::mt19937 rng(4566);
   int mismatches = 0;
@@ -214,7 +275,7 @@ TEST(CSdpMediaAttributeField, QuickPathsReadLinesAsTheGeneralScannerDoes) {
     uint32_t generalLeft = n;
     ASSERT_EQ(1, scanned->Parse(&generalPos, &generalLeft));
     if (Dump(*fast) != Dump(*scanned) || quickPos - quick.get() != generalPos - general.get() ||
-        quickLeft != generalLeft) {
+        quickLeft != generalLeft || fast->FmtpPairCount() != scanned->FmtpPairCount()) {
       ++mismatches;
       ADD_FAILURE() << ::testing::PrintToString(line.substr(0, n)) << ": " << Dump(*fast)
                     << " against " << Dump(*scanned);
