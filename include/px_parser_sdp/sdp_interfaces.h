@@ -326,9 +326,10 @@ public:
 };
 
 /**
- * Builds one media section of an encoder's description. Returned by
- * ISdpEncoder::AddMedia; valid until ISdpEncoder::RemoveMedia, a Parse on the
- * encoder, or the encoder's final Release. Each operation locks the section,
+ * Builds or edits one media section of an encoder's description. Returned by
+ * ISdpEncoder::AddMedia for a new section and by ISdpEncoder::GetMediaEncoderAt
+ * for any section, parsed ones included; valid until ISdpEncoder::RemoveMedia,
+ * a Parse on the encoder, or the encoder's final Release. Each operation locks the section,
  * so it is safe against queries and Encode on other threads; no operation
  * renews the origin's session version. Nothing is reported: null texts,
  * negative lengths and failed allocations leave the section unchanged. Text
@@ -545,6 +546,19 @@ public:
    *  a connection line cannot be written, a section has no rtpmap entry,
    *  storage runs out, or there is no document. */
   virtual ISdpDecoder* Encode() = 0;
+  /** The encoder interface of the media section at index, in m= line order:
+   *  a section that AddMedia made or one that a Parse on the encoder's
+   *  decoder side read, which is then edited like a built one (its port, its
+   *  c=, b= and k= lines, its attributes, its protocol...). Attributes that
+   *  AddAttribute adds to a parsed section go on lines after those it was
+   *  parsed with. The pointer is what AddMedia would have returned for the
+   *  section, valid until RemoveMedia of it, the next Parse, or the last
+   *  Release; its GetMediaInfo is the decoder side's GetMediaAt(index).
+   *  Does not renew the session version (section changes never do).
+   *  @return null when index is not below the number of sections (walk up
+   *  to the first null to visit them all) or the encoder holds no document
+   *  (after a failed Parse). */
+  virtual ISdpMediaInfoEncoder* GetMediaEncoderAt(uint32_t index) = 0;
 };
 
 } // namespace NetworkStreaming

@@ -47,15 +47,30 @@ template <class T> bool MakeRoomForOne(px::SdpList<T>& list) {
 
 CSdpMediaEncoder::CSdpMediaEncoder(px::SdpResourceCallback getRc) : CSdpMediaDescriptor(getRc) {}
 
-CSdpMediaEncoder::~CSdpMediaEncoder() = default;
+// The lists are given no arena, even when the section itself is in one.
+CSdpMediaEncoder::CSdpMediaEncoder(const px::SdpAllocHooks& hooks) : CSdpMediaDescriptor(hooks) {}
+
+CSdpMediaEncoder::~CSdpMediaEncoder() {
+  // Parsed or built, changed or not: every part goes by its own rule here,
+  // before the description's destructor, which would leave a parsed
+  // section's parts to the arena.
+  ReleaseParts();
+  m_addedField = nullptr;
+}
+
+CSdpMediaDescriptor* CSdpMediaEncoder::CreateParsed(const px::SdpAllocHooks& hooks, char** pos,
+                                                    uint32_t* bytesLeft, const char** nulHint,
+                                                    px::SdpArena* arena) {
+  return ParseNew(px::CreateObjectIn<CSdpMediaEncoder>(arena, hooks), pos, bytesLeft, nulHint,
+                  arena);
+}
 
 ISdpMediaInfo* CSdpMediaEncoder::GetMediaInfo() { return static_cast<ISdpMediaInfo*>(this); }
 
-void CSdpMediaEncoder::ReplaceText(char** member, const char* text, int32_t length) {
+void CSdpMediaEncoder::ReplaceText(char** member, uint8_t which, const char* text, int32_t length) {
   char* copy = px::CopyHostText(*this, text, length);
   if (!copy) return;
-  Free(*member);
-  *member = copy;
+  TakeText(member, which, copy);
 }
 
 CSdpKeyField* CSdpMediaEncoder::EnsureKey() {
@@ -82,7 +97,7 @@ CSdpBandwidthField* CSdpMediaEncoder::EnsureFirstBandwidth() {
 void CSdpMediaEncoder::SetInformation(const char* text, int32_t length) {
   if (!px::IsAcceptableHostText(text, length)) return;
   px::SdpLockGuard lock(GetLock());
-  ReplaceText(&m_information, text, length);
+  ReplaceText(&m_information, kOwnInformation, text, length);
 }
 
 void CSdpMediaEncoder::SetMediaType(int32_t type) {
@@ -110,8 +125,7 @@ void CSdpMediaEncoder::SetProtocolText(const char* text, int32_t length) {
   px::SdpLockGuard lock(GetLock());
   char* copy = px::CopyHostText(*this, text, length);
   if (!copy) return;
-  Free(m_protocolText);
-  m_protocolText = copy;
+  TakeText(&m_protocolText, kOwnProtocolText, copy);
   // The text is written as it stands, so no code may add to it.
   m_transport = 65535;      // SDP_TRANSPORT_UNKNOWN
   m_profile = 65535;        // SDP_PROFILE_NONE
@@ -232,6 +246,20 @@ void CSdpMediaEncoder::RemoveConnection() {
   m_connection = nullptr;
 }
 
+CSdpMediaAttributeField* CSdpMediaEncoder::EnsureAddedField(bool* created) {
+  *created = false;
+  if (m_addedField) return m_addedField;
+  CSdpMediaAttributeField* field = px::CreateObjectWith<CSdpMediaAttributeField>(*this);
+  if (!field) return nullptr;
+  if (!px::TryAppend(m_attributes, field)) {
+    px::DestroyObject(field);
+    return nullptr;
+  }
+  *created = true;
+  m_addedField = field;
+  return field;
+}
+
 void CSdpMediaEncoder::AddAttribute(const char* name, const char* value, int32_t nameLength,
                                     int32_t valueLength) {
   if (!px::IsAcceptableHostText(name, nameLength) || !OptionalText(value, valueLength)) return;
@@ -253,23 +281,16 @@ void CSdpMediaEncoder::AddAttribute(const char* name, const char* value, int32_t
       return;
     }
   }
-  // Every attribute added here lives in one field, the section's first.
+  // Every attribute added here lives in one field: for a built section its
+  // first, for a parsed one a field after the lines of the parse.
   bool created = false;
-  if (m_attributes.empty()) {
-    CSdpMediaAttributeField* field = px::CreateObjectWith<CSdpMediaAttributeField>(*this);
-    if (!field || !px::TryAppend(m_attributes, field)) {
-      px::DestroyObject(field);
-      px::DestroyObject(entry);
-      return;
-    }
-    created = true;
-  }
-  CSdpMediaAttributeField* field = m_attributes.front();
+  CSdpMediaAttributeField* field = EnsureAddedField(&created);
   if (!field || !field->SetPair(name, value, nameLength, valueLength)) {
     if (created) {
-      // The field made for the pair goes again.
+      // The field made for the pair goes again (it is the list's last).
+      m_attributes.pop_back();
+      m_addedField = nullptr;
       px::DestroyObject(field);
-      m_attributes.erase(m_attributes.begin());
     }
     px::DestroyObject(entry);
     return;
@@ -281,7 +302,7 @@ void CSdpMediaEncoder::AddRtpMapForLastPair(CRtpMapDescriptor* entry) {
   // The entry is parsed from the pair's own stored copy, which is
   // NUL-terminated and never longer than the host's valueLength: nothing of
   // the host's text beyond that is read.
-  const CSdpMediaAttributeField* field = m_attributes.front();
+  const CSdpMediaAttributeField* field = m_addedField;
   const char* pairName = nullptr;
   const char* stored = nullptr;
   // A value that is no rtpmap keeps its pair and gives no entry; the room
@@ -300,6 +321,7 @@ void CSdpMediaEncoder::RemoveAttribute(const char* name, int32_t /*nameLength*/)
     if (!*it) continue;
     (*it)->RemovePair(name);
     if ((*it)->GetPairCount() == 0) {
+      if (*it == m_addedField) m_addedField = nullptr;
       px::DestroyObject(*it);
       m_attributes.erase(it);
       return;

@@ -11,6 +11,14 @@
 // Section changes do not renew the session version: only changes through the
 // encoder itself do.
 //
+// The sections of a text parsed on an encoder are media encoders too
+// (CreateParsed), made in the document's arena like a decoder's, so that a
+// host can edit them. Such a section takes its lists from the hooks (a change
+// never allocates from the arena, which other threads' changes of the
+// document may be growing), notes which texts it replaced (TakeText), and
+// releases every part it holds when it goes: it never leaves its parts to
+// the arena unseen, whatever it was changed or not.
+//
 // A text that holds a CR, an LF or a NUL within its length is refused whole
 // (px::IsAcceptableHostText): it would add lines to the written section.
 // Text copies hold the length's bytes and are made before the old text is
@@ -30,7 +38,19 @@ class CSdpMediaEncoder : public Plexwood::NetworkStreaming::ISdpMediaInfoEncoder
                          public CSdpMediaDescriptor {
 public:
   explicit CSdpMediaEncoder(px::SdpResourceCallback getRc);
+  explicit CSdpMediaEncoder(const px::SdpAllocHooks& hooks);
   ~CSdpMediaEncoder() override;
+
+  // The section at the cursor parsed for an encoder's document (the
+  // document's section factory, see CSdpMediaDescriptor::Factory): made in
+  // arena when it is given, its lists from the hooks; null when the section
+  // fails or storage runs out.
+  static CSdpMediaDescriptor* CreateParsed(const px::SdpAllocHooks& hooks, char** pos,
+                                           uint32_t* bytesLeft, const char** nulHint,
+                                           px::SdpArena* arena);
+
+  // A section that can be edited never leaves its parts to the arena.
+  bool LeavesAllToArena() const override { return false; }
   CSdpMediaEncoder(const CSdpMediaEncoder&) = delete;
   CSdpMediaEncoder& operator=(const CSdpMediaEncoder&) = delete;
 
@@ -70,10 +90,20 @@ private:
   CSdpKeyField* EnsureKey();
   CSdpConnectionField* EnsureConnection();
   CSdpBandwidthField* EnsureFirstBandwidth();
-  // Replaces *member by a copy of text/length; nothing on failure.
-  void ReplaceText(char** member, const char* text, int32_t length);
-  // Fills entry from the rtpmap pair that the first attribute field has just
-  // appended (its last pair) and appends it to the rtpmap entries, whose room
-  // is already made; destroys it when the value is no rtpmap.
+  // Replaces the text at *member (one of the OwnText members, which) by a
+  // copy of text/length; nothing on failure.
+  void ReplaceText(char** member, uint8_t which, const char* text, int32_t length);
+  // The attribute field that AddAttribute puts its pairs in, made and
+  // appended after the section's lines when there is none; null when it
+  // cannot be made. A parsed line never takes a pair of AddAttribute: a
+  // parsed fmtp line would write it as one of its format parameters.
+  CSdpMediaAttributeField* EnsureAddedField(bool* created);
+  // Fills entry from the rtpmap pair that the added field has just appended
+  // (its last pair) and appends it to the rtpmap entries, whose room is
+  // already made; destroys it when the value is no rtpmap.
   void AddRtpMapForLastPair(CRtpMapDescriptor* entry);
+
+  // The field AddAttribute adds to (one of m_attributes); null when there is
+  // none.
+  CSdpMediaAttributeField* m_addedField = nullptr;
 };

@@ -33,7 +33,11 @@ bool TypeNameText(const char* name, int32_t length) {
 
 CSdpEncoder::CSdpEncoder(px::SdpResourceCallback getRc)
     : CSdpDecoder(getRc), m_mediaEncoders(px::SdpAllocator<MediaEntry>(getRc)),
-      m_text(static_cast<const px::SdpAllocHooks&>(*this)) {}
+      m_text(static_cast<const px::SdpAllocHooks&>(*this)) {
+  // A text parsed on the encoder is there to be edited: its sections are
+  // media encoders.
+  m_sectionFactory = &CSdpMediaEncoder::CreateParsed;
+}
 
 CSdpEncoder* CSdpEncoder::Create(px::SdpResourceCallback getRc) {
   CSdpEncoder* encoder = px::CreateObject<CSdpEncoder>(getRc);
@@ -299,6 +303,17 @@ ISdpDecoder* CSdpEncoder::Encode() {
   if (m_document->StoreSdpText(text, length) != 1) return nullptr;
   m_parsed = true;
   return static_cast<ISdpDecoder*>(this);
+}
+
+ISdpMediaInfoEncoder* CSdpEncoder::GetMediaEncoderAt(uint32_t index) {
+  px::SdpLockGuard lock(m_lock);
+  if (!m_document) return nullptr;
+  px::SdpLockGuard documentLock(m_document->GetLock());
+  const px::SdpList<CSdpMediaDescriptor*>& media = m_document->MediaUnlocked();
+  if (index >= media.size()) return nullptr;
+  // Every section of an encoder's document is a media encoder: AddMedia
+  // makes one, and so does a Parse on the encoder.
+  return dynamic_cast<CSdpMediaEncoder*>(media[index]);
 }
 
 const char* CSdpEncoder::GetDescriptionText(uint32_t* length) {

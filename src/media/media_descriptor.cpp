@@ -71,31 +71,52 @@ CSdpMediaDescriptor::CSdpMediaDescriptor(const px::SdpAllocHooks& hooks, px::Sdp
       m_attributes(px::SdpAllocator<CSdpMediaAttributeField*>(hooks, arena)) {}
 
 CSdpMediaDescriptor::~CSdpMediaDescriptor() {
+  if (!m_textsShared) {
+    ReleaseParts();
+    return;
+  }
   // The attribute fields, rtpmap entries and connection field of a section
   // parsed in its document's arena own nothing outside it (a field's pairs
   // are in its own tail, an entry holds numbers only, the connection's
-  // address was copied to the arena) and nothing changes them after the
-  // parse: their destructors would free nothing, so the arena takes them
-  // back with the rest. These are most of a section's objects. The key and
-  // bandwidth fields keep texts of their own.
-  if (!m_textsShared) {
-    Free(m_protocolText);
-    Free(m_mediaName);
-    Free(m_information);
-    px::DestroyObject(m_connection);
-    for (CSdpMediaAttributeField* field : m_attributes)
-      px::DestroyObject(field);
-    for (CRtpMapDescriptor* entry : m_rtpMaps)
-      px::DestroyObject(entry);
-  }
+  // address was copied to the arena), and a section of this class is never
+  // changed after its parse: their destructors would free nothing, so the
+  // arena takes them back with the rest. These are most of a section's
+  // objects. The key and bandwidth fields keep texts of their own. (A media
+  // encoder has released all of its parts before this runs.)
+  px::DestroyObject(m_key);
+  m_key = nullptr;
+  for (CSdpBandwidthField* field : m_bandwidths)
+    px::DestroyObject(field);
+  m_bandwidths.clear();
+}
+
+void CSdpMediaDescriptor::TakeText(char** member, uint8_t which, char* copy) {
+  if (OwnsText(which)) Free(*member);
+  *member = copy;
+  m_ownTexts = static_cast<uint8_t>(m_ownTexts | which);
+}
+
+void CSdpMediaDescriptor::ReleaseParts() {
+  if (OwnsText(kOwnProtocolText)) Free(m_protocolText);
+  if (OwnsText(kOwnMediaName)) Free(m_mediaName);
+  if (OwnsText(kOwnInformation)) Free(m_information);
+  m_protocolText = m_mediaName = m_information = nullptr;
+  m_ownTexts = 0;
+  FreeParsed(m_codecConfig); // made by the parse only, in the arena when it had one
+  m_codecConfig = nullptr;
+  m_codecConfigLen = 0;
+  m_codecConfigCap = 0;
+  // DestroyObject runs each destructor and leaves storage in the arena to it.
+  px::DestroyObject(m_connection);
   m_connection = nullptr;
   px::DestroyObject(m_key);
   m_key = nullptr;
-  FreeParsed(m_codecConfig);
-  m_protocolText = m_mediaName = m_information = nullptr;
-  m_codecConfig = nullptr;
   for (CSdpBandwidthField* field : m_bandwidths)
     px::DestroyObject(field);
+  for (CSdpMediaAttributeField* field : m_attributes)
+    px::DestroyObject(field);
+  for (CRtpMapDescriptor* entry : m_rtpMaps)
+    px::DestroyObject(entry);
   m_bandwidths.clear();
   m_attributes.clear();
   m_rtpMaps.clear();
@@ -110,7 +131,20 @@ CSdpMediaDescriptor* CSdpMediaDescriptor::Create(px::SdpResourceCallback getRc, 
 CSdpMediaDescriptor* CSdpMediaDescriptor::Create(const px::SdpAllocHooks& hooks, char** pos,
                                                  uint32_t* bytesLeft, const char** nulHint,
                                                  px::SdpArena* arena) {
-  CSdpMediaDescriptor* section = px::CreateObjectIn<CSdpMediaDescriptor>(arena, hooks, arena);
+  // A section that never changes takes its lists from the arena as well.
+  return ParseNew(px::CreateObjectIn<CSdpMediaDescriptor>(arena, hooks, arena), pos, bytesLeft,
+                  nulHint, arena);
+}
+
+CSdpMediaDescriptor* CSdpMediaDescriptor::CreateParsed(const px::SdpAllocHooks& hooks, char** pos,
+                                                       uint32_t* bytesLeft, const char** nulHint,
+                                                       px::SdpArena* arena) {
+  return Create(hooks, pos, bytesLeft, nulHint, arena);
+}
+
+CSdpMediaDescriptor* CSdpMediaDescriptor::ParseNew(CSdpMediaDescriptor* section, char** pos,
+                                                   uint32_t* bytesLeft, const char** nulHint,
+                                                   px::SdpArena* arena) {
   if (!section) return nullptr;
   section->m_parseArena = arena;
   section->m_textsShared = arena != nullptr;

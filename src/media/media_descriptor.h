@@ -15,10 +15,14 @@
 //
 // A section that its document parses lives in the document's arena (see
 // px::SdpArena), together with the objects, texts, lists and configuration
-// bytes its parse makes; none of them is changed after the parse.
+// bytes its parse makes. A section of this class is never changed after its
+// parse, so it may leave all of them to the arena.
 //
 // The media encoder (CSdpMediaEncoder) derives from this class and fills the
-// protected members directly; the queries answer from them either way. Every
+// protected members directly; the queries answer from them either way. An
+// encoder's document parses its sections as media encoders, so that they can
+// be edited like built ones: such a section keeps its lists in blocks of its
+// own and releases every part it holds when it goes (ReleaseParts). Every
 // query takes the section's m_lock (recursive) for its whole duration.
 #pragma once
 
@@ -69,6 +73,15 @@ public:
   static CSdpMediaDescriptor* Create(const px::SdpAllocHooks& hooks, char** pos,
                                      uint32_t* bytesLeft, const char** nulHint = nullptr,
                                      px::SdpArena* arena = nullptr);
+  // The factory a document's parse makes its sections with: this class's
+  // CreateParsed (Create with hooks) for a decoder's document, the media
+  // encoder's for an encoder's, whose sections can be edited.
+  using Factory = CSdpMediaDescriptor* (*)(const px::SdpAllocHooks& hooks, char** pos,
+                                           uint32_t* bytesLeft, const char** nulHint,
+                                           px::SdpArena* arena);
+  static CSdpMediaDescriptor* CreateParsed(const px::SdpAllocHooks& hooks, char** pos,
+                                           uint32_t* bytesLeft, const char** nulHint,
+                                           px::SdpArena* arena);
 
   // 1 parsed, -1 failed: empty cursor, a c=, b=, k= or a= line without
   // object, a copy, list append or configuration buffer that could not be
@@ -88,9 +101,10 @@ public:
   // True for a section that its document's parse made in the arena and that
   // owns nothing outside it: every object, text and list of it is in the
   // arena (it has no key or bandwidth field, which keep texts of their own),
-  // and its lock holds nothing while free. Nothing changes a parsed section,
-  // so its document may leave it to the arena without its destructor.
-  bool LeavesAllToArena() const {
+  // and its lock holds nothing while free. Nothing changes a section of this
+  // class after its parse, so its document may leave it to the arena without
+  // its destructor. A section that can be edited answers false.
+  virtual bool LeavesAllToArena() const {
     return m_textsShared && px::kSdpLockHoldsNothingWhenFree && !m_key && m_bandwidths.empty();
   }
 
@@ -139,7 +153,31 @@ public:
   const char* GetRtpMapText() override;
   const uint8_t* GetCodecConfig(uint32_t* length) override;
 
-protected: // the media encoder (CSdpMediaEncoder, derived) sets these directly
+protected:
+  // Parses a section made for the factory, in arena when it is given: the
+  // section, or null (the section destroyed) when it fails or section is null.
+  static CSdpMediaDescriptor* ParseNew(CSdpMediaDescriptor* section, char** pos,
+                                       uint32_t* bytesLeft, const char** nulHint,
+                                       px::SdpArena* arena);
+
+  // The texts that a parse in the arena left there: a change that replaces
+  // one of them notes the copy it makes (m_ownTexts), and only such copies,
+  // or every text of a section made outside an arena, are the section's to
+  // free.
+  enum OwnText : uint8_t { kOwnInformation = 1, kOwnProtocolText = 2, kOwnMediaName = 4 };
+  bool OwnsText(uint8_t which) const { return !m_textsShared || (m_ownTexts & which) != 0; }
+  // Replaces the text at *member (one of the OwnText members) by copy, which
+  // the section owns from then on.
+  void TakeText(char** member, uint8_t which, char* copy);
+  // Destroys every field and entry and frees every text and the codec
+  // configuration the section holds, each by its own rule (objects in the
+  // arena are destructed and their storage left to it; texts and the
+  // configuration are freed when they are the section's own). Everything is
+  // empty afterwards. The destructor of a section that can be changed runs
+  // it whatever the section's origin.
+  void ReleaseParts();
+
+  // the media encoder (CSdpMediaEncoder, derived) sets these directly
   px::SdpLock m_lock;
   bool m_parsed = false;
   char* m_mediaName = nullptr;
@@ -231,8 +269,9 @@ private:
   px::SdpArena* m_parseArena = nullptr;
   // The parse copied the media name, protocol text and information, and
   // built the codec configuration, in the arena; they go with it. (Only the
-  // media encoder replaces such members, and only in sections it made.)
+  // media encoder replaces such members, through TakeText.)
   bool m_textsShared = false;
+  uint8_t m_ownTexts = 0; // OwnText bits
   // Storage for the parse: from the arena when the parse has one, else a
   // block from the hooks (FreeParsed hands such a block back).
   void* AllocParsed(size_t bytes);

@@ -10,6 +10,7 @@
 
 #include "frame/alloc_hooks.h"
 #include "frame/ref_counted.h"
+#include "media/media_descriptor.h"
 
 #include <px_parser_sdp/sdp_interfaces.h>
 
@@ -87,6 +88,9 @@ protected:
 
   CSdpDocument* m_document = nullptr;
   bool m_parsed = false;
+  // What Parse makes the document's media sections with (null: sections of
+  // a decoder, which never change; the encoder sets its own).
+  CSdpMediaDescriptor::Factory m_sectionFactory = nullptr;
 
 private:
   // The time description at timeIndex, or null (the document lock is held).

@@ -88,8 +88,8 @@ CSdpDocument* CSdpDocument::Create(const px::SdpAllocHooks& hooks, char* text,
 }
 
 CSdpDocument* CSdpDocument::CreateParsed(const px::SdpAllocHooks& hooks, void* storage, char* text,
-                                         uint32_t* bytesLeft, const char* original,
-                                         uint32_t length) {
+                                         uint32_t* bytesLeft, const char* original, uint32_t length,
+                                         CSdpMediaDescriptor::Factory sectionFactory) {
   CSdpDocument* made = nullptr;
   if (storage) {
     // A constructor that throws (the lock's error) leaves nothing to free:
@@ -101,6 +101,7 @@ CSdpDocument* CSdpDocument::CreateParsed(const px::SdpAllocHooks& hooks, void* s
   }
   DocumentGuard guard{made};
   if (!guard.doc) return nullptr;
+  if (sectionFactory) guard.doc->m_sectionFactory = sectionFactory;
   if (guard.doc->ParseText(text, bytesLeft) != px::kSdpOk) return nullptr;
   // What the document keeps of the text is its own copy of the caller's
   // bytes (texts of 5 bytes or fewer are not kept).

@@ -36,6 +36,7 @@
 #include "frame/sdp_allocator.h"
 #include "frame/sdp_arena.h"
 #include "frame/sdp_lock.h"
+#include "media/media_descriptor.h"
 
 #include <px_parser_sdp/sdp_interfaces.h>
 
@@ -45,7 +46,6 @@ class CSdpAttributeField;
 class CSdpBandwidthField;
 class CSdpConnectionField;
 class CSdpKeyField;
-class CSdpMediaDescriptor;
 class CSdpOriginField;
 class CSdpTimeField;
 
@@ -70,8 +70,12 @@ public:
   // them alone), and keeping in its arena a copy of the length bytes of
   // original, the host's text (see StoreSdpText; a copy that cannot be made
   // only leaves GetSdpText without a text).
+  // sectionFactory makes the media sections (null: CSdpMediaDescriptor's,
+  // whose sections never change; an encoder's document takes the media
+  // encoder's, so that its host can edit them).
   static CSdpDocument* CreateParsed(const px::SdpAllocHooks& hooks, void* storage, char* text,
-                                    uint32_t* bytesLeft, const char* original, uint32_t length);
+                                    uint32_t* bytesLeft, const char* original, uint32_t length,
+                                    CSdpMediaDescriptor::Factory sectionFactory = nullptr);
 
   // The parse loop: 1 success, -1 a field line failed, -2 a text line's copy
   // could not be made (both stop the parse), -3 nothing parsed.
@@ -238,6 +242,8 @@ private:
   // the document is as parsed and this is clear, the destructor leaves the
   // sections to the arena as well (see CSdpMediaDescriptor::LeavesAllToArena).
   bool m_sectionsOwnMore = false;
+  // What ParseText makes each media section with.
+  CSdpMediaDescriptor::Factory m_sectionFactory = &CSdpMediaDescriptor::CreateParsed;
 
   // What every setter holds: the lock, and the document no longer counts as
   // parsed (cleared under the lock, since setters may run on any thread).

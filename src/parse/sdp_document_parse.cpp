@@ -227,8 +227,7 @@ int32_t CSdpDocument::ParseBandwidthLine(char** pos, uint32_t* bytesLeft) {
 
 int32_t CSdpDocument::ParseMediaLine(char** pos, uint32_t* bytesLeft, const char** nulHint) {
   // The section takes every line up to the next m= or v= line.
-  CSdpMediaDescriptor* media =
-      CSdpMediaDescriptor::Create(*this, pos, bytesLeft, nulHint, &m_arena);
+  CSdpMediaDescriptor* media = m_sectionFactory(*this, pos, bytesLeft, nulHint, &m_arena);
   if (media) {
     media->SetTrackIndex(static_cast<int32_t>(m_media.size()));
     if (!media->LeavesAllToArena()) m_sectionsOwnMore = true;
