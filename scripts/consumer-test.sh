@@ -7,6 +7,8 @@
 #
 #   scripts/consumer-test.sh            (PX_PKG_BUILD_DIR: build folder, default build/pkg)
 set -euo pipefail
+# ldconfig lives in /sbin, which a plain user's PATH on Debian does not name.
+export PATH="$PATH:/usr/sbin:/sbin"
 cd "$(dirname "$0")/.."
 root=$PWD
 build=${PX_PKG_BUILD_DIR:-build/pkg}
