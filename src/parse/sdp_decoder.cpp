@@ -80,7 +80,7 @@ bool CSdpDecoder::Parse(const char* text, uint32_t length) {
   uint32_t bytesLeft = length;
   // Nothing of the document points into the copy; what it keeps of the text
   // is its own copy of the caller's bytes (texts of 5 bytes or fewer are not
-  // kept, and a failed copy only leaves GetSdpText without a text).
+  // kept; a copy that cannot be made fails the parse).
   m_document =
       CSdpDocument::CreateParsed(static_cast<const px::SdpAllocHooks&>(*this), m_documentStorage,
                                  copy.text, &bytesLeft, text, length, m_sectionFactory);

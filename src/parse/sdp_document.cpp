@@ -104,8 +104,11 @@ CSdpDocument* CSdpDocument::CreateParsed(const px::SdpAllocHooks& hooks, void* s
   if (sectionFactory) guard.doc->m_sectionFactory = sectionFactory;
   if (guard.doc->ParseText(text, bytesLeft) != px::kSdpOk) return nullptr;
   // What the document keeps of the text is its own copy of the caller's
-  // bytes (texts of 5 bytes or fewer are not kept).
-  if (original) guard.doc->StoreParsedText(original, length);
+  // bytes (texts of 5 bytes or fewer are not kept). A document that could not
+  // keep it would answer GetSdpText with nothing: no document, then.
+  if (original && guard.doc->StoreParsedText(original, length) == px::kSdpOutOfMemory) {
+    return nullptr;
+  }
   guard.doc->m_asParsed = true;
   CSdpDocument* doc = guard.doc;
   guard.doc = nullptr;

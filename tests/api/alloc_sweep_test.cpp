@@ -7,6 +7,7 @@
 // operation - Parse false with no document left, a null factory, Encode null
 // - never as a document that silently lost a line.
 #include "../../fuzz/sdp_walk.h"
+#include "api/encoder_setter_calls.h"
 #include "support/alloc_host.h"
 #include "support/rebuild.h"
 
@@ -27,6 +28,7 @@ namespace {
 
 using Plexwood::NetworkStreaming::ISdpDecoder;
 using Plexwood::NetworkStreaming::ISdpEncoder;
+using Plexwood::NetworkStreaming::ISdpMediaInfoEncoder;
 using Plexwood::NetworkStreaming::SdpFreeFn;
 
 struct Fixture {
@@ -57,20 +59,6 @@ std::vector<Fixture> CorpusFixtures() {
 }
 
 SdpFreeFn HostFree() { return reinterpret_cast<SdpFreeFn>(pxtest::CountingGetRc("free")); }
-
-// The walk's dump without the lines of the stored text, which a parse may
-// legitimately drop when its copy cannot be allocated.
-std::string WithoutStoredText(const std::string& dump) {
-  std::string out;
-  size_t start = 0;
-  while (start < dump.size()) {
-    size_t end = dump.find('\n', start);
-    end = end == std::string::npos ? dump.size() : end + 1;
-    if (dump.compare(start, 8, "sdptext=") != 0) out.append(dump, start, end - start);
-    start = end;
-  }
-  return out;
-}
 
 // The first line of the clean dump that the other dump lacks or changes;
 // empty when they are equal.
@@ -132,7 +120,7 @@ TEST(AllocationSweep, ParseAndQueryEveryFixture) {
     const ParseRun clean = ParseAndQuery(f.text);
     ASSERT_TRUE(clean.created);
     ASSERT_FALSE(clean.refusedInParse || clean.refusedInQueries);
-    const std::string cleanDump = WithoutStoredText(clean.dump);
+    const std::string& cleanDump = clean.dump;
 
     const uint64_t total = pxtest::SweepAllocationFailures([&] {
       const ParseRun r = ParseAndQuery(f.text);
@@ -143,7 +131,7 @@ TEST(AllocationSweep, ParseAndQueryEveryFixture) {
         ASSERT_TRUE(clean.parsed) << "parsed only under allocation failure";
         if (r.refusedInParse && !r.refusedInQueries) {
           ++degraded;
-          const std::string lost = FirstDifference(cleanDump, WithoutStoredText(r.dump));
+          const std::string lost = FirstDifference(cleanDump, r.dump);
           EXPECT_EQ("", lost) << "Parse reported success after a refused allocation lost "
                                  "or changed this answer";
         }
@@ -223,6 +211,137 @@ TEST(AllocationSweep, RebuildAndEncodeEveryFixture) {
               static_cast<unsigned long long>(allocations),
               static_cast<unsigned long long>(written),
               static_cast<unsigned long long>(refusedEncodes));
+}
+
+// The factories make a whole object or none: a refused allocation inside
+// one gives null, and an object they hand out works - an encoder encodes
+// with its own fresh session id once it has an address, a decoder parses.
+TEST(AllocationSweep, FactoriesMakeAWholeObjectOrNone) {
+  const uint64_t encoderAllocations = pxtest::SweepAllocationFailures([] {
+    ISdpEncoder* e = GetSdpEncoderInterface(&pxtest::CountingGetRc);
+    const bool refused = pxtest::FailedAllocations() > 0;
+    if (!e) {
+      EXPECT_TRUE(refused) << "encoder factory failed without cause";
+      return;
+    }
+    EXPECT_FALSE(refused) << "an encoder made in spite of a refused allocation";
+    e->SetOriginAddress("192.0.2.1", 9);
+    if (ISdpDecoder* d = e->Encode()) {
+      uint32_t length = 0;
+      const char* text = d->GetSdpText(&length);
+      ASSERT_NE(nullptr, text);
+      EXPECT_GT(d->GetOriginSessionId(), 0);
+      EXPECT_EQ(0u, std::string(text, length)
+                        .find("v=0\r\no=- " + std::to_string(d->GetOriginSessionId()) + " "));
+    }
+    EXPECT_EQ(0u, e->Release());
+  });
+  EXPECT_GT(encoderAllocations, 1u);
+  pxtest::SweepAllocationFailures([] {
+    ISdpDecoder* d = GetSdpDecoderInterface(&pxtest::CountingGetRc);
+    const bool refused = pxtest::FailedAllocations() > 0;
+    if (!d) {
+      EXPECT_TRUE(refused) << "decoder factory failed without cause";
+      return;
+    }
+    EXPECT_FALSE(refused) << "a decoder made in spite of a refused allocation";
+    const std::string text = "v=0\r\no=- 1 2 IN IP4 192.0.2.1\r\ns=x\r\nt=0 0\r\n";
+    const bool parsed = d->Parse(text.data(), static_cast<uint32_t>(text.size()));
+    EXPECT_TRUE(parsed || pxtest::FailedAllocations() > 0);
+    if (parsed) {
+      EXPECT_STREQ("192.0.2.1", d->GetOriginAddress());
+    }
+    EXPECT_EQ(0u, d->Release());
+  });
+}
+
+// Setters that allocate without taking a text: they make the line object
+// they set when it is missing.
+std::vector<pxtest::SetterRow> ValueSetterRows() {
+  using E = ISdpEncoder&;
+  using M = ISdpMediaInfoEncoder&;
+  using T = const char*;
+  using L = int32_t;
+  return {
+      {"SetKeyMethod", [](E e, M, T, L) { e.SetKeyMethod(2); }, ""},
+      {"SetConnectionNetType", [](E e, M, T, L) { e.SetConnectionNetType(1); }, ""},
+      {"SetConnectionTtl", [](E e, M, T, L) { e.SetConnectionTtl(9); }, ""},
+      {"SetBandwidthValue", [](E e, M, T, L) { e.SetBandwidthValue(9); }, ""},
+      {"AddMedia", [](E e, M, T, L) { e.AddMedia(); }, ""},
+      {"media SetKeyMethod", [](E, M m, T, L) { m.SetKeyMethod(2); }, ""},
+      {"media SetConnectionAddrType", [](E, M m, T, L) { m.SetConnectionAddrType(1); }, ""},
+      {"media SetConnectionNumAddresses", [](E, M m, T, L) { m.SetConnectionNumAddresses(3); }, ""},
+      {"media SetBandwidthValue", [](E, M m, T, L) { m.SetBandwidthValue(9); }, ""},
+  };
+}
+
+// A description with nothing but its origin address and a section with its
+// rtpmap: the setters then make the line objects they set.
+ISdpMediaInfoEncoder* BuildBare(ISdpEncoder& e) {
+  e.SetOriginAddress("192.0.2.1", 9);
+  ISdpMediaInfoEncoder* m = e.AddMedia();
+  if (m) m->AddAttribute("rtpmap", "96 H264/90000", 6, 13);
+  return m;
+}
+
+// Every setter, on a description that has each line and on one that has
+// none, with the N-th allocation of the call refused (and every one from the
+// N-th on): when a refusal happened, the encoder writes and answers exactly
+// what it did before the call (its session version set back, since the call
+// renewed it), and nothing leaks.
+TEST(AllocationSweep, RefusedSetterChangesNothing) {
+  std::vector<pxtest::SetterRow> rows = pxtest::TextSetterRows();
+  for (pxtest::SetterRow& row : ValueSetterRows())
+    rows.push_back(std::move(row));
+  const struct {
+    const char* what;
+    ISdpMediaInfoEncoder* (*build)(ISdpEncoder&);
+  } bases[] = {{"full description", &pxtest::BuildBase}, {"bare description", &BuildBare}};
+  uint64_t points = 0, refusals = 0;
+  for (const auto& base : bases) {
+    SCOPED_TRACE(base.what);
+    for (const pxtest::SetterRow& row : rows) {
+      SCOPED_TRACE(row.what);
+      const std::string text = row.clean;
+      // One run: the call's own requests are counted from 1 and the failAt-th
+      // refused; returns how many the call made.
+      const auto run = [&](uint64_t failAt, bool all) -> uint64_t {
+        pxtest::ResetAllocHost();
+        ISdpEncoder* e = GetSdpEncoderInterface(&pxtest::CountingGetRc);
+        EXPECT_NE(nullptr, e);
+        if (!e) return 0;
+        ISdpMediaInfoEncoder* m = base.build(*e);
+        EXPECT_NE(nullptr, m);
+        const std::string before = pxtest::EncoderState(*e, -1, HostFree());
+        const int64_t version = e->Encode()->GetOriginSessionVersion();
+        int64_t live = pxtest::LiveBlocks();
+        pxtest::ResetAllocHost(failAt, all);
+        if (m) row.call(*e, *m, text.c_str(), static_cast<int32_t>(text.size()));
+        const bool refused = pxtest::FailedAllocations() > 0;
+        const uint64_t requests = pxtest::Allocations() + pxtest::FailedAllocations();
+        live += pxtest::LiveBlocks();
+        pxtest::ResetAllocHost();
+        if (refused) {
+          ++refusals;
+          EXPECT_EQ(before, pxtest::EncoderState(*e, version, HostFree()))
+              << "allocation " << failAt << (all ? " and later" : "") << " refused";
+        }
+        EXPECT_EQ(0u, e->Release());
+        EXPECT_EQ(0, live + pxtest::LiveBlocks()) << "leak when allocation " << failAt << " fails";
+        return requests;
+      };
+      const uint64_t total = run(0, false);
+      points += total;
+      for (uint64_t n = 1; n <= total && !::testing::Test::HasFailure(); ++n) {
+        run(n, false);
+        run(n, true);
+      }
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+  EXPECT_GT(refusals, 0u);
+  std::printf("[   info   ] %zu setters, %llu allocation points, %llu refused calls\n", rows.size(),
+              static_cast<unsigned long long>(points), static_cast<unsigned long long>(refusals));
 }
 
 } // namespace
