@@ -294,8 +294,10 @@ private:
             Expect(r == -2 || r == -3, "GetZoneAdjustment code");
             break;
           }
-          const uint64_t sum = static_cast<uint64_t>(time) + static_cast<uint64_t>(offset);
-          Expect(adjusted == static_cast<int64_t>(sum), "adjusted time is time + offset");
+          // time + offset, saturated at the 64-bit limits.
+          int64_t sum = 0;
+          if (__builtin_add_overflow(time, offset, &sum)) sum = offset > 0 ? INT64_MAX : INT64_MIN;
+          Expect(adjusted == sum, "adjusted time is time + offset");
           Num("z.time", time);
           Num("z.off", offset);
         }

@@ -255,8 +255,9 @@ public:
   /** @return the stop time of the first t= line; -1 when none. */
   virtual int64_t GetStopTime() = 0;
   /** Reads one adjustment of a z= line of the t= line at timeIndex: its time,
-   *  its offset in seconds and time + offset. Each output is written only
-   *  when non-null.
+   *  its offset in seconds and time + offset (typed times and the sum
+   *  saturate at the 64-bit limits). Each output is written only when
+   *  non-null.
    *  @return 0; -1 no document or timeIndex out of range, -2 zoneIndex out of
    *  range, -3 adjustmentIndex out of range, -4 missing time description. */
   virtual int32_t GetZoneAdjustment(uint32_t timeIndex, uint32_t zoneIndex,
@@ -264,11 +265,12 @@ public:
                                     int64_t* adjustedTime) = 0;
   /** Reads one r= line of the t= line at timeIndex: active duration (its
    *  second number) and repeat interval (its first number), in seconds, and
-   *  its offsets. *offsets receives an array of *offsetCount values allocated
-   *  with the decoder's malloc hook: the caller owns it and frees it with the
-   *  matching free hook (the standard free for a null resource callback).
-   *  With no offsets the count is 0 and the array may be null. A null offsets
-   *  pointer allocates nothing; other null outputs are skipped.
+   *  its offsets (typed times: a unit letter d, h or m multiplies, and the
+   *  seconds saturate at the 64-bit limits). *offsets receives an array of *offsetCount values
+   * allocated with the decoder's malloc hook: the caller owns it and frees it with the matching
+   * free hook (the standard free for a null resource callback). With no offsets the count is 0 and
+   * the array may be null. A null offsets pointer allocates nothing; other null outputs are
+   * skipped.
    *  @return 0; -1 no document, -2 timeIndex out of range, -3 repeatIndex out
    *  of range, -4 the array could not be allocated (*offsets null,
    *  *offsetCount 0). */

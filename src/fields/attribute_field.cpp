@@ -63,9 +63,14 @@ template <class Visit> ScanEnd ScanPairs(char* p, uint32_t n, Visit&& visit) {
     const char* value = nullptr;
     uint32_t valueLen = 0;
     if (hasValue) {
+      // Only a colon opens a quoted value: after '=' (a format parameter
+      // such as name="x y" inside an fmtp line) a quote is text like any
+      // other, so that an unclosed one cannot swallow the lines after it.
+      const bool afterColon = *p == ':';
       px::Advance(&p, &n, 1);
       value = p;
-      const bool quoted = (n >= 1 && p[0] == '"') || (n >= 2 && p[0] == ' ' && p[1] == '"');
+      const bool quoted =
+          afterColon && ((n >= 1 && p[0] == '"') || (n >= 2 && p[0] == ' ' && p[1] == '"'));
       if (quoted) {
         // A quoted value ends at a quote that closes a line, which may be a
         // later line; an unclosed one runs to the end of the text.
@@ -210,8 +215,8 @@ CSdpAttributeField* CSdpAttributeField::Create(const px::SdpAllocHooks& hooks, c
     const char* const name = line + 2;
     const uint32_t valueLen = nameLen != lineLen ? lineLen - nameLen - 1 : 0;
     const char* const value = name + nameLen + 1;
-    const bool quoted =
-        valueLen != 0 && (value[0] == '"' || (value[0] == ' ' && valueLen >= 2 && value[1] == '"'));
+    const bool quoted = valueLen != 0 && name[nameLen] == ':' &&
+                        (value[0] == '"' || (value[0] == ' ' && valueLen >= 2 && value[1] == '"'));
     const bool fmtp = nameLen != lineLen && px::StartsWithNoCase(name, nameLen, "fmtp");
     if (!quoted && !fmtp) {
       // Without an arena, or when its block is full, CreateOnePair

@@ -4,8 +4,9 @@
 //   a=<attribute>:<value>          (':' or '=' separates; only the first does)
 //   a=fmtp:<fmt> <p1>=<v1>;<p2>=<v2>...   (split into pairs at ';')
 //
-// A value that opens with a double quote runs to a closing quote at a line's
-// end, over several lines if need be.
+// A value that opens with a double quote right after the colon (or after the
+// colon and a space) runs to a closing quote at a line's end, over several
+// lines if need be; after '=' a quote opens nothing.
 #pragma once
 
 #include "fields/pair_list.h"

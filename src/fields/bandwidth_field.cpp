@@ -49,17 +49,12 @@ int32_t CSdpBandwidthField::Parse(char** pos, uint32_t* bytesLeft) {
   } else if (px::StartsWithNoCase(p, n, "RR")) {
     type = SDP_BW_RR;
   }
-  if (type == SDP_BW_UNKNOWN) {
-    // An unknown type is kept without name or value (the writers skip it);
-    // the rest of the line is left to the caller, which skips it.
-    m_type = SDP_BW_UNKNOWN;
-    m_parsed = true;
-    *pos = p;
-    *bytesLeft = n;
-    return px::kSdpOk;
-  }
+  // A type without a number of its own (TIAS of RFC 3890, and any other
+  // name) is kept by its whole name, with its value, like an experimental
+  // one: the writers put it out again as it came.
+  const bool named = type == SDP_BW_EXPERIMENTAL || type == SDP_BW_UNKNOWN;
   const char* typeStart = p;
-  px::Advance(&p, &n, 2);
+  if (type != SDP_BW_UNKNOWN) px::Advance(&p, &n, 2);
 
   char* rest = nullptr;
   uint32_t restLen = 0;
@@ -85,8 +80,11 @@ int32_t CSdpBandwidthField::Parse(char** pos, uint32_t* bytesLeft) {
              rest[nameEnd] != '\r')
         ++nameEnd;
     }
-    if (type == SDP_BW_EXPERIMENTAL) {
-      name = px::CopyText(*this, typeStart, 2 + nameEnd);
+    const size_t nameLen = static_cast<size_t>(rest - typeStart) + nameEnd;
+    // An unknown line without a colon and without a name ("b=" and a blank)
+    // has nothing to write back.
+    if (named && (colon || nameLen != 0)) {
+      name = px::CopyText(*this, typeStart, nameLen);
       if (!name) return px::kSdpOutOfMemory;
     }
   }
@@ -115,17 +113,17 @@ bool CSdpBandwidthField::SetTypeByName(const char* name, int32_t len) {
     m_type = SDP_BW_RS;
   } else if (px::EqualsNoCase(name, "RR")) {
     m_type = SDP_BW_RR;
-  } else if (px::TextStartsWithNoCase(name, "X-", 2)) {
-    // A negative length copies nothing: the name stays as it was.
+  } else {
+    // An experimental name and any other (TIAS, ...) are kept whole, so
+    // that the line is written with them. A negative length copies
+    // nothing: the name stays as it was.
     if (len >= 0) {
       char* copy = px::CopyHostText(*this, name, len);
       if (!copy) return false;
       Free(m_typeName);
       m_typeName = copy;
     }
-    m_type = SDP_BW_EXPERIMENTAL;
-  } else {
-    m_type = SDP_BW_UNKNOWN;
+    m_type = px::TextStartsWithNoCase(name, "X-", 2) ? SDP_BW_EXPERIMENTAL : SDP_BW_UNKNOWN;
   }
   return true;
 }

@@ -3,7 +3,8 @@
 //   b=<bwtype>:<bandwidth>
 //
 // Types are recognised by their first two characters (AS, CT, X-, RS, RR); an
-// experimental type keeps its whole name so that it can be written back.
+// experimental type and any other (TIAS, ...; type SDP_BW_UNKNOWN) keep their
+// whole name so that they can be written back.
 #pragma once
 
 #include "parse/field_base.h"
@@ -28,12 +29,15 @@ public:
 
   int32_t GetType() const { return m_type; }
   int32_t GetValue() const { return m_value; }
+  // The whole name of an experimental or unknown type; null for the others
+  // (and for an unknown line without name).
   const char* GetTypeName() const { return m_typeName; }
 
-  // name is NUL-terminated; len bounds the copy kept for an experimental type.
+  // name is NUL-terminated; len bounds the copy kept for an experimental or
+  // unknown type (a registered type leaves the name as it was, unwritten).
   // The copy is made before anything changes: false, with the field
-  // unchanged, when an experimental name cannot be copied (see
-  // px::CopyHostText); a negative length keeps the old name.
+  // unchanged, when such a name cannot be copied (see px::CopyHostText); a
+  // negative length keeps the old name.
   bool SetTypeByName(const char* name, int32_t len);
   void SetValue(int32_t v) { m_value = v; }
 

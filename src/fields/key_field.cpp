@@ -62,10 +62,27 @@ int32_t CSdpKeyField::Parse(char** pos, uint32_t* bytesLeft) {
   const size_t dataLen = colon ? dataEnd - dataStart : 0;
   char* data = px::CopyText(*this, line + dataStart, dataLen);
   if (!data) return px::kSdpOutOfMemory;
+  // The line up to its end as read (the method as written, the colon when
+  // there was one), for the writer: "k=prompt" comes back as it came, not
+  // as "k=prompt:".
+  const uint32_t rawLen = dataEnd;
+  char* raw = static_cast<char*>(m_parseArena ? m_parseArena->Allocate(size_t{rawLen} + 1)
+                                              : Alloc(size_t{rawLen} + 1));
+  if (!raw) {
+    Free(data);
+    return px::kSdpOutOfMemory;
+  }
+  std::memcpy(raw, line, rawLen);
+  raw[rawLen] = '\0';
 
   const uint32_t consumed = dataEnd < lineLeft ? dataEnd + 1 : dataEnd;
   Free(m_keyData);
   m_keyData = data;
+  if (!m_rawLineShared) Free(m_rawLine);
+  m_rawLine = raw;
+  m_rawLen = rawLen;
+  m_rawLineShared = m_parseArena != nullptr;
+  m_asRead = true;
   m_method = method;
   m_parsed = true;
   *pos = line + consumed;
@@ -76,6 +93,7 @@ int32_t CSdpKeyField::Parse(char** pos, uint32_t* bytesLeft) {
 bool CSdpKeyField::SetKeyData(const char* text, int32_t len) {
   char* copy = px::CopyHostText(*this, text, len);
   if (!copy) return false;
+  m_asRead = false;
   Free(m_keyData);
   m_keyData = copy;
   return true;

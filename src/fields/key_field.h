@@ -4,7 +4,7 @@
 //   k=<method>[:<encryption key>]
 //
 // The method is matched by prefix (base64, clear, uri, prompt); the key data
-// is kept as text, never decoded.
+// is kept as text, never decoded. The line as read is kept as the raw line.
 #pragma once
 
 #include "parse/field_base.h"
@@ -29,8 +29,15 @@ public:
 
   int32_t GetMethod() const { return m_method; }
   const char* GetKeyData() const { return m_keyData; }
+  // The parsed line after "k=" up to its CR or LF (the raw line), while no
+  // setter has changed the key since; null otherwise. The writer puts it out
+  // as read.
+  const char* LineAsRead() const { return m_asRead ? m_rawLine : nullptr; }
 
-  void SetMethod(int32_t v) { m_method = v; }
+  void SetMethod(int32_t v) {
+    m_method = v;
+    m_asRead = false;
+  }
   // Copies first, then replaces the old data: false, with the field
   // unchanged, when the copy cannot be made (see px::CopyHostText).
   bool SetKeyData(const char* text, int32_t len);
@@ -38,4 +45,5 @@ public:
 private:
   int32_t m_method = 0; // SDP_KEY_CLEAR
   char* m_keyData = nullptr;
+  bool m_asRead = false; // m_rawLine is the line as read, unchanged since
 };

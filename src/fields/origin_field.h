@@ -29,8 +29,23 @@ public:
 
   const char* GetUserName() const { return m_userName; }
   const char* GetAddress() const { return m_address; }
+  // The numbers saturate at the 64-bit limits (ids of up to 2^64 - 1 are
+  // common); the digits as read are kept as well, see SessionIdText.
   int64_t GetSessionId() const { return m_sessionId; }
   int64_t GetSessionVersion() const { return m_sessionVersion; }
+  // The session id and version tokens of the parsed line, when they are all
+  // decimal digits and no setter has replaced the number since: the writer
+  // puts them out as read, so that an id beyond the signed range (or one
+  // with leading zeros) comes back unchanged. Not NUL-terminated (they lie
+  // in the raw line); null and 0 otherwise.
+  const char* SessionIdText(uint32_t* len) const {
+    *len = m_idTextLen;
+    return m_idText;
+  }
+  const char* SessionVersionText(uint32_t* len) const {
+    *len = m_versionTextLen;
+    return m_versionText;
+  }
   int32_t GetAddrType() const { return m_addrType; }
   int32_t GetNetType() const { return m_netType; }
 
@@ -40,8 +55,17 @@ public:
   // (they separate the tokens), so every space of the copy becomes '_'.
   bool SetUserName(const char* text, int32_t len);
   bool SetAddress(const char* text, int32_t len);
-  void SetSessionId(int64_t v) { m_sessionId = v; }
-  void SetSessionVersion(int64_t v) { m_sessionVersion = v; }
+  // A number set replaces the digits as read.
+  void SetSessionId(int64_t v) {
+    m_sessionId = v;
+    m_idText = nullptr;
+    m_idTextLen = 0;
+  }
+  void SetSessionVersion(int64_t v) {
+    m_sessionVersion = v;
+    m_versionText = nullptr;
+    m_versionTextLen = 0;
+  }
   void SetAddrType(int32_t v) { m_addrType = v; }
   void SetNetType(int32_t v) { m_netType = v; }
 
@@ -68,6 +92,10 @@ private:
   bool m_addressInRaw = false;
   int64_t m_sessionId = 0;
   int64_t m_sessionVersion = 0;
+  const char* m_idText = nullptr; // in m_rawLine
+  const char* m_versionText = nullptr;
+  uint32_t m_idTextLen = 0;
+  uint32_t m_versionTextLen = 0;
   int32_t m_addrType = 0; // SDP_ADDR_IP4
   int32_t m_netType = 0;  // SDP_NET_IN
 };

@@ -44,9 +44,8 @@ int32_t CSdpTimeZoneAdjustField::Parse(char** pos, uint32_t* bytesLeft) {
     // A missing last offset reads as an empty token, that is 0.
     px::NextBlankToken(&rest, &restLen, &tok, &len);
     m_pending.offset = px::ParseTypedTime(tok, len);
-    // The sum wraps in 64 bits rather than overflowing.
-    m_pending.adjustedTime = static_cast<int64_t>(static_cast<uint64_t>(m_pending.time) +
-                                                  static_cast<uint64_t>(m_pending.offset));
+    // The sum saturates at the 64-bit limits, like the times themselves.
+    m_pending.adjustedTime = px::SaturatedSum(m_pending.time, m_pending.offset);
     const bool stored = px::TryAppend(adjustments, m_pending);
     m_pending = SdpZoneAdjustment{0, 0, 0};
     if (!stored) return px::kSdpOutOfMemory;

@@ -1,7 +1,7 @@
 // CSdpFieldBase: the base class of every field object (one parsed SDP line).
 //
 // It holds the allocation hooks, the parsed flag and an optional copy of the
-// field's raw line (only the origin keeps one). Field factories follow one
+// field's raw line (only the origin and the key keep one). Field factories follow one
 // shape: obtain storage with the hooks of getRc, construct, run the parser,
 // and return the object only when the parser returned 1 (CreateField below).
 #pragma once

@@ -2,6 +2,7 @@
 
 #include "parse/text_util.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace px {
@@ -23,6 +24,15 @@ uint64_t TypedTimeFactor(char unit) {
     return 1;
   }
 }
+
+// value * factor (a positive factor), saturated at the 64-bit limits as the
+// number itself is when it has too many digits.
+int64_t SaturatedProduct(int64_t value, uint64_t factor) {
+  const int64_t f = static_cast<int64_t>(factor);
+  if (value > INT64_MAX / f) return INT64_MAX;
+  if (value < INT64_MIN / f) return INT64_MIN;
+  return value * f;
+}
 } // namespace
 
 void SkipPastEqualsSearch(char** pos, uint32_t* bytesLeft) {
@@ -42,7 +52,7 @@ int64_t ParseTypedTime(const char* p, size_t n) {
   const size_t k = ReadPlainDigits<18>(p, n, &digits);
   if (k != 0 && (k == n || IsAsciiLetter(p[k]))) {
     const char unit = k == n ? '\0' : p[k];
-    return static_cast<int64_t>(digits * TypedTimeFactor(unit));
+    return SaturatedProduct(static_cast<int64_t>(digits), TypedTimeFactor(unit));
   }
 
   // The typed-time rule reads as if the characters were copied to a work
@@ -63,9 +73,10 @@ int64_t ParseTypedTime(const char* p, size_t n) {
     }
     if (IsCSpace(c) && i < numberLen) numberLen = i;
   }
-  const int64_t value = ParseDecimal64(p, numberLen);
-  // Two's-complement product, without signed-overflow undefined behaviour.
-  return static_cast<int64_t>(static_cast<uint64_t>(value) * TypedTimeFactor(unit));
+  // A time that the unit takes beyond the 64-bit range saturates, as one
+  // with too many digits does: a wrapped product would turn a large repeat
+  // interval into a negative one.
+  return SaturatedProduct(ParseDecimal64(p, numberLen), TypedTimeFactor(unit));
 }
 
 int64_t ParseTypedTime(const char* text) { return ParseTypedTime(text, std::strlen(text)); }

@@ -109,11 +109,19 @@ inline size_t CountBlankTokens(const char* p, size_t n) {
   return n != 0 && p[n - 1] != ' ' && p[n - 1] != '\t' ? count + 1 : count;
 }
 
+// a + b saturated at the 64-bit limits.
+inline int64_t SaturatedSum(int64_t a, int64_t b) {
+  int64_t sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? INT64_MAX : INT64_MIN;
+}
+
 // The SDP typed time of a NUL-terminated text: a decimal number followed by an
 // optional unit letter (d 86400, h 3600, m 60, any other letter or none 1).
 // The number ends at the first white space; a text that begins with white
 // space gives 0. Only the first 99 characters are looked at (a longer text is
-// no well-formed typed time), and the product wraps in 64 bits.
+// no well-formed typed time). The number and its product with the unit
+// saturate at the 64-bit limits.
 int64_t ParseTypedTime(const char* text);
 // The same on the n bytes at p, as if they were a NUL-terminated copy.
 int64_t ParseTypedTime(const char* p, size_t n);

@@ -1,7 +1,7 @@
 // CSdpDocument: the model of one session description and its parse loop.
 //
 // The document keeps the session-level values (v=, o=, s=, i=, u=, e=, p=,
-// c=, b=, t= with its r=/z= lines, a=), the media sections (one per m= line)
+// c=, b=, t= with its r=/z= lines, k=, a=), the media sections (one per m= line)
 // and a copy of the whole text it was parsed from. It is made either by
 // parsing (Create, from the decoder's private copy of the host's text) or
 // empty by the encoder, which then fills it through the setters below.
@@ -9,13 +9,13 @@
 // Parse loop (ParseText), one line at a time:
 //   skip TAB, LF and blank (never CR)
 //   compare the two characters at the position, case ignored, in this order:
-//     v= s= i= u= e= p=   text lines, kept by the document
-//     o= c= b= t= m= a=   field lines, handed to the field's factory
-//   anything else (r=, z=, k= at session level, a line that begins with CR)
-//   is skipped to its line feed.
+//     v= s= i= u= e= p=     text lines, kept by the document (an empty
+//                           value is an empty text)
+//     o= c= b= t= k= m= a=  field lines, handed to the field's factory
+//   anything else (an r= or z= line that follows no t= line, a line that
+//   begins with CR) is skipped to its line feed.
 // A field line that fails ends the parse with -1, a text line whose copy
-// cannot be made with -2, and the factory then drops the whole document; an
-// empty text-line value ends the parse with success.
+// cannot be made with -2, and the factory then drops the whole document.
 //
 // Storage: the objects the parse makes, its s=, i=, u=, e= and p= texts and
 // the copy of the whole text live in the document's arena, a few large blocks
@@ -188,13 +188,14 @@ private:
   int32_t StoreParsedText(const char* text, uint32_t length);
   int32_t DispatchLine(char** pos, uint32_t* bytesLeft, const char** nulHint);
   int32_t ParseTextLine(char type, char** pos, uint32_t* bytesLeft);
-  // ParseTextLine's part for the i=, u=, e= and p= values (len bytes, at
-  // least one), which are rarer than v= and s=.
+  // ParseTextLine's part for the i=, u=, e= and p= values (len bytes, none
+  // for an empty value), which are rarer than v= and s=.
   [[gnu::noinline]] int32_t ParseOtherTextLine(char type, const char* value, uint32_t len);
   int32_t ParseOriginLine(char** pos, uint32_t* bytesLeft);
   int32_t ParseConnectionLine(char** pos, uint32_t* bytesLeft);
   int32_t ParseBandwidthLine(char** pos, uint32_t* bytesLeft);
   int32_t ParseTimeLine(char** pos, uint32_t* bytesLeft);
+  int32_t ParseKeyLine(char** pos, uint32_t* bytesLeft);
   int32_t ParseMediaLine(char** pos, uint32_t* bytesLeft, const char** nulHint);
   int32_t ParseAttributeLine(char** pos, uint32_t* bytesLeft);
 

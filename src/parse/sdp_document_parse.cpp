@@ -4,6 +4,7 @@
 #include "fields/attribute_field.h"
 #include "fields/bandwidth_field.h"
 #include "fields/connection_field.h"
+#include "fields/key_field.h"
 #include "fields/origin_field.h"
 #include "fields/time_field.h"
 #include "media/media_descriptor.h"
@@ -75,19 +76,20 @@ template <class T> int32_t ReplaceField(T*& member, T* field) {
 [[gnu::always_inline]] inline int32_t CSdpDocument::ParseTextLine(char type, char** pos,
                                                                   uint32_t* bytesLeft) {
   // The value runs from after "x=" to the line feed, which is overwritten by
-  // a NUL and stepped over, or to the end of the text.
+  // a NUL and stepped over, or to the end of the text. An empty value is an
+  // empty text (many writers put out "s=" for a session without a name), and
+  // the lines after it are read like any others.
   char* const value = *pos + 2;
   const uint32_t rest = *bytesLeft - 2;
   const uint32_t len = static_cast<uint32_t>(px::FindFirstOf<'\n'>(value, rest));
   char* next = value + len;
   uint32_t nextLeft = rest - len;
-  if (len != 0 && nextLeft != 0) {
+  if (nextLeft != 0) {
     *next++ = '\0';
     --nextLeft;
   }
   *pos = next;
   *bytesLeft = nextLeft;
-  if (len == 0) return px::kSdpMalformed;
 
   // Every value is measured by its counted length: a NUL inside it is text
   // like any other byte here, so a trailing CR is found even behind one.
@@ -96,7 +98,7 @@ template <class T> int32_t ReplaceField(T*& member, T* field) {
     m_version = px::ParseDecimal32(value, len);
     return px::kSdpOk;
   case 's': {
-    const char last = value[len - 1];
+    const char last = len != 0 ? value[len - 1] : '\0';
     const size_t n = (last == '\r' || last == '\n') ? len - 1 : len;
     FreeText(m_sessionName);
     m_sessionName = px::CopyText(&m_arena, *this, value, n);
@@ -145,6 +147,9 @@ template <class T> int32_t ReplaceField(T*& member, T* field) {
   case 't':
   case 'T':
     return ParseTimeLine(pos, bytesLeft);
+  case 'k':
+  case 'K':
+    return ParseKeyLine(pos, bytesLeft);
   case 'm':
   case 'M':
     return ParseMediaLine(pos, bytesLeft, nulHint);
@@ -174,8 +179,6 @@ int32_t CSdpDocument::ParseText(char* text, uint32_t* bytesLeft) {
     while (*bytesLeft != 0 && (*pos == '\t' || *pos == '\n' || *pos == ' ')) {
       px::Advance(&pos, bytesLeft, 1);
     }
-    // An empty text-line value ends the description (what follows is dropped).
-    if (result == px::kSdpMalformed) return px::kSdpOk;
     if (*bytesLeft == 0) return result;
 
     char* const lineStart = pos;
@@ -205,7 +208,7 @@ int32_t CSdpDocument::ParseOtherTextLine(char type, const char* value, uint32_t 
     return member ? px::kSdpOk : px::kSdpOutOfMemory;
   }
   // 'e', 'p'
-  const size_t n = value[len - 1] == '\r' ? len - 1 : len;
+  const size_t n = len != 0 && value[len - 1] == '\r' ? len - 1 : len;
   char* copy = px::CopyText(&m_arena, *this, value, n);
   if (!copy) return px::kSdpOutOfMemory;
   // A copy the list cannot take stays with the arena, like the rest.
@@ -223,6 +226,11 @@ int32_t CSdpDocument::ParseConnectionLine(char** pos, uint32_t* bytesLeft) {
 
 int32_t CSdpDocument::ParseBandwidthLine(char** pos, uint32_t* bytesLeft) {
   return AppendField(m_bandwidths, CSdpBandwidthField::Create(*this, pos, bytesLeft, &m_arena));
+}
+
+int32_t CSdpDocument::ParseKeyLine(char** pos, uint32_t* bytesLeft) {
+  // As in a section, a later k= line wins.
+  return ReplaceField(m_key, CSdpKeyField::Create(*this, pos, bytesLeft, &m_arena));
 }
 
 int32_t CSdpDocument::ParseMediaLine(char** pos, uint32_t* bytesLeft, const char** nulHint) {

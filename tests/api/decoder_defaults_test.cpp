@@ -112,10 +112,12 @@ TEST(DecoderDefaults, MissingLinesOfAParsedText) {
   int64_t* offsets = nullptr;
   EXPECT_EQ(-2, d->GetRepeat(0, 0, &count, &duration, &interval, &offsets));
   EXPECT_EQ(nullptr, offsets);
-  // The parse loop never fills the session key (k= is not a session line).
-  ASSERT_TRUE(pxtest::ParseText(*d, "v=0\r\nk=clear:secret\r\n"));
+  // Without a k= line there is no session key; with one, it is read.
   EXPECT_EQ(nullptr, d->GetKeyData());
   EXPECT_EQ(0, d->GetKeyMethod());
+  ASSERT_TRUE(pxtest::ParseText(*d, "v=0\r\nk=uri:http://x/k\r\n"));
+  EXPECT_STREQ("http://x/k", d->GetKeyData());
+  EXPECT_EQ(2, d->GetKeyMethod());
 }
 
 } // namespace

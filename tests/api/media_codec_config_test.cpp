@@ -34,9 +34,9 @@ std::string Trim(const std::string& s) {
   return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
 }
 
-// The a= lines of each media section, without "a=" and line end. A
-// session-level text line with an empty value (s= directly followed by LF)
-// ends the description there, as the parse loop has it.
+// The a= lines of each media section, without "a=" and line end (a
+// session-level text line with an empty value is an empty text, and the
+// lines after it are read as any others).
 std::vector<std::vector<std::string>> SectionAttributes(const std::string& text) {
   std::vector<std::vector<std::string>> sections;
   bool inSection = false;
@@ -48,10 +48,6 @@ std::vector<std::vector<std::string>> SectionAttributes(const std::string& text)
     start = end + 1;
     const std::string type = Lower(line.substr(0, 2));
     if (type == "v=") inSection = false;
-    if (!inSection && line.size() == 2 &&
-        std::string("vsiuep").find(type[0]) != std::string::npos && type[1] == '=') {
-      break;
-    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (type == "m=") {
       sections.emplace_back();

@@ -70,6 +70,13 @@ TEST(AttributeField, ParsesLine) {
       {"a=x:y", R"("x"="y")", 5},
       {"a=x: \r\n", R"("x"=" ")", 5},
       {"a=x=\"q\"\r\n", R"("x"=""q"")", 7},
+      // Only a colon opens a quoted value: after '=' an unclosed quote is
+      // text and ends at the line end like any value.
+      {"a=x=\"q\r\na=y:z", R"("x"=""q")", 6},
+      {"a=x= \"q\r\n", R"("x"=" "q")", 7},
+      {"a=fmtp:96 a=1;name=\"x y\";b=2\r\ns=x\r\nm=audio 0 RTP/AVP 0\r\n",
+       R"("fmtp"="96 a=1"|"name"=""x y""|"b"="2")", 28},
+      {"a=fmtp:96 a=1;name=\"x y;b=2\r\ns=x\r\n", R"("fmtp"="96 a=1"|"name"=""x y"|"b"="2")", 27},
       {"a=x:\"q\" \r\n", "\"x\"=\"\"q\" \r\n\"", 10},
       {"a=fmtp\r\n", R"("fmtp"=null)", 6},
       {"a=fmtpx:1;2\r\n", R"("fmtpx"="1"|"2"=null)", 11},

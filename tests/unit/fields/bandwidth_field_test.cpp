@@ -29,9 +29,12 @@ TEST(BandwidthField, ParsesLine) {
       {"b=RS:1\n", 3, 1, nullptr, 6},
       {"b=rr:2", 4, 2, nullptr, 6},
       {"b=X-YZ:256\r\n", 5, 256, "X-YZ", 11},
-      // Unknown types: nothing read beyond the '='.
-      {"b=TIAS:64000\r\n", 0, 0, nullptr, 2},
-      {"b=A", 0, 0, nullptr, 2},
+      // Other types keep their whole name and their value (type 0).
+      {"b=TIAS:64000\r\n", 0, 64000, "TIAS", 13},
+      {"b=tias:5 kbps\n", 0, 5, "tias", 13},
+      {"b=A", 0, 0, "A", 3},
+      {"b=:7\n", 0, 7, "", 4},             // an empty name before a colon is a name
+      {"b= \r\nb=AS:1", 0, 0, nullptr, 4}, // neither name nor colon: nothing to keep
       {"b=", 0, 0, nullptr, 2},
       {"b=AS\nb=CT:5", 2, 0, nullptr, 4}, // no value: cursor stays before the LF
       {"b=AS:abc", 2, 0, nullptr, 8},
@@ -59,10 +62,12 @@ TEST(BandwidthField, ParsesLine) {
 TEST(BandwidthField, EveryPrefixIsDefined) {
   fieldtest::SweepPrefixes<CSdpBandwidthField>("b=X-YZ:256\r\n", Summary);
   fieldtest::SweepPrefixes<CSdpBandwidthField>("b=AS:128\r\n", Summary);
+  fieldtest::SweepPrefixes<CSdpBandwidthField>("b=TIAS:64000\r\n", Summary);
 }
 
 TEST(BandwidthField, FactoryAllocationFailures) {
   fieldtest::SweepFactory<CSdpBandwidthField>("b=X-YZ:256\r\n");
+  fieldtest::SweepFactory<CSdpBandwidthField>("b=TIAS:64000\r\n");
 }
 
 TEST(BandwidthField, SetTypeByName) {
@@ -72,11 +77,14 @@ TEST(BandwidthField, SetTypeByName) {
     int32_t type;
     const char* typeName; // after the call, starting from the name "X-OLD"
   } cases[] = {
-      {"as", 2, 2, "X-OLD"},        {"CT", 2, 1, "X-OLD"},  {"rs", 2, 3, "X-OLD"},
-      {"RR", 2, 4, "X-OLD"},        {"ASX", 3, 0, "X-OLD"}, // the whole name counts
-      {"TIAS", 4, 0, "X-OLD"},      {"X-YZ", 4, 5, "X-YZ"}, {"x-abcdef", 4, 5, "x-ab"},
+      {"as", 2, 2, "X-OLD"},        {"CT", 2, 1, "X-OLD"},
+      {"rs", 2, 3, "X-OLD"},        {"RR", 2, 4, "X-OLD"},
+      {"ASX", 3, 0, "ASX"},                                 // the whole name counts
+      {"TIAS", 4, 0, "TIAS"},       {"TI", -1, 0, "X-OLD"}, // unknown names are kept too
+      {"X-YZ", 4, 5, "X-YZ"},       {"x-abcdef", 4, 5, "x-ab"},
       {"X-A", 10, 5, "X-OLD"},      // a NUL within the length refuses the name
       {"X-A\r\nb=", 6, 5, "X-OLD"}, // so does a line end
+      {"TI\r\nb=", 6, 5, "X-OLD"},  // for an unknown name too
       {"X-NEG", -1, 5, "X-OLD"},    // a negative length copies nothing
       {nullptr, 3, 0, "X-OLD"},
   };

@@ -126,6 +126,58 @@ TEST(OriginField, KeepsRawLineWithItsCr) {
   px::DestroyObject(f);
 }
 
+// The id and version digits as read, for the writer ("-" when none kept).
+std::string IdTexts(const CSdpOriginField& f) {
+  uint32_t idLen = 0;
+  uint32_t versionLen = 0;
+  const char* id = f.SessionIdText(&idLen);
+  const char* version = f.SessionVersionText(&versionLen);
+  return (id ? std::string(id, idLen) : "-") + " " +
+         (version ? std::string(version, versionLen) : "-");
+}
+
+TEST(OriginField, KeepsIdAndVersionDigitsAsRead) {
+  const struct {
+    const char* line;
+    int64_t id, version;
+    const char* texts;
+  } cases[] = {
+      // 64-bit unsigned ids (libwebrtc, cameras): the numbers saturate, the
+      // digits are kept.
+      {"o=- 18446744069414584320 18446462598732840960 IN IP4 127.0.0.1\r\n", INT64_MAX, INT64_MAX,
+       "18446744069414584320 18446462598732840960"},
+      {"o=- 0042 7 IN IP4 h\n", 42, 7, "0042 7"},
+      // A token that is not all digits is written from its number.
+      {"o=- -5 1x IN IP4 h", -5, 1, "- -"},
+      {"o=-  1 IN IP4 h", 0, 1, "- 1"}, // an empty token
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Text t(c.line);
+    CSdpOriginField f(nullptr);
+    ASSERT_EQ(1, f.Parse(&t.pos, &t.left));
+    EXPECT_EQ(c.id, f.GetSessionId());
+    EXPECT_EQ(c.version, f.GetSessionVersion());
+    EXPECT_EQ(c.texts, IdTexts(f));
+    // In an arena (the parse of a document), the same.
+    const px::SdpAllocHooks hooks = px::ResolveAllocHooks(nullptr);
+    px::SdpArena arena(hooks);
+    Text a(c.line);
+    CSdpOriginField* made = CSdpOriginField::Create(hooks, &a.pos, &a.left, &arena);
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(c.texts, IdTexts(*made));
+    px::DestroyObject(made);
+  }
+  // A number set replaces the digits as read, each on its own.
+  Text t("o=- 18446744069414584320 18446462598732840960 IN IP4 h\r\n");
+  CSdpOriginField f(nullptr);
+  ASSERT_EQ(1, f.Parse(&t.pos, &t.left));
+  f.SetSessionVersion(3);
+  EXPECT_EQ("18446744069414584320 -", IdTexts(f));
+  f.SetSessionId(4);
+  EXPECT_EQ("- -", IdTexts(f));
+}
+
 TEST(OriginField, EmptyCursorAndFactoryFailures) {
   CSdpOriginField f(nullptr);
   char* null = nullptr;

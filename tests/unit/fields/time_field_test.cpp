@@ -58,7 +58,10 @@ TEST(TimeField, ParsesLineAndFollowOnLines) {
       {"t=abcdefghijklmnopq 1\r\n", 1, "0 1", 23},
       {"t=1 2\r\nr=7d 1h 0 25h\r\nz=2882844526 -1h 2898848070 0\r\nabcdefghijklmnop", 1,
        "1 2 R604800,0,90000 Z2", 53},
-      {"t=1 2\r\nr=000000000000000007d 1 99999999999999999999h\r\n", 1, "1 2 R604800,-3600", 54},
+      // Typed times saturate: no wrapped product.
+      {"t=1 2\r\nr=000000000000000007d 1 99999999999999999999h\r\n", 1,
+       "1 2 R604800,9223372036854775807", 54},
+      {"t=1 2\r\nr=106751991167301d 1d 0\r\n", 1, "1 2 R9223372036854775807,0", 32},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -70,9 +70,19 @@ TEST(ParseTypedTime, UnitsSignsAndWhiteSpace) {
       {"9\t3d", 777600},
       {"-+1h", 0},
       {"00000000000000000007m", 420},
-      // The most digits read as they are found, and one more.
-      {"123456789012345678d", 4448496062545745152},
-      {"1234567890123456789d", 7591472478039125888},
+      // The most digits read as they are found, and one more: with the unit
+      // beyond the 64-bit range, the seconds saturate as the number does.
+      {"123456789012345678d", INT64_MAX},
+      {"1234567890123456789d", INT64_MAX},
+      {"106751991167300d", 9223372036854720000},
+      {"106751991167301d", INT64_MAX},
+      {"2562047788015215h", 9223372036854774000},
+      {"2562047788015216h", INT64_MAX},
+      {"-106751991167301d", INT64_MIN},
+      {"99999999999999999999d", INT64_MAX},
+      {"-99999999999999999999d", INT64_MIN},
+      {"153722867280912930m", 9223372036854775800},
+      {"153722867280912931m", INT64_MAX},
       {"7Z", 7},
   };
   for (const auto& c : cases) {
@@ -90,15 +100,17 @@ TEST(ParseTypedTime, NulEndsTheScan) {
   EXPECT_EQ(12, px::ParseTypedTime("12 \0h", 5));
 }
 
-TEST(ParseTypedTime, OverLongTextIsBoundedAndWraps) {
+TEST(ParseTypedTime, OverLongTextIsBoundedAndSaturates) {
   std::string digits(500, '1');
   digits += "d";
   // The unit letter lies beyond the bounded scan, so it does not count; the
   // 99 digits saturate the conversion.
   EXPECT_EQ(INT64_MAX, px::ParseTypedTime(digits.c_str()));
-  // A product that overflows wraps in 64 bits rather than being undefined.
-  EXPECT_EQ(static_cast<int64_t>(106751991167301ull * 86400ull * 1),
-            px::ParseTypedTime("106751991167301d"));
+  // A product beyond the 64-bit range saturates, on both paths of the
+  // conversion (blanks before the end send a token to the general one).
+  EXPECT_EQ(INT64_MAX, px::ParseTypedTime("106751991167301d"));
+  EXPECT_EQ(INT64_MAX, px::ParseTypedTime((digits.substr(0, 90) + "d").c_str()));
+  EXPECT_EQ(INT64_MIN, px::ParseTypedTime(("-" + digits.substr(0, 90) + "h").c_str()));
 }
 
 TEST(TextUtil, DecimalConversionsSaturateAndStayInSpan) {

@@ -57,11 +57,13 @@ TEST(SdpDocumentParse, ResultsOfTheLoop) {
       {"x=1\nv=0\n", 1},       // the unknown line is skipped
       {"\r\nv=0\n", 1},        // a line that begins with CR is skipped
       {"v", -3},               // one byte: no type can match
-      {"v=0\ns=\nt=0 0\n", 1}, // an empty value ends the parse
+      {"v=0\ns=\nt=0 0\n", 1}, // an empty value is an empty text
       {"v=0\no=\ns=x\n", -1},  // a failing field line fails the text
       {"v=0\nt=0\ns=x\n", -1}, // t= without its space fails
       {"v=0\nc=ATM NSAP x\n", -1},
-      {"k=clear:x\nr=7d 1h 0\nz=0 0\n", -3}, // session k=, stray r= and z= are unknown
+      {"r=7d 1h 0\nz=0 0\n", -3}, // r= and z= that follow no t= line are unknown
+      {"k=clear:x\n", 1},         // a session k= line is read
+      {"v=0\nk=\ns=x\n", -1},     // an empty one fails, as in a section
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -114,6 +116,50 @@ TEST(SdpDocumentParse, TextLineValues) {
     EXPECT_EQ(Str(c.email), Str(p.doc->GetEmails().empty() ? nullptr : p.doc->GetEmails()[0]));
     EXPECT_EQ(c.version, p.doc->GetVersion());
   }
+}
+
+TEST(SdpDocumentParse, EmptyTextValuesAreEmptyTexts) {
+  // An empty s=, i=, u=, e= or p= value (the gortsplib and AES67 examples
+  // write "s=") is an empty text, and every later line is read, with LF and
+  // with CR LF line ends, and as the last line of the text.
+  for (const std::string end : {"\n", "\r\n"}) {
+    SCOPED_TRACE(end == "\n" ? "LF" : "CR LF");
+    const std::string text = "v=" + end + "o=- 1 1 IN IP4 1.1.1.1" + end + "s=" + end + "i=" + end +
+                             "u=" + end + "e=" + end + "p=" + end + "t=0 0" + end + "a=tool:x" +
+                             end + "m=audio 0 RTP/AVP 0" + end + "i=" + end +
+                             "m=video 0 RTP/AVP 96" + end + "s=";
+    Parsed p = ParseDoc(text);
+    ASSERT_EQ(1, p.result);
+    CSdpDocument& d = *p.doc;
+    EXPECT_EQ(0, d.GetVersion());
+    EXPECT_EQ("", Str(d.GetSessionName()));
+    EXPECT_EQ("", Str(d.GetInformation()));
+    EXPECT_EQ("", Str(d.GetUri()));
+    ASSERT_EQ(1u, d.GetEmails().size());
+    EXPECT_EQ("", Str(d.GetEmails()[0]));
+    ASSERT_EQ(1u, d.GetPhones().size());
+    EXPECT_EQ("", Str(d.GetPhones()[0]));
+    EXPECT_EQ(1u, d.GetTimes().size());
+    EXPECT_EQ(1u, d.GetAttributes().size());
+    ASSERT_EQ(2u, d.GetMedia().size());
+    EXPECT_EQ("", Str(d.GetMedia()[0]->GetInformation())); // a section's i= too
+  }
+  // The last line of the text, empty: nothing is read beyond it.
+  Parsed last = ParseDoc("v=0\ns=");
+  ASSERT_EQ(1, last.result);
+  EXPECT_EQ("", Str(last.doc->GetSessionName()));
+}
+
+TEST(SdpDocumentParse, SessionKeyLine) {
+  Parsed p = ParseDoc("v=0\r\nk=prompt\r\ns=x\r\nk=Base64:a2V5\r\nt=0 0\r\n");
+  ASSERT_EQ(1, p.result);
+  ASSERT_NE(nullptr, p.doc->GetKey());
+  // A later k= line wins, as in a section; the lines around it are read.
+  EXPECT_EQ(1, p.doc->GetKey()->GetMethod());
+  EXPECT_STREQ("a2V5", p.doc->GetKey()->GetKeyData());
+  EXPECT_STREQ("Base64:a2V5", p.doc->GetKey()->LineAsRead());
+  EXPECT_STREQ("x", p.doc->GetSessionName());
+  EXPECT_EQ(1u, p.doc->GetTimes().size());
 }
 
 TEST(SdpDocumentParse, LinesAndSections) {
