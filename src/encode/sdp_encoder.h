@@ -15,7 +15,7 @@
 // encoder first, then document, then section, never the other way round.
 //
 // The writer (session_writer.cpp, media_writer.cpp) writes, in this order:
-//   v= o= s= i= u= e=* p=* c= b=* t= k= a=*   then per media section:
+//   v= o= s= i= u= e=* p=* c= b=* (t= r=* z=*)+ k= a=*   then per media section:
 //   m= i= b=* c= k= a=*
 // Encode takes the document's lock once for the whole generation, the writer
 // each section's lock once for its section, and it then reads the model through the
@@ -43,6 +43,7 @@ class CSdpKeyField;
 class CSdpMediaAttributeField;
 class CSdpMediaDescriptor;
 class CSdpMediaEncoder;
+class CSdpTimeField;
 
 class CSdpEncoder : public CSdpDecoder, public Plexwood::NetworkStreaming::ISdpEncoder {
 public:
@@ -148,6 +149,8 @@ private:
   bool WriteConnectionLine(const CSdpConnectionField* connection);
   void WriteBandwidthLine(int32_t type, int32_t value, const char* typeName);
   void WriteKeyLine(const CSdpKeyField* key);
+  // Every t= line with its r= and z= lines; "t=0 0" when there is none.
+  void WriteTimeLines(const px::SdpList<CSdpTimeField*>& times);
   void WriteTextLine(const char* prefix, const char* text);
   void WriteBandwidthLines(const px::SdpList<CSdpBandwidthField*>& fields);
   // The a= lines of the fields' pairs in order, up to the first missing or

@@ -3,18 +3,25 @@
 // Lines, in this order, each ended by CR LF, fields separated by one space:
 //   v=<version>
 //   o=<user or -> <id> <version> IN <IP4|IP6> <address>     always; no address fails
-//   s= i= u=                                                when present
+//   s=<name>                                                always: "s= " without a name
+//   i= u=                                                   when present
 //   e= p=                                                   one per entry
 //   c=IN <IP4|IP6> <address>[/<ttl>[/<number>]]             network type 0 only
 //   b=<CT|AS|RS|RR|name>:<value>                            one per field
-//   t=<start>[ <stop>]                                      first time, when started
+//   t=<start>[ <stop>]                                      one per time, "t=0 0" without
+//     r=<interval> <duration> <offsets...>                    its repeats, in seconds
+//     z=<time> <offset> ...                                   its zone adjustments
 //   k=<method>:<data>                                       when there is key data
 //   a=<name>[:<value>]                                      one per pair
 // and then the media sections. The document's lock is held for the whole
 // generation, and every value is read as the decoder's queries answer it (a
-// missing origin, connection, time or key gives the query's default), so a
-// parsed description is written exactly like a built one. No r= or z= line
-// is written, and of several t= lines only the first.
+// missing origin, connection or key gives the query's default), so a parsed
+// description is written like a built one. What a parse read and no setter
+// changed since is written as read: the origin's id and version digits
+// (also beyond the signed 64-bit range), a bandwidth's unknown type name, a
+// k= line; typed times come out in seconds. A receiver needs the s= and t=
+// lines (RFC 8866 makes both mandatory), so they are written whatever the
+// description holds.
 #include "encode/sdp_encoder.h"
 
 #include "encode/decimal_text.h"
@@ -61,14 +68,23 @@ bool CSdpEncoder::WriteSession(const CSdpDocument& document) {
   const DecimalText version(document.VersionUnlocked());
   const DecimalText sessionId(origin->GetSessionId());
   const DecimalText sessionVersion(origin->GetSessionVersion());
+  // Digits as read, while no setter replaced the number: an id above the
+  // signed range saturates as a number but comes back whole.
+  uint32_t idTextLen = 0;
+  uint32_t versionTextLen = 0;
+  const char* idText = origin->SessionIdText(&idTextLen);
+  const char* versionText = origin->SessionVersionText(&versionTextLen);
   // The network type is always Internet: no other is defined for an origin.
   m_text.AppendPieces(Literal("v="), version.Piece(), Literal("\r\no="),
-                      user ? px::Text(user) : Literal("-"), Literal(" "), sessionId.Piece(),
-                      Literal(" "), sessionVersion.Piece(),
+                      user ? px::Text(user) : Literal("-"), Literal(" "),
+                      idText ? TextPiece{idText, idTextLen} : sessionId.Piece(), Literal(" "),
+                      versionText ? TextPiece{versionText, versionTextLen} : sessionVersion.Piece(),
                       origin->GetAddrType() == 1 ? Literal(" IN IP6 ") : Literal(" IN IP4 "),
                       px::Text(address), Literal("\r\n"));
 
-  if (const char* name = document.SessionNameUnlocked()) WriteTextLine("s=", name);
+  // A session without a name is written "s= " (RFC 8866, section 5.3).
+  const char* name = document.SessionNameUnlocked();
+  WriteTextLine("s=", name && *name ? name : " ");
   if (const char* info = document.InformationUnlocked()) WriteTextLine("i=", info);
   if (const char* uri = document.UriUnlocked()) WriteTextLine("u=", uri);
   for (const char* email : document.EmailsUnlocked()) {
@@ -83,17 +99,7 @@ bool CSdpEncoder::WriteSession(const CSdpDocument& document) {
   if (!WriteConnectionLine(document.ConnectionUnlocked())) return false;
   WriteBandwidthLines(document.BandwidthsUnlocked());
 
-  // A negative start time is an unset one (also the answer without a t= field).
-  const px::SdpList<CSdpTimeField*>& times = document.TimesUnlocked();
-  const CSdpTimeField* time = times.empty() ? nullptr : times.front();
-  if (time && time->GetStartTime() >= 0) {
-    const DecimalText start(time->GetStartTime());
-    const int64_t stop = time->GetStopTime();
-    const DecimalText stopText(stop);
-    m_text.AppendPieces(Literal("t="), start.Piece(), stop >= 0 ? Literal(" ") : kNothing,
-                        stop >= 0 ? stopText.Piece() : kNothing, Literal("\r\n"));
-  }
-
+  WriteTimeLines(document.TimesUnlocked());
   WriteKeyLine(document.KeyUnlocked());
   WriteAttributeLines(document.AttributesUnlocked());
   return true;
@@ -147,8 +153,59 @@ void CSdpEncoder::WriteBandwidthLines(const px::SdpList<CSdpBandwidthField*>& fi
   }
 }
 
+void CSdpEncoder::WriteTimeLines(const px::SdpList<CSdpTimeField*>& times) {
+  bool written = false;
+  for (const CSdpTimeField* time : times) {
+    if (!time) break;
+    // A parsed line is written as read, whatever its numbers; of a time the
+    // setters made, a negative start is an unset one and a negative stop
+    // one that was never set.
+    const bool parsed = time->IsParsed();
+    const int64_t start = time->GetStartTime();
+    const int64_t stop = time->GetStopTime();
+    if (!parsed && start < 0) continue;
+    const bool withStop = parsed || stop >= 0;
+    const DecimalText startText(start);
+    const DecimalText stopText(stop);
+    m_text.AppendPieces(Literal("t="), startText.Piece(), withStop ? Literal(" ") : kNothing,
+                        withStop ? stopText.Piece() : kNothing, Literal("\r\n"));
+    written = true;
+    // Its r= lines, then its z= lines (RFC 8866: a time description ends
+    // with its repeats and its zone adjustments).
+    for (const CSdpRepeatField* repeat : time->GetRepeats()) {
+      const DecimalText interval(repeat->GetRepeatInterval());
+      const DecimalText duration(repeat->GetActiveDuration());
+      m_text.AppendPieces(Literal("r="), interval.Piece(), Literal(" "), duration.Piece());
+      for (const int64_t offset : repeat->GetOffsets()) {
+        const DecimalText offsetText(offset);
+        m_text.AppendPieces(Literal(" "), offsetText.Piece());
+      }
+      m_text.AppendPieces(Literal("\r\n"));
+    }
+    for (const CSdpTimeZoneAdjustField* zone : time->GetZoneAdjusts()) {
+      TextPiece separator = Literal("z=");
+      for (const Plexwood::NetworkStreaming::SdpZoneAdjustment& adjustment :
+           zone->GetAdjustments()) {
+        const DecimalText at(adjustment.time);
+        const DecimalText offset(adjustment.offset);
+        m_text.AppendPieces(separator, at.Piece(), Literal(" "), offset.Piece());
+        separator = Literal(" ");
+      }
+      if (!zone->GetAdjustments().empty()) m_text.AppendPieces(Literal("\r\n"));
+    }
+  }
+  // A receiver needs a time: a session without one is one without bounds.
+  if (!written) m_text.AppendPieces(Literal("t=0 0\r\n"));
+}
+
 void CSdpEncoder::WriteKeyLine(const CSdpKeyField* key) {
-  const char* keyData = key ? key->GetKeyData() : nullptr;
+  if (!key) return;
+  // A parsed k= line that no setter changed goes out as read.
+  if (const char* line = key->LineAsRead()) {
+    m_text.AppendPieces(Literal("k="), px::Text(line), Literal("\r\n"));
+    return;
+  }
+  const char* keyData = key->GetKeyData();
   if (!keyData) return;
   TextPiece start = Literal("k=clear:"); // clear, and any method without a name of its own
   switch (key->GetMethod()) {

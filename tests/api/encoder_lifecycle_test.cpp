@@ -37,7 +37,8 @@ TEST(EncoderSessionVersion, WrittenAsReported) {
   EXPECT_NE(std::string::npos, pxtest::EncodeText(*e).find(origin));
 
   e->SetOriginSessionVersion(5);
-  EXPECT_EQ("v=0\r\no=- " + std::to_string(d.GetOriginSessionId()) + " 5 IN IP4 192.0.2.1\r\n",
+  EXPECT_EQ("v=0\r\no=- " + std::to_string(d.GetOriginSessionId()) +
+                " 5 IN IP4 192.0.2.1\r\ns= \r\nt=0 0\r\n",
             pxtest::EncodeText(*e));
   e->SetSessionName("Talk", 4);
   EXPECT_NE(5, d.GetOriginSessionVersion());
@@ -118,7 +119,7 @@ TEST(EncoderObject, ParseReplacesTheDocumentAndItsSections) {
   // A parsed description is edited and written like a built one.
   e->SetSessionName("Talk", 4);
   e->SetOriginSessionVersion(2);
-  EXPECT_EQ("v=0\r\no=- 1 2 IN IP4 192.0.2.3\r\ns=Talk\r\nm=video 0 RTP/AVP 96\r\n"
+  EXPECT_EQ("v=0\r\no=- 1 2 IN IP4 192.0.2.3\r\ns=Talk\r\nt=0 0\r\nm=video 0 RTP/AVP 96\r\n"
             "a=rtpmap:96 H264/90000\r\n",
             pxtest::EncodeText(*e));
   e->RemoveMedia(d.GetMediaAt(0));

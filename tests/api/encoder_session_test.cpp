@@ -19,6 +19,10 @@ struct TextCase {
   std::string after;                       // the text after the v= and o= lines
 };
 
+// The s= and t= lines of a description that sets neither.
+const std::string kNoName = "s= \r\n";
+const std::string kNoTime = "t=0 0\r\n";
+
 void ExpectTexts(const TextCase* cases, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     const TextCase& c = cases[i];
@@ -26,7 +30,7 @@ void ExpectTexts(const TextCase* cases, size_t count) {
     pxtest::EncoderPtr e = pxtest::MakeEncoder();
     e->SetOriginAddress("192.0.2.1", 9);
     c.build(*e);
-    EXPECT_EQ(pxtest::WithOrigin(*e, std::string(pxtest::kOriginOnly) + c.after),
+    EXPECT_EQ(pxtest::WithOrigin(*e, std::string(pxtest::kOriginLines) + c.after),
               pxtest::EncodeText(*e));
   }
 }
@@ -45,7 +49,7 @@ TEST(EncoderSessionText, OriginLine) {
          e.SetOriginAddrType(1);
          e.SetOriginAddress("2001:db8::1", 11);
        },
-       "v=2\r\no=a_b__c <id> <ver> IN IP6 2001:db8::1\r\n"},
+       "v=2\r\no=a_b__c <id> <ver> IN IP6 2001:db8::1\r\ns= \r\nt=0 0\r\n"},
       {"unknown address type says IP4, network type is always IN",
        [](ISdpEncoder& e) {
          e.SetOriginAddrType(7);
@@ -53,13 +57,14 @@ TEST(EncoderSessionText, OriginLine) {
        },
        pxtest::kOriginOnly},
       {"an address of length 0 is an empty address",
-       [](ISdpEncoder& e) { e.SetOriginAddress("x", 0); }, "v=0\r\no=- <id> <ver> IN IP4 \r\n"},
+       [](ISdpEncoder& e) { e.SetOriginAddress("x", 0); },
+       "v=0\r\no=- <id> <ver> IN IP4 \r\ns= \r\nt=0 0\r\n"},
       {"copies stop at the length; a NUL within it refuses the text",
        [](ISdpEncoder& e) {
          e.SetOriginUserName("bobby", 3);
          e.SetOriginAddress("10.0.0.1\0junk", 13);
        },
-       "v=0\r\no=bob <id> <ver> IN IP4 192.0.2.1\r\n"},
+       "v=0\r\no=bob <id> <ver> IN IP4 192.0.2.1\r\ns= \r\nt=0 0\r\n"},
       {"user names that are no text change nothing",
        [](ISdpEncoder& e) {
          e.SetOriginUserName(nullptr, 3);
@@ -74,7 +79,7 @@ TEST(EncoderSessionText, OriginLine) {
          e.SetOriginSessionId(-7);
          e.SetOriginSessionVersion(9223372036854775807);
        },
-       "v=0\r\no=- -7 9223372036854775807 IN IP4 192.0.2.1\r\n"},
+       "v=0\r\no=- -7 9223372036854775807 IN IP4 192.0.2.1\r\ns= \r\nt=0 0\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -97,7 +102,8 @@ TEST(EncoderSessionText, TextLines) {
          e.SetSessionName("Talk", 4);
        },
        "s=Talk\r\ni=Info\r\nu=http://x/\r\ne=b@example.com\r\ne=a@example.com\r\np=+1 555 "
-       "0100\r\n"},
+       "0100\r\n" +
+           kNoTime},
       {"an e-mail equal without regard to case is replaced and comes last",
        [](ISdpEncoder& e) {
          e.AddEmail("A@x", 3);
@@ -108,13 +114,13 @@ TEST(EncoderSessionText, TextLines) {
          e.RemovePhone("1");
          e.RemoveEmail("nobody");
        },
-       "e=b@x\r\ne=a@X\r\np=2\r\n"},
+       kNoName + "e=b@x\r\ne=a@X\r\np=2\r\n" + kNoTime},
       {"copies stop at the length; a NUL within it refuses the text",
        [](ISdpEncoder& e) {
          e.SetSessionName("Talkative", 4);
          e.SetSessionInformation("ab\0cd", 5);
        },
-       "s=Talk\r\n"},
+       "s=Talk\r\n" + kNoTime},
       {"null texts and lengths below 1 change nothing",
        [](ISdpEncoder& e) {
          e.SetSessionName(nullptr, 4);
@@ -126,7 +132,7 @@ TEST(EncoderSessionText, TextLines) {
          e.RemoveEmail(nullptr);
          e.RemovePhone(nullptr);
        },
-       ""},
+       kNoName + kNoTime},
       {"removed texts are not written",
        [](ISdpEncoder& e) {
          e.SetSessionName("Talk", 4);
@@ -137,7 +143,9 @@ TEST(EncoderSessionText, TextLines) {
          e.RemoveUri();
          e.RemoveUri();
        },
-       ""},
+       kNoName + kNoTime},
+      {"a name emptied by a NUL is written as one space",
+       [](ISdpEncoder& e) { e.SetSessionName("\0x", 2); }, kNoName + kNoTime},
   };
   ExpectTexts(cases, sizeof(cases) / sizeof(cases[0]));
 }
@@ -153,16 +161,17 @@ void Connection(ISdpEncoder& e, int32_t addrType, const char* address, uint8_t t
 TEST(EncoderSessionText, ConnectionBandwidthTimeKeyAttributes) {
   const TextCase cases[] = {
       {"c= with TTL and number", [](ISdpEncoder& e) { Connection(e, 0, "224.2.1.1", 127, 3); },
-       "c=IN IP4 224.2.1.1/127/3\r\n"},
+       kNoName + "c=IN IP4 224.2.1.1/127/3\r\n" + kNoTime},
       {"c= number without TTL is not written",
-       [](ISdpEncoder& e) { Connection(e, 0, "224.2.1.1", 0, 3); }, "c=IN IP4 224.2.1.1\r\n"},
+       [](ISdpEncoder& e) { Connection(e, 0, "224.2.1.1", 0, 3); },
+       kNoName + "c=IN IP4 224.2.1.1\r\n" + kNoTime},
       {"c= TTL alone", [](ISdpEncoder& e) { Connection(e, 0, "224.2.1.1", 5, 0); },
-       "c=IN IP4 224.2.1.1/5\r\n"},
+       kNoName + "c=IN IP4 224.2.1.1/5\r\n" + kNoTime},
       {"c= IP6", [](ISdpEncoder& e) { Connection(e, 1, "ff15::101", 0, 0); },
-       "c=IN IP6 ff15::101\r\n"},
+       kNoName + "c=IN IP6 ff15::101\r\n" + kNoTime},
       {"a connection with only an address has network type 1: no line",
-       [](ISdpEncoder& e) { e.SetConnectionAddress("192.0.2.7", 9); }, ""},
-      {"b= registered types, experimental names kept, unknown ones left out",
+       [](ISdpEncoder& e) { e.SetConnectionAddress("192.0.2.7", 9); }, kNoName + kNoTime},
+      {"b= registered types, experimental and unknown names kept",
        [](ISdpEncoder& e) {
          e.AddBandwidth("AS", "64", 2, 2);
          e.AddBandwidth("RR", "800", 2, 3);
@@ -172,14 +181,16 @@ TEST(EncoderSessionText, ConnectionBandwidthTimeKeyAttributes) {
          e.AddBandwidth("TIAS", "9", 4, 1);
          e.AddBandwidth("AS", "12", 2, 0); // no value text: value 0
        },
-       "b=AS:64\r\nb=RR:800\r\nb=CT:1\r\nb=RS:-2\r\nb=X-YZ:3\r\nb=AS:0\r\n"},
-      {"b= of type 0 waits for its type", [](ISdpEncoder& e) { e.SetBandwidthValue(64); }, ""},
+       kNoName + "b=AS:64\r\nb=RR:800\r\nb=CT:1\r\nb=RS:-2\r\nb=X-YZ:3\r\nb=TIAS:9\r\nb=AS:0\r\n" +
+           kNoTime},
+      {"b= of type 0 waits for its type", [](ISdpEncoder& e) { e.SetBandwidthValue(64); },
+       kNoName + kNoTime},
       {"b= typed afterwards",
        [](ISdpEncoder& e) {
          e.SetBandwidthValue(64);
          e.SetBandwidthType("AS", 2);
        },
-       "b=AS:64\r\n"},
+       kNoName + "b=AS:64\r\n" + kNoTime},
       {"b= removal by type and value, names byte for byte",
        [](ISdpEncoder& e) {
          e.AddBandwidth("AS", "64", 2, 2);
@@ -192,7 +203,7 @@ TEST(EncoderSessionText, ConnectionBandwidthTimeKeyAttributes) {
          e.RemoveBandwidth(nullptr, "7");
          e.RemoveBandwidth("RR", nullptr);
        },
-       "b=AS:64\r\nb=X-B:1\r\n"},
+       kNoName + "b=AS:64\r\nb=X-B:1\r\n" + kNoTime},
       {"b= an experimental name with a negative length keeps no name",
        [](ISdpEncoder& e) {
          e.AddBandwidth("X-ABC", "5", -1, 1);
@@ -200,32 +211,32 @@ TEST(EncoderSessionText, ConnectionBandwidthTimeKeyAttributes) {
          e.RemoveFirstBandwidth();
          e.AddBandwidth("AS", "1", 2, 1);
        },
-       "b=AS:1\r\n"},
-      {"t= without stop", [](ISdpEncoder& e) { e.SetStartTime("0", 1); }, "t=0\r\n"},
+       kNoName + "b=AS:1\r\n" + kNoTime},
+      {"t= without stop", [](ISdpEncoder& e) { e.SetStartTime("0", 1); }, kNoName + "t=0\r\n"},
       {"t= with stop",
        [](ISdpEncoder& e) {
          e.SetStopTime("3034423619", 10);
          e.SetStartTime("3034423610", 10);
        },
-       "t=3034423610 3034423619\r\n"},
-      {"t= without start is not written",
+       kNoName + "t=3034423610 3034423619\r\n"},
+      {"t= without start is written as a session without bounds",
        [](ISdpEncoder& e) {
          e.SetStopTime("5", 1);
          e.SetStartTime("1", 0);
        },
-       ""},
+       kNoName + kNoTime},
       {"k= methods",
        [](ISdpEncoder& e) {
          e.SetKeyMethod(3);
          e.SetKeyData("enter", 5);
        },
-       "k=prompt:enter\r\n"},
+       kNoName + kNoTime + "k=prompt:enter\r\n"},
       {"k= unknown method is clear",
        [](ISdpEncoder& e) {
          e.SetKeyData("abc", 3);
          e.SetKeyMethod(9);
        },
-       "k=clear:abc\r\n"},
+       kNoName + kNoTime + "k=clear:abc\r\n"},
       {"k= without data, or removed, is not written",
        [](ISdpEncoder& e) {
          e.SetKeyMethod(1);
@@ -234,7 +245,7 @@ TEST(EncoderSessionText, ConnectionBandwidthTimeKeyAttributes) {
          e.SetKeyData("y", 1);
          e.RemoveKey();
        },
-       "p=0\r\n"},
+       kNoName + "p=0\r\n" + kNoTime},
       {"a= with and without value",
        [](ISdpEncoder& e) {
          e.AddAttribute("recvonly", nullptr, 8, 0);
@@ -244,7 +255,7 @@ TEST(EncoderSessionText, ConnectionBandwidthTimeKeyAttributes) {
          e.AddAttribute(nullptr, "v", 1, 1);
          e.AddAttribute("n", "v", 0, 1);
        },
-       "a=recvonly\r\na=tool:x\r\na=empty\r\na=cut:va\r\n"},
+       kNoName + kNoTime + "a=recvonly\r\na=tool:x\r\na=empty\r\na=cut:va\r\n"},
       {"a= always appended: a value named like a pair, or a name set twice, replaces nothing",
        [](ISdpEncoder& e) {
          e.AddAttribute("sendrecv", nullptr, 8, 0);
@@ -252,7 +263,7 @@ TEST(EncoderSessionText, ConnectionBandwidthTimeKeyAttributes) {
          e.AddAttribute("x-a", "sendrecv", 3, 8);
          e.AddAttribute("tool", "y", 4, 1);
        },
-       "a=sendrecv\r\na=tool:x\r\na=x-a:sendrecv\r\na=tool:y\r\n"},
+       kNoName + kNoTime + "a=sendrecv\r\na=tool:x\r\na=x-a:sendrecv\r\na=tool:y\r\n"},
       {"a= removal by name",
        [](ISdpEncoder& e) {
          e.AddAttribute("tool", "x", 4, 1);
@@ -261,7 +272,7 @@ TEST(EncoderSessionText, ConnectionBandwidthTimeKeyAttributes) {
          e.RemoveAttribute("absent");
          e.RemoveAttribute(nullptr);
        },
-       "a=recvonly\r\n"},
+       kNoName + kNoTime + "a=recvonly\r\n"},
   };
   ExpectTexts(cases, sizeof(cases) / sizeof(cases[0]));
 }
@@ -281,7 +292,7 @@ TEST(EncoderSessionText, LineOrderIsFixed) {
   e->SetOriginAddress("192.0.2.1", 9);
   e->SetVersion(0);
   EXPECT_EQ(
-      pxtest::WithOrigin(*e, std::string(pxtest::kOriginOnly) +
+      pxtest::WithOrigin(*e, std::string(pxtest::kOriginLines) +
                                  "s=s\r\ni=i\r\nu=u\r\ne=e\r\np=1\r\nc=IN IP4 "
                                  "224.2.1.1\r\nb=AS:64\r\nt=0\r\nk=clear:k\r\na=recvonly\r\n"),
       pxtest::EncodeText(*e));
@@ -355,7 +366,7 @@ TEST(EncoderSessionText, TextsLongerThanTheFirstBufferGrowIt) {
   e->SetSessionName(longName.data(), static_cast<int32_t>(longName.size()));
   for (int i = 0; i < 3000; ++i)
     e->AddAttribute("tool", "abcdefghijklmnopqrstuvwxyz", 4, 26);
-  std::string expected = std::string(pxtest::kOriginOnly) + "s=" + longName + "\r\n";
+  std::string expected = std::string(pxtest::kOriginLines) + "s=" + longName + "\r\nt=0 0\r\n";
   for (int i = 0; i < 3000; ++i)
     expected += "a=tool:abcdefghijklmnopqrstuvwxyz\r\n";
   expected = pxtest::WithOrigin(*e, expected);
@@ -363,7 +374,8 @@ TEST(EncoderSessionText, TextsLongerThanTheFirstBufferGrowIt) {
   EXPECT_EQ(expected, pxtest::EncodeText(*e));
   EXPECT_EQ(expected, pxtest::EncodeText(*e));
   e->RemoveSessionName();
-  EXPECT_EQ(expected.size() - longName.size() - 4, pxtest::EncodeText(*e).size());
+  // Without its name the s= line is "s= ".
+  EXPECT_EQ(expected.size() - longName.size() + 1, pxtest::EncodeText(*e).size());
   e.reset();
   EXPECT_EQ(0, pxtest::LiveBlocks());
 }

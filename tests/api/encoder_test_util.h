@@ -37,7 +37,10 @@ inline std::string WithOrigin(Plexwood::NetworkStreaming::ISdpEncoder& e, std::s
   return expected;
 }
 
-// The two lines of a description with nothing but its origin at 192.0.2.1.
-constexpr const char* kOriginOnly = "v=0\r\no=- <id> <ver> IN IP4 192.0.2.1\r\n";
+// The v= and o= lines of a description whose origin is at 192.0.2.1.
+constexpr const char* kOriginLines = "v=0\r\no=- <id> <ver> IN IP4 192.0.2.1\r\n";
+// A description with nothing but that origin: the writer adds the s= and t=
+// lines that every description has.
+constexpr const char* kOriginOnly = "v=0\r\no=- <id> <ver> IN IP4 192.0.2.1\r\ns= \r\nt=0 0\r\n";
 
 } // namespace pxtest

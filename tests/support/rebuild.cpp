@@ -368,7 +368,11 @@ std::vector<std::string> Carried(ISdpDecoder& d, FormatSource formats,
   out.push_back(std::string("o.addrtype=") + (d.GetOriginAddrType() == 1 ? "IP6" : "IP4"));
   if (const char* address = d.GetOriginAddress())
     out.push_back(std::string("o.address=") + address);
-  if (NonEmpty(d.GetSessionName())) out.push_back(std::string("s=") + d.GetSessionName());
+  // The writer writes a missing or empty session name as one space, so a
+  // name of one space travels as none.
+  const char* sessionName = d.GetSessionName();
+  if (NonEmpty(sessionName) && std::strcmp(sessionName, " ") != 0)
+    out.push_back(std::string("s=") + sessionName);
   if (NonEmpty(d.GetInformation())) out.push_back(std::string("i=") + d.GetInformation());
   if (NonEmpty(d.GetUri())) out.push_back(std::string("u=") + d.GetUri());
   if (model) {
@@ -403,10 +407,14 @@ std::vector<std::string> Carried(ISdpDecoder& d, FormatSource formats,
       out.push_back(std::string("b=") + name + ":" + std::to_string(value));
     }
   }
+  // An unset start (no t= line, or a negative start, which the rebuild
+  // leaves unset) is written as "t=0 0".
   if (d.GetStartTime() >= 0) {
     std::string t = "t=" + std::to_string(d.GetStartTime());
     if (d.GetStopTime() >= 0) t += " " + std::to_string(d.GetStopTime());
     out.push_back(t);
+  } else {
+    out.push_back("t=0 0");
   }
   if (NonEmpty(d.GetKeyData())) {
     out.push_back(std::string("k=") + KeyMethodName(d.GetKeyMethod()) + ":" + d.GetKeyData());
