@@ -144,7 +144,7 @@ TEST(EncoderSessionText, TextLines) {
          e.RemoveUri();
        },
        kNoName + kNoTime},
-      {"a name emptied by a NUL is written as one space",
+      {"a refused name leaves none, written as one space",
        [](ISdpEncoder& e) { e.SetSessionName("\0x", 2); }, kNoName + kNoTime},
   };
   ExpectTexts(cases, sizeof(cases) / sizeof(cases[0]));
