@@ -37,6 +37,7 @@
 #include "frame/sdp_arena.h"
 #include "frame/sdp_lock.h"
 #include "media/media_descriptor.h"
+#include "parse/text_key_counts.h"
 
 #include <px_parser_sdp/sdp_interfaces.h>
 
@@ -209,8 +210,10 @@ private:
   void FreeText(char* text) const {
     if (text && !m_arena.Owns(text)) Free(text);
   }
-  void AddListText(px::SdpList<char*>& list, const char* t, int32_t len);
-  void RemoveListText(px::SdpList<char*>& list, const char* t) const;
+  // keys serve list (m_emailKeys for m_emails, m_phoneKeys for m_phones).
+  void AddListText(px::SdpList<char*>& list, px::SdpTextKeyCounts& keys, const char* t,
+                   int32_t len);
+  void RemoveListText(px::SdpList<char*>& list, px::SdpTextKeyCounts& keys, const char* t);
 
   uint32_t m_sdpTextLen = 0;
   char* m_sdpText = nullptr;
@@ -228,6 +231,12 @@ private:
   px::SdpArena m_arena;
   px::SdpList<char*> m_emails;
   px::SdpList<char*> m_phones;
+  // The keys of the e= and p= texts, so that AddEmail and AddPhone, which
+  // give up an entry equal to the new text, need not walk a long list to
+  // learn that none is. Made by those setters once a list is long enough;
+  // counts that no longer add up to their list's size are made again.
+  px::SdpTextKeyCounts m_emailKeys{*this};
+  px::SdpTextKeyCounts m_phoneKeys{*this};
   px::SdpList<CSdpAttributeField*> m_attributes;
   px::SdpList<CSdpMediaDescriptor*> m_media;
   px::SdpList<CSdpTimeField*> m_times;

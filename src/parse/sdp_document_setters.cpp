@@ -33,24 +33,44 @@ void CSdpDocument::ReplaceText(char** member, const char* t, int32_t len) {
   *member = copy;
 }
 
-void CSdpDocument::RemoveListText(px::SdpList<char*>& list, const char* t) const {
+namespace {
+// Below this many entries a walk of the list is as quick as the key counts.
+constexpr size_t kKeyCountsFrom = 8;
+} // namespace
+
+void CSdpDocument::RemoveListText(px::SdpList<char*>& list, px::SdpTextKeyCounts& keys,
+                                  const char* t) {
   if (!t) return;
+  if (list.size() >= kKeyCountsFrom && (!keys.Ready() || keys.Total() != list.size())) {
+    keys.Build(list.data(), list.size()); // not Ready when refused: the walk answers alone
+  }
+  const bool counted = keys.Ready() && keys.Total() == list.size();
+  const uint64_t key = counted ? px::SdpTextKeyCounts::KeyOf(t) : 0;
+  if (counted && !keys.MayHold(key)) return;
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (px::EqualsNoCase(*it, t)) {
-      FreeText(*it); // a parsed entry lives in the arena
+      if (counted) keys.Remove(key); // equal without regard to case: the same key
+      FreeText(*it);                 // a parsed entry lives in the arena
       list.erase(it);
       return;
     }
   }
 }
 
-void CSdpDocument::AddListText(px::SdpList<char*>& list, const char* t, int32_t len) {
+void CSdpDocument::AddListText(px::SdpList<char*>& list, px::SdpTextKeyCounts& keys, const char* t,
+                               int32_t len) {
   char* copy = px::CopyHostText(*this, t, len);
   if (!copy) return;
   // An entry equal to t gives up its place: the list shrinks by one before
   // the copy is appended, so that append needs no new storage.
-  RemoveListText(list, t);
-  if (!px::TryAppend(list, copy)) Free(copy);
+  RemoveListText(list, keys, t);
+  const bool counted = keys.Ready() && keys.Total() == list.size();
+  if (!px::TryAppend(list, copy)) {
+    Free(copy);
+    return;
+  }
+  // Counts that cannot grow are dropped, and made again by a later call.
+  if (counted) keys.Add(px::SdpTextKeyCounts::KeyOf(copy));
 }
 
 CSdpOriginField* CSdpDocument::EnsureOrigin() {
@@ -185,22 +205,22 @@ void CSdpDocument::SetKeyData(const char* t, int32_t len) {
 
 void CSdpDocument::AddEmail(const char* t, int32_t len) {
   ChangeGuard change(*this);
-  AddListText(m_emails, t, len);
+  AddListText(m_emails, m_emailKeys, t, len);
 }
 
 void CSdpDocument::AddPhone(const char* t, int32_t len) {
   ChangeGuard change(*this);
-  AddListText(m_phones, t, len);
+  AddListText(m_phones, m_phoneKeys, t, len);
 }
 
 void CSdpDocument::RemoveEmail(const char* t) {
   ChangeGuard change(*this);
-  RemoveListText(m_emails, t);
+  RemoveListText(m_emails, m_emailKeys, t);
 }
 
 void CSdpDocument::RemovePhone(const char* t) {
   ChangeGuard change(*this);
-  RemoveListText(m_phones, t);
+  RemoveListText(m_phones, m_phoneKeys, t);
 }
 
 void CSdpDocument::SetAttribute(const char* name, const char* value, int32_t nameLen,

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -449,3 +450,111 @@ TEST(SdpDocumentParse, AllocationFailuresLeakNothing) {
 }
 
 } // namespace
+
+namespace {
+bool SameNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+// The e= list as AddEmail and RemoveEmail keep it: an entry equal to the text
+// without regard to case gives way, and a new one comes last.
+void AddModel(std::vector<std::string>& list, const std::string& t) {
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (SameNoCase(*it, t)) {
+      list.erase(it);
+      break;
+    }
+  }
+  list.push_back(t);
+}
+
+void RemoveModel(std::vector<std::string>& list, const std::string& t) {
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (SameNoCase(*it, t)) {
+      list.erase(it);
+      return;
+    }
+  }
+}
+
+std::vector<std::string> Emails(CSdpDocument& d) {
+  std::vector<std::string> out;
+  for (const char* e : d.GetEmails())
+    out.push_back(e);
+  return out;
+}
+} // namespace
+
+// Long lists are looked up through their key counts, short ones by a walk:
+// both must give way exactly as the walk does, also when a parse filled the
+// list and when an allocation is refused along the way.
+TEST(SdpDocumentSetters, LongListsGiveWayAsShortOnes) {
+  std::vector<std::string> pool;
+  for (int i = 0; i < 40; ++i)
+    pool.push_back("user" + std::to_string(i) + (i % 2 ? "@Example.com" : "@example.COM"));
+  const auto variant = [](std::string t, unsigned seed) {
+    for (char& c : t) {
+      if ((seed = seed * 1103515245u + 12345u) & 0x10000u) c = static_cast<char>(std::toupper(c));
+    }
+    return t;
+  };
+  for (int parsed : {0, 3, 20}) {
+    SCOPED_TRACE("parsed entries: " + std::to_string(parsed));
+    std::string text = "v=0\r\n";
+    std::vector<std::string> model;
+    for (int i = 0; i < parsed; ++i) {
+      text += "e=" + pool[static_cast<size_t>(i)] + "\r\n";
+      model.push_back(pool[static_cast<size_t>(i)]);
+    }
+    text += "s=x\r\n";
+    uint32_t left = static_cast<uint32_t>(text.size());
+    DocPtr doc(CSdpDocument::Create(nullptr, &text[0], &left));
+    ASSERT_NE(nullptr, doc);
+    unsigned seed = 7;
+    for (int step = 0; step < 400; ++step) {
+      seed = seed * 1103515245u + 12345u;
+      const std::string t = variant(pool[(seed >> 8) % pool.size()], seed);
+      if ((seed >> 20) % 4 == 0) {
+        doc->RemoveEmail(t.c_str());
+        RemoveModel(model, t);
+      } else {
+        doc->AddEmail(t.c_str(), static_cast<int32_t>(t.size()));
+        AddModel(model, t);
+      }
+      ASSERT_EQ(model, Emails(*doc)) << "step " << step << ": " << t;
+    }
+  }
+
+  // Under refused allocations each call either changes nothing or does its
+  // whole work, and every block is freed with the document.
+  pxtest::SweepAllocationFailures([&] {
+    DocPtr doc(px::CreateObject<CSdpDocument>(&pxtest::CountingGetRc));
+    if (!doc) return;
+    std::vector<std::string> model;
+    for (int step = 0; step < 60; ++step) {
+      const std::string& t = pool[static_cast<size_t>(step * 7) % 23];
+      std::vector<std::string> after = model;
+      const uint64_t failedBefore = pxtest::FailedAllocations();
+      if (step % 5 == 4) {
+        doc->RemoveEmail(t.c_str());
+        RemoveModel(after, t);
+      } else {
+        doc->AddEmail(t.c_str(), static_cast<int32_t>(t.size()));
+        AddModel(after, t);
+      }
+      const std::vector<std::string> now = Emails(*doc);
+      if (pxtest::FailedAllocations() == failedBefore) {
+        ASSERT_EQ(after, now) << "step " << step;
+      } else {
+        ASSERT_TRUE(now == after || now == model) << "step " << step;
+      }
+      model = now;
+    }
+  });
+}
