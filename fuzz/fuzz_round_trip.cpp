@@ -3,7 +3,9 @@
 // ISdpEncoder and ISdpMediaInfoEncoder (support/rebuild.h), encode, parse the
 // written text, and compare the values that the writers carry on both sides.
 // The written text, parsed by an encoder and written again, must come out the
-// same. Any difference aborts with both values.
+// same. And the input itself, parsed on an encoder and written with nothing
+// changed (what a gateway does), must give a text that parses. Any difference
+// aborts with both values.
 #include "support/rebuild.h"
 
 #include <px_parser_sdp.h>
@@ -41,12 +43,37 @@ void Compare(const char* what, const std::vector<std::string>& expected,
                        "\nwritten text:\n" + text;
   Fail(what, detail);
 }
+
+// A gateway's path: the text parsed on an encoder's own decoder side and
+// written again with nothing changed. Whatever Encode writes must parse.
+void CheckParsedOnEncoder(const char* data, uint32_t size) {
+  pxtest::EncoderPtr gateway = pxtest::MakeEncoder();
+  if (!gateway) return;
+  gateway->SetOriginAddress("192.0.2.9", 9);
+  ISdpDecoder* side = gateway->Encode();
+  if (!side) Fail("an encoder with an origin address does not encode", "");
+  if (!side->Parse(data, size)) return;
+  ISdpDecoder* written = gateway->Encode();
+  if (!written) return;
+  uint32_t length = 0;
+  const char* text = written->GetSdpText(&length);
+  if (!text) Fail("a successful Encode without text", "");
+  const std::string copy(text, length);
+  DecoderPtr reread(GetSdpDecoderInterface(nullptr));
+  if (!reread) return;
+  // The shapes the writer is known to write unreadably (see
+  // PredictRereadFailure) aside.
+  if (!reread->Parse(copy.data(), static_cast<uint32_t>(copy.size())) &&
+      pxtest::PredictRereadFailure(*side).empty())
+    Fail("the text written from the text parsed on an encoder does not parse", copy);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DecoderPtr original(GetSdpDecoderInterface(nullptr));
   if (!original) return 0;
   if (!original->Parse(reinterpret_cast<const char*>(data), static_cast<uint32_t>(size))) return 0;
+  CheckParsedOnEncoder(reinterpret_cast<const char*>(data), static_cast<uint32_t>(size));
 
   pxtest::EncoderPtr encoder = pxtest::MakeEncoder();
   if (!encoder) return 0;

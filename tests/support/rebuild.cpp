@@ -18,6 +18,12 @@ namespace {
 
 int32_t Len(const char* text) { return static_cast<int32_t>(std::strlen(text)); }
 bool NonEmpty(const char* text) { return text && *text; }
+// True when text holds a CR or an LF, which no setter takes.
+bool HoldsLineEnd(const char* text) { return text && std::strpbrk(text, "\r\n") != nullptr; }
+// A text as the rebuild can set it: one that holds a line end (a value the
+// reader took over a lone CR, or a quoted one it ran on over several lines)
+// is refused by every setter, and travels as none.
+const char* Taken(const char* text) { return HoldsLineEnd(text) ? nullptr : text; }
 
 // The name a bandwidth line is written with: the registered types by their
 // own, the others by the name they carry (none: no line).
@@ -45,6 +51,7 @@ const char* KeyMethodName(int32_t method) {
 // rebuilt there; a section's setter copies any text of length 0 or more.
 bool ConnectionUnwritable(int32_t netType, int32_t addrType, const char* address, bool section) {
   if (netType == 1) return false;
+  address = Taken(address);
   return netType != 0 || (addrType != 0 && addrType != 1) ||
          !(section ? address != nullptr : NonEmpty(address));
 }
@@ -61,9 +68,6 @@ bool SameNoCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-// True when text holds a CR or an LF, which no setter takes.
-bool HoldsLineEnd(const char* text) { return text && std::strpbrk(text, "\r\n") != nullptr; }
-
 // The encoder's pair setter: every pair is appended, whatever the names and
 // values before it. A name or value that holds a line end (a quoted value the
 // reader ran on over several lines) is refused, and the pair is not set.
@@ -75,7 +79,7 @@ void SetPairModel(std::vector<Pair>& pairs, const char* name, const char* value)
 // The encoder's e=/p= adder: an equal text without regard to case goes, the
 // new one comes last.
 void AddTextModel(std::vector<std::string>& list, const char* text) {
-  if (!NonEmpty(text)) return;
+  if (!NonEmpty(Taken(text))) return;
   for (size_t i = 0; i < list.size(); ++i) {
     if (SameNoCase(list[i], text)) {
       list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
@@ -201,6 +205,8 @@ void AddSectionValues(ISdpMediaInfo& m, const std::string& tag, FormatSource for
   if (transport >= 0 && transport <= 5) {
     line += " transport=" + std::to_string(transport);
     if (transport != 1 && transport != 2) line += " profile=" + std::to_string(m.GetProfile());
+  } else if (HoldsLineEnd(m.GetProtocolText())) {
+    line += " transport=0 profile=0"; // refused: the new section's own protocol
   } else {
     const char* protocol = m.GetProtocolText();
     line += std::string(" proto=") + (protocol ? protocol : "");
@@ -228,24 +234,24 @@ void AddSectionValues(ISdpMediaInfo& m, const std::string& tag, FormatSource for
                   " enc " + std::to_string(map->GetEncodingId()));
   }
 
-  if (const char* info = m.GetInformation()) out.push_back(tag + ".i=" + info);
+  if (const char* info = Taken(m.GetInformation())) out.push_back(tag + ".i=" + info);
   for (uint32_t i = 0;; ++i) {
     int32_t value = 0;
     int32_t bwType = 0;
     const char* typeName = nullptr;
     if (m.GetBandwidth(i, &value, &bwType, &typeName) != 0) break;
-    if (const char* name = BandwidthName(bwType, typeName)) {
+    if (const char* name = Taken(BandwidthName(bwType, typeName))) {
       out.push_back(tag + ".b=" + name + ":" + std::to_string(value));
     }
   }
-  if (m.GetConnectionNetType() == 0 && m.GetConnectionAddress()) {
+  if (m.GetConnectionNetType() == 0 && Taken(m.GetConnectionAddress())) {
     out.push_back(tag + "." +
                   ConnectionLine(m.GetConnectionAddrType(), m.GetConnectionAddress(),
                                  m.GetConnectionTtl(), m.GetConnectionNumAddresses()));
   }
   const char* keyData = nullptr;
   int32_t method = 0;
-  if (m.GetKey(&keyData, &method) == 0 && keyData) {
+  if (m.GetKey(&keyData, &method) == 0 && Taken(keyData)) {
     out.push_back(tag + ".k=" + KeyMethodName(method) + ":" + keyData);
   }
   if (!model) {
@@ -348,7 +354,7 @@ std::string PredictEncodeFailure(ISdpDecoder& source) {
     }
   }
   // Checked last, so that this answer means that nothing else is in the way.
-  if (!source.GetOriginAddress()) return kNoOriginAddress;
+  if (!Taken(source.GetOriginAddress())) return kNoOriginAddress;
   if (uncertain) return kRtpMapsUncertain;
   return std::string();
 }
@@ -361,20 +367,20 @@ std::vector<std::string> Carried(ISdpDecoder& d, FormatSource formats,
   out.push_back("v=" + std::to_string(d.GetVersion()));
   // The encoder cannot set an empty text, so an empty user name, session
   // name, information, URI, e-mail or phone travels as none.
-  const char* user = d.GetOriginUserName();
+  const char* user = Taken(d.GetOriginUserName());
   out.push_back(std::string("o.user=") + (NonEmpty(user) ? user : "-"));
   out.push_back("o.id=" + std::to_string(d.GetOriginSessionId()));
   out.push_back("o.version=" + std::to_string(d.GetOriginSessionVersion()));
   out.push_back(std::string("o.addrtype=") + (d.GetOriginAddrType() == 1 ? "IP6" : "IP4"));
-  if (const char* address = d.GetOriginAddress())
+  if (const char* address = Taken(d.GetOriginAddress()))
     out.push_back(std::string("o.address=") + address);
   // The writer writes a missing or empty session name as one space, so a
   // name of one space travels as none.
-  const char* sessionName = d.GetSessionName();
+  const char* sessionName = Taken(d.GetSessionName());
   if (NonEmpty(sessionName) && std::strcmp(sessionName, " ") != 0)
     out.push_back(std::string("s=") + sessionName);
-  if (NonEmpty(d.GetInformation())) out.push_back(std::string("i=") + d.GetInformation());
-  if (NonEmpty(d.GetUri())) out.push_back(std::string("u=") + d.GetUri());
+  if (NonEmpty(Taken(d.GetInformation()))) out.push_back(std::string("i=") + d.GetInformation());
+  if (NonEmpty(Taken(d.GetUri()))) out.push_back(std::string("u=") + d.GetUri());
   if (model) {
     std::vector<std::string> emails;
     std::vector<std::string> phones;
@@ -394,7 +400,7 @@ std::vector<std::string> Carried(ISdpDecoder& d, FormatSource formats,
       if (*phone) out.push_back(std::string("p=") + phone);
     }
   }
-  if (d.GetConnectionNetType() == 0 && d.GetConnectionAddress()) {
+  if (d.GetConnectionNetType() == 0 && Taken(d.GetConnectionAddress())) {
     out.push_back(ConnectionLine(d.GetConnectionAddrType(), d.GetConnectionAddress(),
                                  d.GetConnectionTtl(), d.GetConnectionNumAddresses()));
   }
@@ -403,7 +409,7 @@ std::vector<std::string> Carried(ISdpDecoder& d, FormatSource formats,
     int32_t type = 0;
     const char* typeName = nullptr;
     if (d.GetBandwidthAt(i, &value, &type, &typeName) != 0) break;
-    if (const char* name = BandwidthName(type, typeName)) {
+    if (const char* name = Taken(BandwidthName(type, typeName))) {
       out.push_back(std::string("b=") + name + ":" + std::to_string(value));
     }
   }
@@ -416,7 +422,7 @@ std::vector<std::string> Carried(ISdpDecoder& d, FormatSource formats,
   } else {
     out.push_back("t=0 0");
   }
-  if (NonEmpty(d.GetKeyData())) {
+  if (NonEmpty(Taken(d.GetKeyData()))) {
     out.push_back(std::string("k=") + KeyMethodName(d.GetKeyMethod()) + ":" + d.GetKeyData());
   }
   if (model) {
@@ -526,6 +532,12 @@ std::string PredictCodecLookupChange(ISdpDecoder& original, ISdpDecoder& written
 
 std::string PredictRereadFailure(ISdpDecoder& d) {
   if (d.GetStartTime() >= 0 && d.GetStopTime() < 0) return kStartWithoutStop;
+  // A parsed session connection may have an empty address too (the session
+  // setter takes none).
+  const char* sessionAddress = d.GetConnectionAddress();
+  if (d.GetConnectionNetType() == 0 && sessionAddress && !*sessionAddress &&
+      d.GetConnectionTtl() > 0)
+    return kEmptyAddress;
   std::string why;
   ForEachPair(d, [&](const char* name, const char* value) {
     if (why.empty() && QuoteLeftOpen(value, false))

@@ -84,8 +84,9 @@ std::vector<std::string> WithoutRtpMaps(std::vector<std::string> values,
 // without stop time is written as a t= line without a space, which the
 // parser refuses (kStartWithoutStop); an attribute value that opens a quote
 // it does not close at the line end runs on over the following lines.
-// A section's connection with an empty address and a TTL is written as
-// "c=IN IP4 /<ttl>", which the parser refuses too (kEmptyAddress). These two
+// A connection with an empty address and a TTL (a section's, or a parsed
+// session's) is written as "c=IN IP4 /<ttl>", which the parser refuses too
+// (kEmptyAddress). These two
 // answers mean that the written text does not parse at all.
 constexpr const char* kStartWithoutStop = "a start time without stop time";
 constexpr const char* kEmptyAddress = "a section connection with an empty address";
