@@ -138,7 +138,8 @@ public:
   virtual int32_t GetKey(const char** keyData, int32_t* method) = 0;
   /** Reads the first b= line of the section: its value, type
    *  (SdpBandwidthType) and type name (the whole name for experimental "X-"
-   *  types, null for the others).
+   *  types and for unknown ones such as "TIAS", type 0; null for CT, AS, RS
+   *  and RR, and for an unknown line that has no name).
    *  @return 0; -1, and nothing written, when the section has no b= line. */
   virtual int32_t GetFirstBandwidth(int32_t* value, int32_t* type, const char** typeName) = 0;
   /** As GetFirstBandwidth for the b= line at index.
@@ -237,16 +238,19 @@ public:
   virtual const char* GetUri() = 0;
   /** @return the session-level i= value; null when none. */
   virtual const char* GetInformation() = 0;
-  /** @return the type name of the first session b= line (experimental "X-"
-   *  types only, kept whole); null for other types and when there is none. */
+  /** @return the type name of the first session b= line, kept whole, for
+   *  experimental "X-" types and unknown ones such as "TIAS" (type 0); null
+   *  for CT, AS, RS and RR, for an unknown line that has no name, and when
+   *  there is no b= line. */
   virtual const char* GetBandwidthTypeName() = 0;
   /** @return the value of the first session b= line; 0 when none. */
   virtual int32_t GetBandwidthValue() = 0;
   /** @return the type (SdpBandwidthType) of the first session b= line; 0 when none. */
   virtual int32_t GetBandwidthType() = 0;
-  /** Reads the session b= line at index: value, type and type name (for
-   *  "X-" types; null for the others). Each output is written only when
-   *  non-null.
+  /** Reads the session b= line at index: value, type and type name (as
+   *  GetBandwidthTypeName: the whole name of "X-" and unknown types such as
+   *  "TIAS", whose value is kept as well; null for the others). Each output
+   *  is written only when non-null.
    *  @return 0; -1 when there is no document or no b= line at index. */
   virtual int32_t GetBandwidthAt(uint32_t index, int32_t* value, int32_t* type,
                                  const char** typeName) = 0;
@@ -312,10 +316,13 @@ public:
    *  @return its value; null when none matches, when the matching pairs have
    *  no value, or when name is null. */
   virtual const char* FindAttributeValue(const char* name) = 0;
-  /** @return the session key data; null when none (a parsed document never
-   *  has a session key: only an encoder's document does). */
+  /** @return the session key data: of the session-level k= line (the text
+   *  after its first ':' up to the line end, empty without a ':'; a later
+   *  k= line replaces an earlier one), or as an encoder set it; null when
+   *  there is none. */
   virtual const char* GetKeyData() = 0;
-  /** @return the session key method (SdpKeyMethod); 0 when none. */
+  /** @return the session key method (SdpKeyMethod; a method text that is
+   *  none of base64, uri, prompt gives 0, clear); 0 when there is no key. */
   virtual int32_t GetKeyMethod() = 0;
   /** @return whether the decoder holds a parsed (or encoded) document. */
   virtual bool IsParsed() = 0;
@@ -369,7 +376,8 @@ public:
   virtual void SetKeyData(const char* text, int32_t length) = 0;
   /** Removes the section's key (nothing when there is none). */
   virtual void RemoveKey() = 0;
-  /** Appends a b= line: type name (AS, CT, RS, RR, or X-... kept whole) and
+  /** Appends a b= line: type name (AS, CT, RS, RR; any other, X-... or
+   *  TIAS, kept whole and written as given) and
    *  a decimal value text read to its NUL (ignored when null or its length
    *  is 0 or less). Nothing happens for a null type name. */
   virtual void AddBandwidth(const char* typeName, const char* valueText, int32_t typeNameLength,
@@ -441,7 +449,8 @@ class ISdpEncoder : public INetRefCounted {
 public:
   /** Sets the v= value. */
   virtual void SetVersion(int32_t version) = 0;
-  /** Sets the s= text. */
+  /** Sets the s= text. The s= line is always written: without a text (or
+   *  after RemoveSessionName) as "s= ", a single space (RFC 8866, 5.3). */
   virtual void SetSessionName(const char* text, int32_t length) = 0;
   /** Sets the session-level i= text. */
   virtual void SetSessionInformation(const char* text, int32_t length) = 0;
@@ -489,8 +498,8 @@ public:
    *  or a name length below 1. */
   virtual void AddAttribute(const char* name, const char* value, int32_t nameLength,
                             int32_t valueLength) = 0;
-  /** Appends a session b= line: type name (AS, CT, RS, RR, or X-... kept
-   *  whole) and a decimal value text read to its NUL (ignored when null or its
+  /** Appends a session b= line: type name (AS, CT, RS, RR; any other, X-...
+   *  or TIAS, kept whole and written as given) and a decimal value text read to its NUL (ignored when null or its
    *  length is 0 or less). Nothing happens for a null type name. Does not
    *  renew the session version. */
   virtual void AddBandwidth(const char* typeName, const char* valueText, int32_t typeNameLength,
@@ -506,7 +515,9 @@ public:
    *  encoder holds no document (after a failed Parse on its decoder side). */
   virtual ISdpMediaInfoEncoder* AddMedia() = 0;
   /** Sets the start time of the first t= line from a decimal text read to its
-   *  NUL (creating the line when missing); a negative start writes no t= line. */
+   *  NUL (creating the line when missing). A t= line made here with a negative
+   *  start is not written; when no t= line is written, "t=0 0" is. A start
+   *  without a stop time is written alone ("t=5"). */
   virtual void SetStartTime(const char* text, int32_t length) = 0;
   /** Sets the stop time of the first t= line from a decimal text read to its
    *  NUL (creating the line when missing). */
@@ -525,7 +536,7 @@ public:
   virtual void RemoveSessionInformation() = 0;
   /** Removes the u= text. */
   virtual void RemoveUri() = 0;
-  /** Removes the s= text. */
+  /** Removes the s= text; the s= line is then written as "s= ". */
   virtual void RemoveSessionName() = 0;
   /** Removes the first session b= line that matches typeName (by its first two
    *  letters, case ignored; X- and unknown names must also equal the stored
@@ -541,7 +552,12 @@ public:
   virtual void RemoveMedia(ISdpMediaInfo* media) = 0;
   /** Writes the whole description (lines ended by CR LF, in a fixed order)
    *  and keeps the text in the document. Does not renew the version; encoding
-   *  twice without a change gives the same text.
+   *  twice without a change gives the same text. The s= and t= lines are
+   *  always written ("s= " without a name, "t=0 0" without a time); every t=
+   *  line with its r= and then z= lines, in seconds. What a Parse on the
+   *  encoder read and no change touched since comes back as read: the o= id
+   *  and version digits (also beyond 2^63 - 1), unknown b= type names, k=
+   *  lines.
    *  @return the object's decoder interface (no reference added: do not
    *  Release it separately), whose GetSdpText yields the text - valid until
    *  the next Encode, change or Release; null when the origin has no address,
