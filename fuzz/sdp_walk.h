@@ -138,13 +138,28 @@ public:
       if (maps == 0) Expect(r->GetPayloadType() == firstPt, "GetFirstPayloadType vs entry 0");
     }
     if (maps == 0) Expect(firstPt == 255, "GetFirstPayloadType without entries");
-    // A format may itself be 255, the out-of-range answer: stop after a run.
-    for (uint64_t i = 0, run = 0; run < 4; ++i) {
+    // Each format's token, and its number: the token's value when it is all
+    // digits (saturated), -1 otherwise, never 0 for a token that is no number.
+    const uint32_t formats = m->GetFormatCount();
+    for (uint64_t i = 0; i < formats; ++i) {
       if (!Bounded(i, "formats")) break;
       const int32_t f = m->GetFormat(static_cast<uint32_t>(i));
-      run = f == 255 ? run + 1 : 0;
-      if (run == 0) Num("m.fmt", f);
+      const char* token = m->GetFormatText(static_cast<uint32_t>(i));
+      Num("m.fmt", f);
+      Text("m.fmt.text", token);
+      Expect(token && *token, "GetFormatText of a format");
+      if (!token) continue;
+      bool digits = true;
+      int64_t value = 0;
+      for (const char* p = token; *p; ++p) {
+        digits = digits && *p >= '0' && *p <= '9';
+        if (digits && value < 2147483647) value = value * 10 + (*p - '0');
+      }
+      if (value > 2147483647) value = 2147483647;
+      Expect(f == (digits ? value : -1), "GetFormat vs its token");
     }
+    Expect(m->GetFormat(formats) == 255, "GetFormat past the formats");
+    Expect(m->GetFormatText(formats) == nullptr, "GetFormatText past the formats");
     Num("m.track", m->GetTrackId());
     Text("m.i", m->GetInformation());
     const char* const kSentinel = "sentinel";

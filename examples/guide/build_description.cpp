@@ -29,7 +29,8 @@ int main() {
 
   // Sections belong to the encoder; the pointers stay valid until
   // RemoveMedia or the last Release. A section is written only once it has
-  // an rtpmap attribute, whose payload type becomes the m= line's format.
+  // a format: here its rtpmap attribute, whose payload type becomes the m=
+  // line's format (AddFormat gives the formats where there is no rtpmap).
   ISdpMediaInfoEncoder* video = encoder->AddMedia();
   ISdpMediaInfoEncoder* audio = encoder->AddMedia();
   if (!video || !audio) {

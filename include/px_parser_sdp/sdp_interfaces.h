@@ -113,7 +113,8 @@ public:
   /** @return the number of ports written after "port/"; 0 when none. */
   virtual int32_t GetNumPorts() = 0;
   /** @return the payload type of the first rtpmap entry; 255 when the
-   *  section has no entry. */
+   *  section has no entry (the m= line's formats are not consulted, so a
+   *  format that is no number is never reported here). */
   virtual int32_t GetFirstPayloadType() = 0;
   /** @return the protocol token as written (e.g. "RTP/AVP"); null when none.
    *  Owned by the section. */
@@ -121,8 +122,11 @@ public:
   /** @return the rtpmap entry at index, in attribute order; null when index
    *  is out of range. Owned by the section. */
   virtual ISdpMediaRtpMap* GetRtpMap(uint32_t index) = 0;
-  /** @return the format number at index of the m= line; 255 when index is
-   *  out of range (a format may itself be 255). */
+  /** @return the format at index of the m= line as a number: its value when
+   *  the token is a whole decimal number (saturated at 2147483647), -1 when
+   *  it is not ("webrtc-datachannel", "t38", "*": no payload type), 255 when
+   *  index is out of range (a format may itself be 255: GetFormatCount
+   *  tells). */
   virtual int32_t GetFormat(uint32_t index) = 0;
   /** @return the number after the first '=' of the control attribute
    *  (trackID=2 gives 2; signs are stepped over, so never negative); the
@@ -176,9 +180,11 @@ public:
    *  no value, or when name is null. Owned by the section. */
   virtual const char* FindAttribute(const char* name) = 0;
   /** @return the encoding identifier (SdpEncodingId) of the first rtpmap
-   *  attribute's text; the first entry's payload type when the text names no
-   *  known encoding; without an rtpmap attribute, the first format (a static
-   *  payload type), or 255 when there is none. */
+   *  attribute's encoding name (compared whole, as ISdpMediaRtpMap's); the
+   *  first entry's payload type when the name is no known encoding; without
+   *  an rtpmap attribute, the first format when it is a number (a static
+   *  payload type), or 255 when there is no format or the first is no
+   *  number. */
   virtual int32_t GetEncodingId() = 0;
   /** @return the text of the first rtpmap attribute (e.g. "96 H264/90000"),
    *  as FindAttribute("rtpmap"); null when none. */
@@ -191,6 +197,14 @@ public:
    *  @return the bytes (owned by the section); null, or a pointer to no
    *  bytes, when length is 0. */
   virtual const uint8_t* GetCodecConfig(uint32_t* length) = 0;
+  /** @return the number of formats of the m= line (numeric or not), in the
+   *  order read; for a section built by an encoder, the formats given to
+   *  ISdpMediaInfoEncoder::AddFormat (0 before the first). */
+  virtual uint32_t GetFormatCount() = 0;
+  /** @return the text of the format at index, as read ("96", "t38",
+   *  "webrtc-datachannel", "*") or as given; null when index is out of
+   *  range. Owned by the section. */
+  virtual const char* GetFormatText(uint32_t index) = 0;
 
 protected:
   /** Sections are deleted by their document only. */
@@ -412,9 +426,10 @@ public:
    *  name (two calls with one name give two a= lines, in call order). A name
    *  that begins "rtpmap" (or is a shorter beginning of it, any case) with a
    *  value also adds an rtpmap entry, whose payload type is written as a
-   *  format of the m= line; a value that is no rtpmap adds the pair only.
-   *  A section is written only once it has an rtpmap entry. Nothing happens
-   *  for a null name. */
+   *  format of the m= line while the section has no format of its own
+   *  (AddFormat); a value that is no rtpmap adds the pair only. Each pair is
+   *  written as an a= line of its own (a value such as "96 a=1;b=2" makes one
+   *  fmtp line). Nothing happens for a null name. */
   virtual void AddAttribute(const char* name, const char* value, int32_t nameLength,
                             int32_t valueLength) = 0;
   /** Removes the first pair named name (case-insensitive, read to its NUL;
@@ -424,6 +439,19 @@ public:
   /** @return the section's query interface (the pointer RemoveMedia takes),
    *  valid as long as the section. */
   virtual ISdpMediaInfo* GetMediaInfo() = 0;
+  /** Appends one format to the m= line's format list: a payload type ("96")
+   *  or any other token ("webrtc-datachannel", "t38"), written as given, in
+   *  the order added. A section with formats of its own writes exactly them;
+   *  one without writes the payload types of its rtpmap entries; one with
+   *  neither cannot be written (Encode fails).
+   *  @return 0 when the format was added; -1, with nothing changed, for a
+   *  null text, a length below 1, a text holding a blank, TAB, CR, LF, VT,
+   *  FF or NUL within its length (it would not come back as one token), or
+   *  when storage runs out. */
+  virtual int32_t AddFormat(const char* text, int32_t length) = 0;
+  /** Empties the format list (of a parsed section too); the rtpmap entries
+   *  stay, and give the formats again while no other is added. */
+  virtual void RemoveFormats() = 0;
 
 protected:
   virtual ~ISdpMediaInfoEncoder() {}
@@ -510,7 +538,8 @@ public:
    *  missing (a line without a type is not written). */
   virtual void SetBandwidthValue(int32_t value) = 0;
   /** Adds an empty media section (type SDP_MEDIA_CONTROL, port 0, RTP/AVP),
-   *  owned by the encoder; it is written once it has an rtpmap attribute.
+   *  owned by the encoder; it can be written once it has a format
+   *  (ISdpMediaInfoEncoder::AddFormat) or an rtpmap attribute.
    *  @return its encoder interface; null when it cannot be allocated or the
    *  encoder holds no document (after a failed Parse on its decoder side). */
   virtual ISdpMediaInfoEncoder* AddMedia() = 0;
@@ -561,8 +590,12 @@ public:
    *  @return the object's decoder interface (no reference added: do not
    *  Release it separately), whose GetSdpText yields the text - valid until
    *  the next Encode, change or Release; null when the origin has no address,
-   *  a connection line cannot be written, a section has no rtpmap entry,
-   *  storage runs out, or there is no document. */
+   *  a connection line cannot be written, a section has no format at all
+   *  (none on its m= line or given by AddFormat, and no rtpmap entry),
+   *  storage runs out, or there is no document. A parsed section writes its
+   *  m= line's formats and protocol as read (until a protocol setter changes
+   *  them) and each fmtp line as one line; within a section the lines come
+   *  in the order m, i, c, b, k, a. */
   virtual ISdpDecoder* Encode() = 0;
   /** The encoder interface of the media section at index, in m= line order:
    *  a section that AddMedia made or one that a Parse on the encoder's

@@ -105,19 +105,24 @@ void CSdpMediaEncoder::SetMediaType(int32_t type) {
   m_mediaType = type;
 }
 
+// A protocol code set on a parsed section: the m= line is then written from
+// the codes, no longer as it was read.
 void CSdpMediaEncoder::SetTransport(int32_t transport) {
   px::SdpLockGuard lock(GetLock());
   m_transport = transport;
+  m_protocolAsRead = false;
 }
 
 void CSdpMediaEncoder::SetLowerTransport(int32_t lowerTransport) {
   px::SdpLockGuard lock(GetLock());
   m_lowerTransport = lowerTransport;
+  m_protocolAsRead = false;
 }
 
 void CSdpMediaEncoder::SetProfile(int32_t profile) {
   px::SdpLockGuard lock(GetLock());
   m_profile = profile;
+  m_protocolAsRead = false;
 }
 
 void CSdpMediaEncoder::SetProtocolText(const char* text, int32_t length) {
@@ -127,6 +132,7 @@ void CSdpMediaEncoder::SetProtocolText(const char* text, int32_t length) {
   if (!copy) return;
   TakeText(&m_protocolText, kOwnProtocolText, copy);
   // The text is written as it stands, so no code may add to it.
+  m_protocolAsRead = false;
   m_transport = 65535;      // SDP_TRANSPORT_UNKNOWN
   m_profile = 65535;        // SDP_PROFILE_NONE
   m_lowerTransport = 65535; // SDP_LOWER_UNKNOWN
@@ -327,4 +333,14 @@ void CSdpMediaEncoder::RemoveAttribute(const char* name, int32_t /*nameLength*/)
       return;
     }
   }
+}
+
+int32_t CSdpMediaEncoder::AddFormat(const char* text, int32_t length) {
+  px::SdpLockGuard lock(GetLock());
+  return AppendFormat(text, length) ? 0 : -1;
+}
+
+void CSdpMediaEncoder::RemoveFormats() {
+  px::SdpLockGuard lock(GetLock());
+  CSdpMediaDescriptor::RemoveFormats();
 }

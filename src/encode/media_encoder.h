@@ -83,6 +83,8 @@ public:
                     int32_t valueLength) override;
   void RemoveAttribute(const char* name, int32_t nameLength) override;
   Plexwood::NetworkStreaming::ISdpMediaInfo* GetMediaInfo() override;
+  int32_t AddFormat(const char* text, int32_t length) override;
+  void RemoveFormats() override;
 
 private:
   // The section's key, connection and first bandwidth, created when missing;

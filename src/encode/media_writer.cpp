@@ -1,18 +1,22 @@
 // The media section writer: one section per media description, in list order.
 //
-//   m=<type> <port>[/<number of ports>] <transport>[/<profile>] <pt> <pt>...
+//   m=<type> <port>[/<number of ports>] <protocol> <format> <format>...
 //   i=<information>
-//   b=<type>:<value>                    one per field
 //   c=IN <IP4|IP6> <address>[/<ttl>[/<number>]]
+//   b=<type>:<value>                    one per field
 //   k=<method>:<data>
-//   a=<name>[:<value>]                  one per pair
+//   a=<name>[:<value>]                  one per pair; an fmtp line whole
 //
-// The formats of the m= line are the payload types of the section's rtpmap
-// entries (the m= line's own format list is not kept for writing): a section
-// without any cannot be written. Within a section the c= line follows the b=
-// lines; at session level it comes first. Each section is written under its
-// own lock, and every value is read as ISdpMediaInfo answers it, so parsed
-// and built sections are written alike.
+// The lines come in the order RFC 8866 gives them (c= before b=; receivers
+// such as oSIP reject a section written otherwise). The protocol of a parsed
+// section is its token as read (RTP/SAVPF stays RTP/SAVPF) until a protocol
+// setter changes it; otherwise it is written from the transport and profile
+// codes. The formats are the section's own list (a parsed m= line's tokens
+// as read, numbers or not, in the offerer's order, or those given through
+// the media encoder); a section without any lists the payload types of its
+// rtpmap entries, and one with neither cannot be written. Each section is
+// written under its own lock, and every value is read as ISdpMediaInfo
+// answers it, so parsed and built sections are written alike.
 #include "encode/sdp_encoder.h"
 
 #include "encode/decimal_text.h"
@@ -82,28 +86,44 @@ bool CSdpEncoder::WriteMediaSection(CSdpMediaDescriptor& media) {
   // its protocol text: the text holds whatever profile it names already (a
   // parsed RQAM/SAVPF keeps profile AVP, which would otherwise come out again
   // behind it, and the written text would change each time it is rewritten).
-  const bool asText = (transport < 0 || transport > 5) && media.ProtocolTextUnlocked();
-  const TextPiece profile =
-      transport != 1 && transport != 2 && !asText ? ProfileText(media.ProfileUnlocked()) : kNothing;
-  m_text.AppendPieces(MediaTypeStart(media.MediaTypeUnlocked()), port.Piece(),
-                      numPorts != 0 ? Literal("/") : kNothing,
-                      numPorts != 0 ? numPortsText.Piece() : kNothing, Literal(" "),
-                      TransportText(transport, media.ProtocolTextUnlocked()), profile);
+  const char* protocolText = media.ProtocolTextUnlocked();
+  if (media.ProtocolAsReadUnlocked() && protocolText) {
+    m_text.AppendPieces(MediaTypeStart(media.MediaTypeUnlocked()), port.Piece(),
+                        numPorts != 0 ? Literal("/") : kNothing,
+                        numPorts != 0 ? numPortsText.Piece() : kNothing, Literal(" "),
+                        px::Text(protocolText));
+  } else {
+    const bool asText = (transport < 0 || transport > 5) && protocolText;
+    const TextPiece profile = transport != 1 && transport != 2 && !asText
+                                  ? ProfileText(media.ProfileUnlocked())
+                                  : kNothing;
+    m_text.AppendPieces(MediaTypeStart(media.MediaTypeUnlocked()), port.Piece(),
+                        numPorts != 0 ? Literal("/") : kNothing,
+                        numPorts != 0 ? numPortsText.Piece() : kNothing, Literal(" "),
+                        TransportText(transport, protocolText), profile);
+  }
   bool anyFormat = false;
-  for (CRtpMapDescriptor* map : media.RtpMapsUnlocked()) {
-    if (!map) break;
-    const int32_t payloadType = map->GetPayloadType();
-    if (payloadType == kNoPayloadType) break;
-    const DecimalText payloadText(payloadType);
-    m_text.AppendPieces(Literal(" "), payloadText.Piece());
+  for (const SdpMediaFormat& format : media.FormatsUnlocked()) {
+    m_text.AppendPieces(Literal(" "), TextPiece{format.text, format.length});
     anyFormat = true;
+  }
+  if (!anyFormat) {
+    // A section given no formats of its own lists its rtpmap entries'.
+    for (CRtpMapDescriptor* map : media.RtpMapsUnlocked()) {
+      if (!map) break;
+      const int32_t payloadType = map->GetPayloadType();
+      if (payloadType == kNoPayloadType) break;
+      const DecimalText payloadText(payloadType);
+      m_text.AppendPieces(Literal(" "), payloadText.Piece());
+      anyFormat = true;
+    }
   }
   if (!anyFormat) return false;
   m_text.AppendPieces(Literal("\r\n"));
 
   if (const char* info = media.InformationUnlocked()) WriteTextLine("i=", info);
-  WriteBandwidthLines(media.BandwidthsUnlocked());
   if (!WriteConnectionLine(media.ConnectionUnlocked())) return false;
+  WriteBandwidthLines(media.BandwidthsUnlocked());
   WriteKeyLine(media.KeyUnlocked());
   WriteAttributeLines(media.AttributesUnlocked());
   return true;

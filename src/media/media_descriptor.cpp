@@ -65,7 +65,7 @@ CSdpMediaDescriptor::CSdpMediaDescriptor(px::SdpResourceCallback getRc)
     : CSdpMediaDescriptor(px::ResolveAllocHooks(getRc)) {}
 
 CSdpMediaDescriptor::CSdpMediaDescriptor(const px::SdpAllocHooks& hooks, px::SdpArena* arena)
-    : px::SdpAllocHooks(hooks), m_formats(px::SdpAllocator<int32_t>(hooks, arena)),
+    : px::SdpAllocHooks(hooks), m_formats(px::SdpAllocator<SdpMediaFormat>(hooks, arena)),
       m_bandwidths(px::SdpAllocator<CSdpBandwidthField*>(hooks, arena)),
       m_rtpMaps(px::SdpAllocator<CRtpMapDescriptor*>(hooks, arena)),
       m_attributes(px::SdpAllocator<CSdpMediaAttributeField*>(hooks, arena)) {}
@@ -88,6 +88,12 @@ CSdpMediaDescriptor::~CSdpMediaDescriptor() {
   for (CSdpBandwidthField* field : m_bandwidths)
     px::DestroyObject(field);
   m_bandwidths.clear();
+  // Formats appended after the parse own their texts (the parsed tokens'
+  // copy is in the arena).
+  for (const SdpMediaFormat& format : m_formats) {
+    if (format.ownsText) Free(const_cast<char*>(format.text));
+  }
+  m_formats.clear();
 }
 
 void CSdpMediaDescriptor::TakeText(char** member, uint8_t which, char* copy) {
@@ -109,6 +115,11 @@ void CSdpMediaDescriptor::ReleaseParts() {
   // DestroyObject runs each destructor and leaves storage in the arena to it.
   px::DestroyObject(m_connection);
   m_connection = nullptr;
+  for (const SdpMediaFormat& format : m_formats) {
+    if (format.ownsText) Free(const_cast<char*>(format.text));
+  }
+  FreeParsed(m_formatBlock);
+  m_formatBlock = nullptr;
   px::DestroyObject(m_key);
   m_key = nullptr;
   for (CSdpBandwidthField* field : m_bandwidths)
@@ -377,4 +388,41 @@ bool CSdpMediaDescriptor::AddRtpMap(const char* value) {
     return false;
   }
   return true;
+}
+
+bool CSdpMediaDescriptor::AppendFormat(const char* text, int32_t length) {
+  if (!text || length < 1) return false;
+  // A token is read back up to a blank, a TAB or the line end, and a NUL
+  // would cut it: a text with any of them would not come back as one token.
+  const size_t n = static_cast<size_t>(length);
+  bool digits = true;
+  for (size_t i = 0; i < n; ++i) {
+    const char c = text[i];
+    if (c == '\0' || px::IsCSpace(c)) return false;
+    digits = digits && px::IsAsciiDigit(c);
+  }
+  char* copy = px::CopyText(*this, text, n);
+  if (!copy) return false;
+  int32_t value = SdpMediaFormat::kNotANumber;
+  if (digits) {
+    uint32_t number = 0;
+    px::ReadSaturatedDigits(copy, 0, n, &number);
+    value = static_cast<int32_t>(number);
+  }
+  if (!px::TryAppend(m_formats,
+                     SdpMediaFormat{copy, static_cast<uint32_t>(n), value, /*ownsText=*/true})) {
+    Free(copy);
+    return false;
+  }
+  m_formatTextsOwned = true;
+  return true;
+}
+
+void CSdpMediaDescriptor::RemoveFormats() {
+  for (const SdpMediaFormat& format : m_formats) {
+    if (format.ownsText) Free(const_cast<char*>(format.text));
+  }
+  // The parsed tokens' copy stays with the section (or its arena) until it
+  // goes; only the list is emptied.
+  m_formats.clear();
 }

@@ -42,6 +42,18 @@ class CSdpKeyField;
 class CSdpMediaAttributeField;
 class CRtpMapDescriptor;
 
+// One format of a section's m= line: its token as read (or as given), and
+// the number it spells when it is a whole decimal number; a token such as
+// "webrtc-datachannel", "t38" or "*" is no payload type.
+struct SdpMediaFormat {
+  static constexpr int32_t kNotANumber = -1;
+
+  const char* text; // NUL-terminated
+  uint32_t length;  // of text
+  int32_t value;    // the number (saturated at INT32_MAX), or kNotANumber
+  bool ownsText;    // text is a block of its own from the section's hooks
+};
+
 class CSdpMediaDescriptor : public Plexwood::NetworkStreaming::ISdpMediaInfo,
                             public px::SdpAllocHooks {
 public:
@@ -105,8 +117,17 @@ public:
   // class after its parse, so its document may leave it to the arena without
   // its destructor. A section that can be edited answers false.
   virtual bool LeavesAllToArena() const {
-    return m_textsShared && px::kSdpLockHoldsNothingWhenFree && !m_key && m_bandwidths.empty();
+    return m_textsShared && px::kSdpLockHoldsNothingWhenFree && !m_key && m_bandwidths.empty() &&
+           !m_formatTextsOwned;
   }
+
+  // The format list, for the media encoder's operations (on a section it
+  // builds or one that was parsed). AppendFormat adds a token of length
+  // bytes (at least one, none of them white space, CR, LF or NUL); false,
+  // with nothing changed, for a text it refuses or when storage runs out.
+  // RemoveFormats empties the list.
+  bool AppendFormat(const char* text, int32_t length);
+  void RemoveFormats();
 
   // Unlocked reads of what the queries answer, for a caller that holds
   // GetLock() across a whole walk (the encoder's writer, for one section).
@@ -116,6 +137,10 @@ public:
   int32_t PortUnlocked() const { return m_port; }
   int32_t NumPortsUnlocked() const { return m_numPorts; }
   const char* ProtocolTextUnlocked() const { return m_protocolText; }
+  // True while the protocol text is the token the m= line was read with
+  // and no code was set since: it is written as it stands.
+  bool ProtocolAsReadUnlocked() const { return m_protocolAsRead; }
+  const px::SdpList<SdpMediaFormat>& FormatsUnlocked() const { return m_formats; }
   const char* InformationUnlocked() const { return m_information; }
   const CSdpKeyField* KeyUnlocked() const { return m_key; }
   const CSdpConnectionField* ConnectionUnlocked() const { return m_connection; }
@@ -152,6 +177,8 @@ public:
   int32_t GetEncodingId() override;
   const char* GetRtpMapText() override;
   const uint8_t* GetCodecConfig(uint32_t* length) override;
+  uint32_t GetFormatCount() override;
+  const char* GetFormatText(uint32_t index) override;
 
 protected:
   // Parses a section made for the factory, in arena when it is given: the
@@ -186,13 +213,17 @@ protected:
   int32_t m_trackIndex = 0;
   int32_t m_numPorts = 0;
   int32_t m_port = 0;
-  px::SdpList<int32_t> m_formats;
+  px::SdpList<SdpMediaFormat> m_formats;
   uint8_t* m_codecConfig = nullptr;
   uint32_t m_codecConfigLen = 0;
   int32_t m_mediaType = 4;          // SDP_MEDIA_CONTROL
   int32_t m_transport = 0;          // SDP_TRANSPORT_RTP
   int32_t m_profile = 0;            // SDP_PROFILE_AVP
   int32_t m_lowerTransport = 65535; // SDP_LOWER_UNKNOWN
+  // The protocol text is the m= line's token, and no code has been set
+  // since (the media encoder's protocol setters clear it): a parsed
+  // RTP/SAVPF is written as RTP/SAVPF, not as the codes it was read as.
+  bool m_protocolAsRead = false;
   CSdpKeyField* m_key = nullptr;
   CSdpConnectionField* m_connection = nullptr;
   px::SdpList<CSdpBandwidthField*> m_bandwidths;
@@ -222,6 +253,9 @@ private:
   bool ReplaceParsedText(char** member, const char* text, size_t n);
   // The m= line (steps over "m=" and reads its fields; media_line.cpp).
   int32_t ParseMediaLine(char** pos, uint32_t* bytesLeft);
+  // The format tokens of the n bytes at text (the m= line's rest before its
+  // line end), from one copy of them; false when storage runs out.
+  bool ReadFormats(const char* text, uint32_t n);
   void SetProtocolCodes(const char* text, size_t len);
   // Line handlers; the cursor stands on the line's type letter. 1 or -1.
   int32_t ParseInformation(char** pos, uint32_t* bytesLeft);
@@ -277,7 +311,11 @@ private:
   void* AllocParsed(size_t bytes);
   void FreeParsed(void* block);
 
-  size_t m_codecConfigCap = 0; // bytes allocated at m_codecConfig
+  // The parsed format tokens' copy, one block (in the arena when the parse
+  // had one); formats appended later own their texts.
+  char* m_formatBlock = nullptr;
+  bool m_formatTextsOwned = false; // some format owns its text
+  size_t m_codecConfigCap = 0;     // bytes allocated at m_codecConfig
   const char* m_configParams[kParamCount] = {};
   static constexpr uint32_t kConfigParamsAll = (1u << kParamCount) - 1;
   static constexpr uint32_t kConfigParamsOpen = kConfigParamsAll & ~(1u << kParamRtpmap);

@@ -25,9 +25,6 @@ namespace {
 inline bool IsFieldSeparator(char c) { return c == ' ' || c == '\t'; }
 inline bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
-// The formats read ahead to size the list at once.
-constexpr size_t kFormatRoomMax = 32;
-
 // The m= line's cursor while its fields are read: copies of the caller's
 // position and count, so that the whole line is read with both in registers
 // and written back once.
@@ -619,6 +616,8 @@ int32_t CSdpMediaDescriptor::ParseMediaLine(char** pos, uint32_t* bytesLeft) {
     line.Store(pos, bytesLeft);
     return px::kSdpMissingInput;
   }
+  // Written back as it stands until a code is set.
+  m_protocolAsRead = proto.len != 0;
   // A known token's codes are only copied; any other goes to the automaton.
   if (const ProtocolCodes* known = KnownProtocolCodes(proto.text, proto.len)) {
     m_lowerTransport = known->lower;
@@ -628,62 +627,77 @@ int32_t CSdpMediaDescriptor::ParseMediaLine(char** pos, uint32_t* bytesLeft) {
     SetProtocolCodes(proto.text, proto.len);
   }
 
-  // Formats: the rest of the line, one number per field. An empty field (two
-  // separators in a row, or one before the line end) adds nothing: a phantom
-  // format 0 would read as PCMU. The first kFormatRoomMax are read ahead, so
-  // that the list is first given room for as many as there are (up to that
-  // bound) without a pass of its own; where each ended is kept, so that a
-  // failed append leaves the cursor where reading one at a time would.
-  if (!line.lineEnded) {
-    int32_t ahead[kFormatRoomMax];
-    uint32_t aheadEnd[kFormatRoomMax]; // the count left after each
-    size_t count = 0;
-    while (!line.lineEnded && line.left && count < kFormatRoomMax) {
-      MediaLineField format;
-      const int32_t value = ReadMediaLineNumber(line, &format);
-      if (format.len == 0) continue;
-      ahead[count] = value;
-      aheadEnd[count] = line.left;
-      ++count;
-    }
-    // An empty list (as a section's is when its m= line is read) is made
-    // holding these, in the one block that ReserveFirst would give it and
-    // filled as the appends would fill it, in one step. When that block
-    // cannot be had (the one attempt a failed reservation makes), the
-    // appends go on as they would after it.
-    size_t appended = 0;
-    bool reserved = false;
-    if (count != 0 && m_formats.capacity() == 0) {
-      try {
-        px::SdpList<int32_t> filled(ahead, ahead + count, m_formats.get_allocator());
-        m_formats.swap(filled);
-        appended = count;
-      } catch (const std::bad_alloc&) {
-      } catch (const std::length_error&) {
-      }
-      reserved = true;
-    }
-    if (!reserved) px::ReserveFirst(m_formats, count);
-    for (size_t i = appended; i < count; ++i) {
-      if (!px::TryAppend(m_formats, ahead[i])) {
-        line.p -= aheadEnd[i] - line.left;
-        line.left = aheadEnd[i];
-        line.Store(pos, bytesLeft);
-        return px::kSdpMissingInput;
-      }
-    }
-  }
-  while (!line.lineEnded && line.left) {
-    MediaLineField format;
-    const int32_t value = ReadMediaLineNumber(line, &format);
-    if (format.len == 0) continue;
-    if (!px::TryAppend(m_formats, value)) {
+  // Formats: the rest of the line, up to its line end, as tokens separated
+  // by blanks and TABs.
+  if (!line.lineEnded && line.left) {
+    const uint32_t run = static_cast<uint32_t>(px::FindLineEnd(line.p, line.left));
+    if (!ReadFormats(line.p, run)) {
       line.Store(pos, bytesLeft);
       return px::kSdpMissingInput;
     }
+    // The line end is consumed with the formats.
+    const uint32_t step = run < line.left ? run + 1 : run;
+    line.p += step;
+    line.left -= step;
+    line.lineEnded = true;
   }
   line.Store(pos, bytesLeft);
   return px::kSdpOk;
+}
+
+bool CSdpMediaDescriptor::ReadFormats(const char* text, uint32_t n) {
+  // The tokens are counted first, so that the list is given its room at once.
+  size_t count = 0;
+  for (uint32_t i = 0; i < n;) {
+    while (i < n && IsFieldSeparator(text[i]))
+      ++i;
+    if (i == n) break;
+    ++count;
+    while (i < n && !IsFieldSeparator(text[i]))
+      ++i;
+  }
+  // An empty token (two separators in a row, or one before the line end)
+  // adds nothing: a phantom format 0 would read as PCMU.
+  if (count == 0) return true;
+  // One copy holds every token, each ended by a NUL over the separator after
+  // it, so a token is a C string of its own.
+  char* copy = px::CopyText(m_parseArena, *this, text, n);
+  if (!copy) return false;
+  try {
+    m_formats.reserve(m_formats.size() + count);
+  } catch (const std::bad_alloc&) {
+    if (!m_parseArena) Free(copy);
+    return false;
+  } catch (const std::length_error&) {
+    if (!m_parseArena) Free(copy);
+    return false;
+  }
+  if (!m_parseArena) FreeParsed(m_formatBlock); // an earlier m= line's tokens
+  m_formatBlock = copy;
+  for (uint32_t i = 0; i < n;) {
+    while (i < n && IsFieldSeparator(copy[i]))
+      copy[i++] = '\0';
+    if (i == n) break;
+    const uint32_t start = i;
+    bool digits = true;
+    while (i < n && !IsFieldSeparator(copy[i])) {
+      digits = digits && px::IsAsciiDigit(copy[i]);
+      ++i;
+    }
+    // A NUL inside a token ends its text (and makes it no number); what
+    // follows a NUL is no part of the description, so a token that begins
+    // with one is none.
+    const uint32_t length = static_cast<uint32_t>(strnlen(copy + start, i - start));
+    if (length == 0) continue;
+    int32_t value = SdpMediaFormat::kNotANumber;
+    if (digits) {
+      uint32_t number = 0;
+      px::ReadSaturatedDigits(copy, start, i, &number);
+      value = static_cast<int32_t>(number);
+    }
+    m_formats.push_back(SdpMediaFormat{copy + start, length, value, false}); // within the room
+  }
+  return true;
 }
 
 void CSdpMediaDescriptor::SetProtocolCodes(const char* text, size_t len) {

@@ -72,7 +72,18 @@ Plexwood::NetworkStreaming::ISdpMediaRtpMap* CSdpMediaDescriptor::GetRtpMap(uint
 
 int32_t CSdpMediaDescriptor::GetFormat(uint32_t index) {
   px::SdpLockGuard guard(m_lock);
-  return index < m_formats.size() ? m_formats[index] : kNoPayloadType;
+  // A token that is no number answers kNotANumber (-1), never a payload type.
+  return index < m_formats.size() ? m_formats[index].value : kNoPayloadType;
+}
+
+uint32_t CSdpMediaDescriptor::GetFormatCount() {
+  px::SdpLockGuard guard(m_lock);
+  return static_cast<uint32_t>(m_formats.size());
+}
+
+const char* CSdpMediaDescriptor::GetFormatText(uint32_t index) {
+  px::SdpLockGuard guard(m_lock);
+  return index < m_formats.size() ? m_formats[index].text : nullptr;
 }
 
 int32_t CSdpMediaDescriptor::GetTrackId() {
@@ -176,9 +187,15 @@ const char* CSdpMediaDescriptor::FindAttribute(const char* name) {
 int32_t CSdpMediaDescriptor::GetEncodingId() {
   px::SdpLockGuard guard(m_lock);
   // Without an rtpmap attribute the first format is a static payload type,
-  // whose number is its encoding identifier.
+  // whose number is its encoding identifier; a first format that is no
+  // number ("webrtc-datachannel", "t38") names no encoding.
   const char* rtpmap = FindAttribute("rtpmap");
-  if (!rtpmap) return m_formats.empty() ? kNoPayloadType : m_formats.front();
+  if (!rtpmap) {
+    if (m_formats.empty() || m_formats.front().value == SdpMediaFormat::kNotANumber) {
+      return kNoPayloadType;
+    }
+    return m_formats.front().value;
+  }
   const int32_t id = px::LookupEncodingId(rtpmap);
   if (id != kNoPayloadType) return id;
   return m_rtpMaps.empty() ? kNoPayloadType : m_rtpMaps.front()->GetPayloadType();

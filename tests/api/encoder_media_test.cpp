@@ -74,7 +74,57 @@ TEST(EncoderMediaText, MediaLine) {
            "a=rtpmap:255 X/1\r\na=rtpmap:97 H265/90000\r\n"},
       {"a first entry of payload type 255 writes no format: failure",
        [](ISdpMediaInfoEncoder& m) { Rtpmap(m, "255 X/1"); }, ""},
-      {"no rtpmap entry: failure", [](ISdpMediaInfoEncoder& m) { m.SetPort(5004); }, ""},
+      {"no format and no rtpmap entry: failure", [](ISdpMediaInfoEncoder& m) { m.SetPort(5004); },
+       ""},
+      {"formats given are written as given, in order, without rtpmap",
+       [](ISdpMediaInfoEncoder& m) {
+         m.SetMediaType(0);
+         m.SetPort(5004);
+         EXPECT_EQ(0, m.AddFormat("0", 1));
+         EXPECT_EQ(0, m.AddFormat("8", 1));
+         EXPECT_EQ(0, m.AddFormat("101", 3));
+         Rtpmap(m, "101 telephone-event/8000");
+       },
+       "m=audio 5004 RTP/AVP 0 8 101\r\na=rtpmap:101 telephone-event/8000\r\n"},
+      {"a data channel",
+       [](ISdpMediaInfoEncoder& m) {
+         m.SetMediaType(2);
+         m.SetPort(9);
+         m.SetProtocolText("UDP/DTLS/SCTP", 13);
+         EXPECT_EQ(0, m.AddFormat("webrtc-datachannel", 18));
+         m.AddAttribute("sctp-port", "5000", 9, 4);
+       },
+       "m=application 9 UDP/DTLS/SCTP webrtc-datachannel\r\na=sctp-port:5000\r\n"},
+      {"formats that are no token are refused",
+       [](ISdpMediaInfoEncoder& m) {
+         EXPECT_EQ(-1, m.AddFormat(nullptr, 2));
+         EXPECT_EQ(-1, m.AddFormat("96", 0));
+         EXPECT_EQ(-1, m.AddFormat("96", -1));
+         EXPECT_EQ(-1, m.AddFormat("96 97", 5));
+         EXPECT_EQ(-1, m.AddFormat("96\r\na=x", 8));
+         EXPECT_EQ(-1, m.AddFormat("9\t6", 3));
+         EXPECT_EQ(-1, m.AddFormat("9\0", 2));
+         EXPECT_EQ(0, m.AddFormat("t38xyz", 3)); // the length's bytes only
+         EXPECT_EQ(1u, m.GetMediaInfo()->GetFormatCount());
+         EXPECT_STREQ("t38", m.GetMediaInfo()->GetFormatText(0));
+         EXPECT_EQ(-1, m.GetMediaInfo()->GetFormat(0));
+       },
+       "m=control 0 RTP/AVP t38\r\n"},
+      {"formats removed: the rtpmap payload types again",
+       [](ISdpMediaInfoEncoder& m) {
+         m.AddFormat("97", 2);
+         Rtpmap(m, "96 H264/90000");
+         m.RemoveFormats();
+         m.RemoveFormats();
+         EXPECT_EQ(0u, m.GetMediaInfo()->GetFormatCount());
+       },
+       std::string("m=control 0 RTP/AVP 96\r\n") + kH264},
+      {"formats removed and none left: failure",
+       [](ISdpMediaInfoEncoder& m) {
+         m.AddFormat("0", 1);
+         m.RemoveFormats();
+       },
+       ""},
       {"an rtpmap value without clock rate makes no entry: failure",
        [](ISdpMediaInfoEncoder& m) { Rtpmap(m, "96 H264"); }, ""},
       {"protocol text is written as it stands",
@@ -149,7 +199,7 @@ TEST(EncoderMediaText, TypeTransportAndProfileTables) {
 
 TEST(EncoderMediaText, SectionLines) {
   const SectionCase cases[] = {
-      {"m= i= b= c= k= a=, whatever the order of the setters",
+      {"m= i= c= b= k= a=, whatever the order of the setters",
        [](ISdpMediaInfoEncoder& m) {
          m.AddAttribute("recvonly", nullptr, 8, 0);
          m.SetKeyMethod(1);
@@ -163,8 +213,8 @@ TEST(EncoderMediaText, SectionLines) {
          m.SetInformation("Camera 1", 8);
          Rtpmap(m, "96 H264/90000");
        },
-       "m=control 0 RTP/AVP 96\r\ni=Camera 1\r\nb=AS:512\r\nc=IN IP4 "
-       "224.2.1.1/127/3\r\nk=base64:a2V5\r\na=recvonly\r\n" +
+       "m=control 0 RTP/AVP 96\r\ni=Camera 1\r\nc=IN IP4 "
+       "224.2.1.1/127/3\r\nb=AS:512\r\nk=base64:a2V5\r\na=recvonly\r\n" +
            std::string(kH264)},
       {"c= only an address: network type 1, no line; IP6 and TTL alone",
        [](ISdpMediaInfoEncoder& m) {
@@ -465,6 +515,50 @@ TEST(EncoderMediaText, FmtpLinesAreWrittenWhole) {
   EXPECT_NE(std::string::npos,
             added.find("\r\na=fmtp:96 a=1;dtx;b=2\r\na=recvonly\r\na=tool:x\r\n"))
       << added;
+}
+
+// A parsed section writes its own m= line back: its protocol token and its
+// formats as read (numbers or not, in the offerer's order, with or without
+// rtpmap lines), and its lines in the order m, i, c, b, k, a.
+TEST(EncoderMediaText, ParsedSectionsKeepTheirMediaLine) {
+  const RewriteCase cases[] = {
+      {"static payload types without rtpmap, in order",
+       "m=audio 5004 RTP/AVP 0 8 101\r\na=rtpmap:101 telephone-event/8000\r\n",
+       "m=audio 5004 RTP/AVP 0 8 101\r\na=rtpmap:101 telephone-event/8000\r\n"},
+      {"only static payload types", "m=audio 5004 RTP/AVP 8 0\r\n", "m=audio 5004 RTP/AVP 8 0\r\n"},
+      {"a data channel", "m=application 9 UDP/DTLS/SCTP webrtc-datachannel\r\na=sctp-port:5000\r\n",
+       "m=application 9 UDP/DTLS/SCTP webrtc-datachannel\r\na=sctp-port:5000\r\n"},
+      {"T.38 fax", "m=image 5000 udptl t38\r\na=T38FaxVersion:0\r\n",
+       "m=image 5000 udptl t38\r\na=T38FaxVersion:0\r\n"},
+      {"a wildcard format", "m=video 0 RTP/AVP *\r\n", "m=video 0 RTP/AVP *\r\n"},
+      {"a secure WebRTC offer",
+       "m=audio 9 UDP/TLS/RTP/SAVPF 111 0\r\na=rtpmap:111 opus/48000/2\r\n",
+       "m=audio 9 UDP/TLS/RTP/SAVPF 111 0\r\na=rtpmap:111 opus/48000/2\r\n"},
+      {"RTP/SAVPF", "m=video 9 RTP/SAVPF 96\r\na=rtpmap:96 VP8/90000\r\n",
+       "m=video 9 RTP/SAVPF 96\r\na=rtpmap:96 VP8/90000\r\n"},
+      {"RTP/AVPF", "m=video 9 RTP/AVPF 96\r\n", "m=video 9 RTP/AVPF 96\r\n"},
+      {"RTP/AVP/TCP keeps its lower transport", "m=video 0 RTP/AVP/TCP 96\r\n",
+       "m=video 0 RTP/AVP/TCP 96\r\n"},
+      {"letter case of the protocol", "m=audio 0 rtp/avp 0\r\n", "m=audio 0 rtp/avp 0\r\n"},
+      {"port count", "m=video 49170/2 RTP/AVP 31\r\n", "m=video 49170/2 RTP/AVP 31\r\n"},
+      {"blanks between formats become one", "m=audio 9 RTP/AVP 0\t 8 \r\n",
+       "m=audio 9 RTP/AVP 0 8\r\n"},
+      {"without formats: the rtpmap payload types", "m=audio 9 RTP/AVP\r\na=rtpmap:0 PCMU/8000\r\n",
+       "m=audio 9 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n"},
+      {"c= before b=, whatever the order read",
+       "m=video 0 RTP/AVP 96\r\ni=cam\r\nb=AS:512\r\nk=clear:x\r\nc=IN IP4 "
+       "224.2.1.1/127\r\na=recvonly\r\n",
+       "m=video 0 RTP/AVP 96\r\ni=cam\r\nc=IN IP4 224.2.1.1/127\r\nb=AS:512\r\nk=clear:x\r\n"
+       "a=recvonly\r\n"},
+      {"two sections",
+       "m=audio 0 RTP/AVP 0\r\nb=AS:64\r\nc=IN IP4 192.0.2.2\r\nm=application 9 "
+       "TCP/DTLS/SCTP webrtc-datachannel\r\n",
+       "m=audio 0 RTP/AVP 0\r\nc=IN IP4 192.0.2.2\r\nb=AS:64\r\nm=application 9 "
+       "TCP/DTLS/SCTP webrtc-datachannel\r\n"},
+  };
+  ExpectRewrites(cases, sizeof(cases) / sizeof(cases[0]));
+  EXPECT_EQ("<no text>", RewrittenSections(std::string(kSessionHead) + "m=audio 9 RTP/AVP\r\n"))
+      << "a section without any format cannot be written";
 }
 
 } // namespace

@@ -23,8 +23,18 @@ std::string Str(const char* s) { return s ? std::string("\"") + s + "\"" : "null
 
 std::vector<int32_t> Formats(CSdpMediaDescriptor& s) {
   std::vector<int32_t> out;
-  for (uint32_t i = 0; i < 64 && s.GetFormat(i) != 255; ++i)
+  for (uint32_t i = 0; i < s.GetFormatCount(); ++i)
     out.push_back(s.GetFormat(i));
+  EXPECT_EQ(255, s.GetFormat(s.GetFormatCount()));
+  return out;
+}
+
+// The format tokens as read, joined by '|'.
+std::string FormatTexts(CSdpMediaDescriptor& s) {
+  std::string out;
+  for (uint32_t i = 0; i < s.GetFormatCount(); ++i)
+    out += (i ? "|" : "") + std::string(s.GetFormatText(i));
+  EXPECT_EQ(nullptr, s.GetFormatText(s.GetFormatCount()));
   return out;
 }
 
@@ -53,8 +63,9 @@ TEST(MediaSection, ReadsMediaLine) {
        1,
        65535,
        0,
-       {0}}, // a format that is no number is 0
-      {"m=image 9 udptl t38", 5, "image", 9, 0, "udptl", 1, 65535, 0, {0}},
+       {-1}}, // a format that is no number is no payload type
+      {"m=image 9 udptl t38", 5, "image", 9, 0, "udptl", 1, 65535, 0, {-1}},
+      {"m=video 0 RTP/AVP *", 1, "video", 0, 0, "RTP/AVP", 0, 0, 0, {-1}},
       {"m=data 1 TCP/RTP/AVP 1", 3, "data", 1, 0, "TCP/RTP/AVP", 0, 0, 1, {1}},
       {"m=control 1 RTP/SAVPF 1", 4, "control", 1, 0, "RTP/SAVPF", 0, 0, 0, {1}},
       {"m=video 1 MP2T/H2221/UDP 33", 1, "video", 1, 0, "MP2T/H2221/UDP", 4, 1, 0, {33}},
@@ -68,13 +79,14 @@ TEST(MediaSection, ReadsMediaLine) {
       // Upper-casing is plain ASCII: bytes above 0x7F neither match nor break it.
       {"m=audio 1 \xE9tcp\xFF 1", 0, "audio", 1, 0, "\xE9tcp\xFF", 2, 65535, 1, {1}},
       // Two separators in a row: an empty port, the port read as protocol.
-      {"m=video  49170 RTP/AVP 96", 1, "video", 0, 0, "49170", 1, 65535, 0, {0, 96}},
+      {"m=video  49170 RTP/AVP 96", 1, "video", 0, 0, "49170", 1, 65535, 0, {-1, 96}},
       // Empty formats add nothing.
       {"m=audio 9 RTP/AVP 0  8 \r\n", 0, "audio", 9, 0, "RTP/AVP", 0, 0, 0, {0, 8}},
       {"m=audio\t9\tRTP/AVP\t3\t4\n", 0, "audio", 9, 0, "RTP/AVP", 0, 0, 0, {3, 4}},
       {"m=audio 9/x RTP/AVP 0", 0, "audio", 9, 0, "RTP/AVP", 0, 0, 0, {0}},
       {"m=audio 99999999999/-3 RTP/AVP 1", 0, "audio", 2147483647, -3, "RTP/AVP", 0, 0, 0, {1}},
-      // Numbers that begin with a digit and those that do not.
+      // Whole numbers only: a token that merely begins with a digit, or has
+      // a sign, is no number.
       {"m=audio +5/\v7 RTP/AVP 96x +3 -2 2147483648 123456789 x1\r\n",
        0,
        "audio",
@@ -84,7 +96,7 @@ TEST(MediaSection, ReadsMediaLine) {
        0,
        0,
        0,
-       {96, 3, -2, 2147483647, 123456789, 0}},
+       {-1, -1, -1, 2147483647, 123456789, -1}},
       {"m=Application 9 RTP/AVP 1", 2, "Application", 9, 0, "RTP/AVP", 0, 0, 0, {1}},
       {"m=applicatio 9 RTP/AVP 1", 4, "applicatio", 9, 0, "RTP/AVP", 0, 0, 0, {1}},
       {"m=DATAx 9 RTP/AVP 1", 3, "DATAx", 9, 0, "RTP/AVP", 0, 0, 0, {1}},
@@ -110,7 +122,7 @@ TEST(MediaSection, ReadsMediaLine) {
        0,
        0,
        0,
-       {96, 1}},
+       {-1, -1}}, // neither is a whole number
       {"m=audio 9 RTP/AVP 8 97", 0, "audio", 9, 0, "RTP/AVP", 0, 0, 0, {8, 97}},
       {"m=audio 5004", 0, "audio", 5004, 0, "", 1, 65535, 0, {}},
       // A control byte before a field's stop; fields of 15, 16 and more bytes.
@@ -191,8 +203,43 @@ TEST(MediaSection, FindsProtocolWordsAnywhere) {
   }
 }
 
-// The first formats are read ahead into a room of fixed size; a line with
-// more keeps every one of them in order.
+// Every format token is kept as read, in order, numbers or not: the writer
+// writes them back, and a host reads them through GetFormatText.
+TEST(MediaSection, KeepsFormatTokensAsRead) {
+  const struct {
+    std::string line;
+    const char* texts;
+    std::vector<int32_t> values;
+  } cases[] = {
+      {"m=application 9 UDP/DTLS/SCTP webrtc-datachannel\r\n", "webrtc-datachannel", {-1}},
+      {"m=image 5000 udptl t38\r\n", "t38", {-1}},
+      {"m=video 0 RTP/AVP *", "*", {-1}},
+      {"m=audio 5004 RTP/AVP 0 8 101\r\n", "0|8|101", {0, 8, 101}},
+      {"m=audio 5004 RTP/AVP 101 0\r\n", "101|0", {101, 0}}, // the offerer's order
+      {"m=audio 9 RTP/AVP 007 96x \t x-y\r\n", "007|96x|x-y", {7, -1, -1}},
+      {"m=audio 9 RTP/AVP 99999999999\n", "99999999999", {2147483647}},
+      {"m=audio 9 RTP/AVP 255", "255", {255}},
+      {std::string("m=audio 9 RTP/AVP 9\0x 8\r\n", 26), "9|8", {-1, 8}}, // a NUL ends a text
+      {"m=audio 9 RTP/AVP\r\n", "", {}},
+      {"m=audio 9 RTP/AVP \r\n", "", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    for (bool inArena : {false, true}) {
+      SCOPED_TRACE(inArena ? "in an arena" : "alone");
+      const px::SdpAllocHooks hooks = px::ResolveAllocHooks(nullptr);
+      px::SdpArena arena(hooks);
+      Text t(c.line);
+      SectionPtr s(inArena ? CSdpMediaDescriptor::Create(hooks, &t.pos, &t.left, nullptr, &arena)
+                           : CSdpMediaDescriptor::Create(nullptr, &t.pos, &t.left));
+      ASSERT_TRUE(s);
+      EXPECT_EQ(c.texts, FormatTexts(*s));
+      EXPECT_EQ(c.values, Formats(*s));
+    }
+  }
+}
+
+// A format list of any length keeps every one of its tokens in order.
 TEST(MediaSection, ReadsFormatsPastTheFirstRoom) {
   for (int count : {31, 32, 33, 45}) {
     SCOPED_TRACE(count);
@@ -209,6 +256,39 @@ TEST(MediaSection, ReadsFormatsPastTheFirstRoom) {
     EXPECT_EQ(expected, Formats(*s));
     EXPECT_EQ(0u, t.left);
   }
+}
+
+// The format list of a parsed section can be changed too (the encoder's
+// editing of parsed descriptions): a format added owns its text, so the
+// section no longer leaves itself to its arena, and nothing leaks; a refused
+// allocation changes nothing.
+TEST(MediaSection, FormatsOfAParsedSectionCanBeChanged) {
+  pxtest::SweepAllocationFailures([] {
+    const px::SdpAllocHooks hooks = px::ResolveAllocHooks(pxtest::CountingGetRc);
+    px::SdpArena arena(hooks);
+    Text t("m=image 5000 udptl t38\r\n");
+    SectionPtr s(CSdpMediaDescriptor::Create(hooks, &t.pos, &t.left, nullptr, &arena));
+    if (!s) return;
+    EXPECT_EQ(px::kSdpLockHoldsNothingWhenFree, s->LeavesAllToArena());
+    const uint64_t refusedBefore = pxtest::FailedAllocations();
+    const bool added = s->AppendFormat("96", 2);
+    EXPECT_EQ(added, pxtest::FailedAllocations() == refusedBefore);
+    EXPECT_EQ(added ? "t38|96" : "t38", FormatTexts(*s));
+    EXPECT_EQ(added ? (std::vector<int32_t>{-1, 96}) : (std::vector<int32_t>{-1}), Formats(*s));
+    if (added) {
+      EXPECT_FALSE(s->LeavesAllToArena());
+    }
+    s->RemoveFormats();
+    EXPECT_EQ("", FormatTexts(*s));
+    if (s->AppendFormat("webrtc-datachannel", 18)) {
+      EXPECT_EQ("webrtc-datachannel", FormatTexts(*s));
+    }
+    EXPECT_FALSE(s->AppendFormat("a b", 3));
+    EXPECT_FALSE(s->AppendFormat("a\n", 2));
+    EXPECT_FALSE(s->AppendFormat("", 0));
+    EXPECT_FALSE(s->AppendFormat(nullptr, 1));
+  });
+  EXPECT_EQ(0, pxtest::LiveBlocks());
 }
 
 // The media name is kept as written; the encoder's writer reads it back.
