@@ -561,4 +561,58 @@ TEST(EncoderMediaText, ParsedSectionsKeepTheirMediaLine) {
       << "a section without any format cannot be written";
 }
 
+// A parsed section edited through its encoder interface: its m= line stays
+// as read but for what was set; a protocol code set writes the protocol from
+// the codes, and its format list is the section's own to change.
+TEST(EncoderMediaText, EditingAParsedSectionsMediaLine) {
+  const std::string read =
+      "m=audio 5004 RTP/SAVPF 0 8\r\na=rtpmap:0 PCMU/8000\r\na=fmtp:0 a=1;b\r\n";
+  const std::string attributes = "a=rtpmap:0 PCMU/8000\r\na=fmtp:0 a=1;b\r\n";
+  const struct {
+    const char* what;
+    std::function<void(ISdpMediaInfoEncoder&)> edit;
+    std::string written;
+  } cases[] = {
+      {"a port", [](ISdpMediaInfoEncoder& m) { m.SetPort(6000); },
+       "m=audio 6000 RTP/SAVPF 0 8\r\n" + attributes},
+      {"a profile", [](ISdpMediaInfoEncoder& m) { m.SetProfile(0); },
+       "m=audio 5004 RTP/AVP 0 8\r\n" + attributes},
+      {"a transport", [](ISdpMediaInfoEncoder& m) { m.SetTransport(1); },
+       "m=audio 5004 UDP 0 8\r\n" + attributes},
+      {"a lower transport (which is not written)",
+       [](ISdpMediaInfoEncoder& m) { m.SetLowerTransport(0); },
+       "m=audio 5004 RTP/AVP 0 8\r\n" + attributes},
+      {"a protocol text",
+       [](ISdpMediaInfoEncoder& m) { m.SetProtocolText("UDP/TLS/RTP/SAVPF", 17); },
+       "m=audio 5004 UDP/TLS/RTP/SAVPF 0 8\r\n" + attributes},
+      {"a format more", [](ISdpMediaInfoEncoder& m) { EXPECT_EQ(0, m.AddFormat("101", 3)); },
+       "m=audio 5004 RTP/SAVPF 0 8 101\r\n" + attributes},
+      {"other formats",
+       [](ISdpMediaInfoEncoder& m) {
+         m.RemoveFormats();
+         EXPECT_EQ(0, m.AddFormat("8", 1));
+         EXPECT_EQ(0, m.AddFormat("0", 1));
+       },
+       "m=audio 5004 RTP/SAVPF 8 0\r\n" + attributes},
+      {"no formats: the rtpmap payload types", [](ISdpMediaInfoEncoder& m) { m.RemoveFormats(); },
+       "m=audio 5004 RTP/SAVPF 0\r\n" + attributes},
+      {"an fmtp attribute added",
+       [](ISdpMediaInfoEncoder& m) { m.AddAttribute("fmtp", "8 x=1;y", 4, 7); },
+       "m=audio 5004 RTP/SAVPF 0 8\r\n" + attributes + "a=fmtp:8 x=1;y\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    pxtest::EncoderPtr e = pxtest::MakeEncoder();
+    e->SetOriginAddress("192.0.2.9", 9);
+    const std::string text = kSessionHead + read;
+    ASSERT_TRUE(e->Encode()->Parse(text.data(), static_cast<uint32_t>(text.size())));
+    ISdpMediaInfoEncoder* m = e->GetMediaEncoderAt(0);
+    ASSERT_NE(nullptr, m);
+    c.edit(*m);
+    const std::string written = pxtest::EncodeText(*e);
+    const size_t at = written.find("\r\nm=");
+    EXPECT_EQ(c.written, at == std::string::npos ? written : written.substr(at + 2));
+  }
+}
+
 } // namespace
