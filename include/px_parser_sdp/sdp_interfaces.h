@@ -434,6 +434,8 @@ public:
                             int32_t valueLength) = 0;
   /** Removes the first pair named name (case-insensitive, read to its NUL;
    *  nameLength is not used) of each a= line until a line is left empty.
+   *  Removing the "fmtp" that heads a parsed fmtp line removes the whole
+   *  line, its format parameters with it (and the walk stops there).
    *  rtpmap entries stay. Nothing happens for a null name. */
   virtual void RemoveAttribute(const char* name, int32_t nameLength) = 0;
   /** @return the section's query interface (the pointer RemoveMedia takes),

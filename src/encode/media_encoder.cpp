@@ -325,6 +325,14 @@ void CSdpMediaEncoder::RemoveAttribute(const char* name, int32_t /*nameLength*/)
   px::SdpLockGuard lock(GetLock());
   for (auto it = m_attributes.begin(); it != m_attributes.end(); ++it) {
     if (!*it) continue;
+    // The format that heads a parsed fmtp line goes with the whole line: its
+    // parameters are no attributes of their own.
+    if ((*it)->IsFmtpLine() && (*it)->FindPair(name) == 0) {
+      if (*it == m_addedField) m_addedField = nullptr;
+      px::DestroyObject(*it);
+      m_attributes.erase(it);
+      return;
+    }
     (*it)->RemovePair(name);
     if ((*it)->GetPairCount() == 0) {
       if (*it == m_addedField) m_addedField = nullptr;

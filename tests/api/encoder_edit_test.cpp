@@ -37,6 +37,7 @@ constexpr const char* kAnswer = "v=0\r\n"
                                 "k=clear:secret\r\n"
                                 "a=control:trackID=0\r\n"
                                 "a=rtpmap:96 H264/90000\r\n"
+                                "a=fmtp:96 packetization-mode=1;profile-level-id=42001F\r\n"
                                 "a=recvonly\r\n"
                                 "m=audio 0 RTP/AVP 97\r\n"
                                 "a=control:trackID=1\r\n"
@@ -310,7 +311,7 @@ const EditCase kEdits[] = {
        EXPECT_EQ(1, m.GetAttributePairCount(1));
        EXPECT_EQ("25", PairValue(m, "framerate"));
        EXPECT_EQ("<no value>", PairValue(m, "sendonly"));
-       ASSERT_EQ(0, m.GetAttributePair(2, 0, &name, &value));
+       ASSERT_EQ(0, m.GetAttributePair(3, 0, &name, &value));
        EXPECT_STREQ("recvonly", name);
      }},
     {"AddAttribute rtpmap adds a format", 2,
@@ -328,6 +329,20 @@ const EditCase kEdits[] = {
        EXPECT_EQ(1, m.GetTrackId()); // its position now
        EXPECT_STREQ("97 MPEG4-GENERIC/48000/2", m.GetRtpMapText());
      }},
+    {"RemoveAttribute of an fmtp line's format removes the line", 0,
+     [](ISdpMediaInfoEncoder& m) { m.RemoveAttribute("FMTP", 4); },
+     [](ISdpMediaInfo& m) {
+       EXPECT_EQ("<none>", PairValue(m, "fmtp"));
+       EXPECT_EQ("<none>", PairValue(m, "packetization-mode"));
+       EXPECT_EQ("<no value>", PairValue(m, "recvonly"));
+     }},
+    {"RemoveAttribute of an fmtp parameter keeps the line", 0,
+     [](ISdpMediaInfoEncoder& m) { m.RemoveAttribute("profile-level-id", 16); },
+     [](ISdpMediaInfo& m) {
+       EXPECT_EQ("96", PairValue(m, "fmtp"));
+       EXPECT_EQ("1", PairValue(m, "packetization-mode"));
+       EXPECT_EQ("<none>", PairValue(m, "profile-level-id"));
+     }},
     {"RemoveAttribute, then AddAttribute of the same name", 0,
      [](ISdpMediaInfoEncoder& m) {
        m.RemoveAttribute("recvonly", 8);
@@ -341,7 +356,7 @@ const EditCase kEdits[] = {
        EXPECT_EQ("<none>", PairValue(m, "recvonly"));
        EXPECT_EQ("<none>", PairValue(m, "sendonly"));
        EXPECT_EQ("<no value>", PairValue(m, "inactive"));
-       EXPECT_EQ(-1, m.GetAttributePairCount(3));
+       EXPECT_EQ(-1, m.GetAttributePairCount(4));
      }},
 };
 
