@@ -11,7 +11,8 @@ namespace pxtool {
 
 int RunShow(const std::string& path);
 int RunJson(const std::string& path);
-int RunRewrite(const std::string& path);
+struct RewriteEdits;
+int RunRewrite(const std::string& path, const RewriteEdits& edits);
 
 struct ConfigOptions {
   std::string path;

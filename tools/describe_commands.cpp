@@ -34,17 +34,21 @@ int RunJson(const std::string& path) {
   return kExitOk;
 }
 
-int RunRewrite(const std::string& path) {
-  std::string name;
-  DescriptionInfo description = ReadDescription(path, &name);
+int RunRewrite(const std::string& path, const RewriteEdits& edits) {
+  InputText input = ReadInput(path);
   RewriteResult result;
   try {
-    result = RewriteDescription(description);
+    result = RewriteText(input.name, input.bytes, edits);
   } catch (const ToolError& e) {
-    throw ToolError(e.ExitCode(), name + ": cannot rewrite: " + e.what());
+    // A rejected text is named by ParseOrThrow already, and a malformed
+    // edit argument names itself.
+    const std::string message = e.what();
+    if (message.compare(0, input.name.size() + 1, input.name + ":") == 0) throw;
+    if (e.ExitCode() == kExitUsage && message.compare(0, 2, "--") == 0) throw;
+    throw ToolError(e.ExitCode(), input.name + ": cannot rewrite: " + message);
   }
   for (const std::string& note : result.notes) {
-    std::fprintf(stderr, "px-sdp: %s: note: %s\n", name.c_str(), note.c_str());
+    std::fprintf(stderr, "px-sdp: %s: note: %s\n", input.name.c_str(), note.c_str());
   }
   WriteStdout(result.text);
   return kExitOk;

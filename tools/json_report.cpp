@@ -177,11 +177,13 @@ Json MediaJson(const MediaInfo& m) {
   j["first_payload_type"] = m.firstPayloadType;
   j["rtpmap_text"] = Text(m.rtpMapText);
   Json maps = Json::array();
-  for (const RtpMapInfo& r : m.rtpMaps) {
+  const std::vector<const char*> rtpMapTexts = RtpMapTextsOf(m);
+  for (size_t i = 0; i < m.rtpMaps.size(); ++i) {
+    const RtpMapInfo& r = m.rtpMaps[i];
     Json rj;
     rj["payload_type"] = r.payloadType;
     rj["encoding_id"] = r.encodingId;
-    rj["encoding_name"] = Name(EncodingName(r.encodingId, RtpMapTextOf(m, r.payloadType)));
+    rj["encoding_name"] = Name(EncodingName(r.encodingId, rtpMapTexts[i]));
     rj["clock_rate"] = r.clockRate;
     rj["channels"] = r.channels;
     maps.push_back(rj);

@@ -1,6 +1,7 @@
 // px-sdp: reads SDP session descriptions with the px_parser_sdp library, as a
 // host program does, and shows what the library reports.
 #include "commands.h"
+#include "rewrite.h"
 #include "tool_error.h"
 
 #include <CLI/CLI.hpp>
@@ -66,11 +67,34 @@ int main(int argc, char** argv) {
   outOpt->type_name("OUT");
   cfg->footer(kExitCodes);
 
+  RewriteEdits edits;
+  std::string connection;
+  std::string originAddress;
   CLI::App* rewrite = app.add_subcommand(
-      "rewrite", "Rebuild the description through the encoder interfaces and print the text "
-                 "the library's writer writes");
+      "rewrite", "Parse the description on an encoder, make the edits given, and print the "
+                 "text the library's writer writes of it");
   rewrite->add_option("FILE", input, kInputHelp)->required()->type_name("");
-  rewrite->footer(kExitCodes);
+  CLI::Option* connectionOpt = rewrite->add_option(
+      "--connection", connection,
+      "Set the session's c= address to ADDR (IP6 when it has a colon, else IP4), and that of "
+      "every section with a c= line of its own");
+  connectionOpt->type_name("ADDR");
+  rewrite
+      ->add_option("--port", edits.ports,
+                   "Set the port of the media section at 0-based position INDEX (repeatable)")
+      ->type_name("INDEX=PORT")
+      ->allow_extra_args(false);
+  rewrite
+      ->add_option("--remove-attribute", edits.removeAttribute,
+                   "Remove every a= line named NAME (case ignored), at session level and in "
+                   "every section (repeatable)")
+      ->type_name("NAME")
+      ->allow_extra_args(false);
+  CLI::Option* originOpt =
+      rewrite->add_option("--origin-address", originAddress,
+                          "Set the o= address to ADDR (IP6 when it has a colon, else IP4)");
+  originOpt->type_name("ADDR");
+  rewrite->footer(std::string("\nAny edit renews the origin's session version.\n") + kExitCodes);
 
   CheckOptions check;
   CLI::App* chk = app.add_subcommand(
@@ -91,7 +115,11 @@ int main(int argc, char** argv) {
   try {
     if (*show) return RunShow(input);
     if (*json) return RunJson(input);
-    if (*rewrite) return RunRewrite(input);
+    if (*rewrite) {
+      if (*connectionOpt) edits.connection = connection;
+      if (*originOpt) edits.originAddress = originAddress;
+      return RunRewrite(input, edits);
+    }
     if (*chk) return RunCheck(check);
     if (*cfg) {
       if (*trackOpt) config.trackId = trackId;

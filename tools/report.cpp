@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <strings.h>
 
 namespace pxtool {
@@ -247,11 +248,12 @@ void WriteMedia(ReportWriter& w, const MediaInfo& m) {
   w.Field(1, "first payload type", std::to_string(m.firstPayloadType));
   w.Field(1, "rtpmap text", Shown(m.rtpMapText));
   if (m.rtpMaps.empty()) w.Field(1, "rtpmaps", "(none)");
+  const std::vector<const char*> rtpMapTexts = RtpMapTextsOf(m);
   for (size_t i = 0; i < m.rtpMaps.size(); ++i) {
     const RtpMapInfo& r = m.rtpMaps[i];
     w.Field(1, "rtpmap " + std::to_string(i),
             "payload type " + std::to_string(r.payloadType) + ", encoding " +
-                EncodingText(r.encodingId, RtpMapTextOf(m, r.payloadType)) + ", clock rate " +
+                EncodingText(r.encodingId, rtpMapTexts[i]) + ", clock rate " +
                 std::to_string(r.clockRate) + ", channels " + std::to_string(r.channels));
   }
   w.Field(1, "information", Shown(m.information));
@@ -267,18 +269,48 @@ void WriteMedia(ReportWriter& w, const MediaInfo& m) {
 
 } // namespace
 
-const char* RtpMapTextOf(const MediaInfo& media, int32_t payloadType) {
-  for (const AttributeLine& line : media.attributes) {
-    for (const AttributePairInfo& pair : line) {
-      if (pair.name.empty() || pair.name.size() > 6 || !pair.value) continue;
-      if (strncasecmp(pair.name.c_str(), "rtpmap", pair.name.size()) != 0) continue;
-      const char* text = pair.value->c_str();
-      char* end = nullptr;
-      long pt = std::strtol(text, &end, 10);
-      if (end != text && pt == payloadType) return text;
+namespace {
+
+// A line's rtpmap value as the library finds it: the value of the line's
+// first pair whose name begins "rtpmap" (or is a shorter beginning of it,
+// the empty name included), case ignored; null when that pair has none.
+const char* LineRtpMapValue(const AttributeLine& line) {
+  for (const AttributePairInfo& pair : line) {
+    if (pair.name.size() > 6 || strncasecmp(pair.name.c_str(), "rtpmap", pair.name.size()) != 0) {
+      continue;
     }
+    return pair.value ? pair.value->c_str() : nullptr;
   }
   return nullptr;
+}
+
+// Whether an rtpmap text gives this payload type and clock rate:
+// "<pt> <name>/<rate>...".
+bool RtpMapTextGives(const char* text, const RtpMapInfo& entry) {
+  char* end = nullptr;
+  const long pt = std::strtol(text, &end, 10);
+  if (end == text || pt != entry.payloadType) return false;
+  const char* slash = std::strchr(end, '/');
+  if (!slash) return false;
+  return std::strtol(slash + 1, nullptr, 10) == entry.clockRate;
+}
+
+} // namespace
+
+std::vector<const char*> RtpMapTextsOf(const MediaInfo& media) {
+  std::vector<const char*> texts(media.rtpMaps.size(), nullptr);
+  size_t line = 0;
+  for (size_t i = 0; i < media.rtpMaps.size(); ++i) {
+    for (size_t l = line; l < media.attributes.size(); ++l) {
+      const char* value = LineRtpMapValue(media.attributes[l]);
+      if (value && RtpMapTextGives(value, media.rtpMaps[i])) {
+        texts[i] = value;
+        line = l + 1;
+        break;
+      }
+    }
+  }
+  return texts;
 }
 
 std::string RenderReport(const DescriptionInfo& description) {

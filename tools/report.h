@@ -4,6 +4,7 @@
 #include "description_model.h"
 
 #include <string>
+#include <vector>
 
 namespace pxtool {
 
@@ -12,8 +13,11 @@ namespace pxtool {
 // except that control characters are written as \xNN.
 std::string RenderReport(const DescriptionInfo& description);
 
-// The text of the rtpmap attribute of a payload type in a section (the first
-// pair named like rtpmap whose value begins with that number); null when none.
-const char* RtpMapTextOf(const MediaInfo& media, int32_t payloadType);
+// The text of the a=rtpmap line that gave each rtpmap entry of a section,
+// in entry order (null for an entry whose line is not found). The library
+// makes one entry per line whose rtpmap value parses, in line order, so each
+// entry is matched with the next such line that has its payload type and
+// clock rate: two lines for one payload type name each entry after its own.
+std::vector<const char*> RtpMapTextsOf(const MediaInfo& media);
 
 } // namespace pxtool

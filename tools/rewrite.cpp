@@ -1,10 +1,13 @@
 #include "rewrite.h"
 
-#include "enum_names.h"
+#include "collect.h"
+#include "description_model.h"
 #include "sdp_handles.h"
 #include "tool_error.h"
 
 #include <climits>
+#include <cstring>
+#include <strings.h>
 
 namespace pxtool {
 namespace {
@@ -12,17 +15,147 @@ namespace {
 // The interfaces take int32 lengths; a longer value cannot be handed over.
 int32_t Length(const std::string& text) {
   if (text.size() > static_cast<size_t>(INT32_MAX)) {
-    throw ToolError(kExitRejected, "a value is longer than the encoder takes");
+    throw ToolError(kExitUsage, "a value is longer than the encoder takes");
   }
   return static_cast<int32_t>(text.size());
 }
 
-// The name a b= line is written with: the registered types by their code,
-// the others by their stored name; none for a line that has neither.
-const char* BandwidthWriteName(const BandwidthInfo& b) {
-  if (const char* registered = RegisteredBandwidthText(b.type)) return registered;
-  return b.name ? b.name->c_str() : nullptr;
+// --- the edit arguments ---------------------------------------------------
+
+// An address or attribute name goes into one field of one line: no blank,
+// no control character, nothing the line's grammar would read as a
+// separator.
+void CheckToken(const std::string& option, const std::string& value, const char* what,
+                const char* separators) {
+  if (value.empty()) throw ToolError(kExitUsage, option + ": empty " + what);
+  for (unsigned char c : value) {
+    if (c <= 0x20 || c == 0x7F || std::strchr(separators, c)) {
+      throw ToolError(kExitUsage, option + " " + value + ": not an " + what +
+                                      " (no blanks, control characters or " + separators + ")");
+    }
+  }
 }
+
+// The address type (SdpAddrType) an address is written with: IP6 for an
+// address with a colon, IP4 for any other (a dotted address or a name).
+int32_t AddrTypeOf(const std::string& address) {
+  return address.find(':') != std::string::npos ? 1 : 0;
+}
+
+struct PortEdit {
+  std::string argument;
+  uint32_t index;
+  int32_t port;
+};
+
+// A decimal number of at most max; false for anything else.
+bool ReadNumber(const std::string& text, uint32_t max, uint32_t* out) {
+  if (text.empty() || text.size() > 10) return false;
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (value > max) return false;
+  *out = static_cast<uint32_t>(value);
+  return true;
+}
+
+PortEdit ReadPortEdit(const std::string& argument) {
+  const size_t eq = argument.find('=');
+  uint32_t index = 0;
+  uint32_t port = 0;
+  if (eq == std::string::npos || !ReadNumber(argument.substr(0, eq), UINT32_MAX, &index) ||
+      !ReadNumber(argument.substr(eq + 1), 65535, &port)) {
+    throw ToolError(kExitUsage, "--port " + argument +
+                                    ": expected INDEX=PORT, a media section's position (from 0) "
+                                    "and a port from 0 to 65535");
+  }
+  return PortEdit{argument, index, static_cast<int32_t>(port)};
+}
+
+// --- making the edits -----------------------------------------------------
+
+bool SameName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+// The number of a= pairs called name (case ignored) in lines.
+size_t CountPairs(const std::vector<AttributeLine>& lines, const std::string& name) {
+  size_t n = 0;
+  for (const AttributeLine& line : lines) {
+    for (const AttributePairInfo& pair : line) {
+      if (SameName(pair.name, name)) ++n;
+    }
+  }
+  return n;
+}
+
+// Removes every pair called name: each RemoveAttribute removes at least the
+// first of them.
+template <typename Remove> void RemoveEvery(size_t count, Remove&& remove) {
+  for (size_t i = 0; i < count; ++i)
+    remove();
+}
+
+void ApplyEdits(pxsdp::ISdpEncoder& encoder, pxsdp::ISdpDecoder& decoder,
+                const RewriteEdits& edits) {
+  // Every argument is checked before anything changes.
+  if (edits.connection) CheckToken("--connection", *edits.connection, "address", "/");
+  if (edits.originAddress) CheckToken("--origin-address", *edits.originAddress, "address", "/");
+  for (const std::string& name : edits.removeAttribute)
+    CheckToken("--remove-attribute", name, "attribute name", ":");
+  std::vector<PortEdit> ports;
+  const uint32_t sections = decoder.GetMediaCount();
+  for (const std::string& argument : edits.ports) {
+    ports.push_back(ReadPortEdit(argument));
+    if (ports.back().index >= sections) {
+      throw ToolError(kExitRejected, "--port " + argument + ": no media section " +
+                                         std::to_string(ports.back().index) +
+                                         " (the description has " + std::to_string(sections) + ")");
+    }
+  }
+
+  if (edits.originAddress) {
+    encoder.SetOriginAddrType(AddrTypeOf(*edits.originAddress));
+    encoder.SetOriginAddress(edits.originAddress->c_str(), Length(*edits.originAddress));
+  }
+  if (edits.connection) {
+    // The session's c= line (made when the description has none) and every
+    // section's own; a section without one takes the session's.
+    const std::string& address = *edits.connection;
+    encoder.SetConnectionNetType(0);
+    encoder.SetConnectionAddrType(AddrTypeOf(address));
+    encoder.SetConnectionAddress(address.c_str(), Length(address));
+    for (uint32_t i = 0; pxsdp::ISdpMediaInfoEncoder* media = encoder.GetMediaEncoderAt(i); ++i) {
+      if (!media->GetMediaInfo()->GetConnectionAddress()) continue;
+      media->SetConnectionAddrType(AddrTypeOf(address));
+      media->SetConnectionAddress(address.c_str(), Length(address));
+    }
+  }
+  for (const PortEdit& edit : ports)
+    encoder.GetMediaEncoderAt(edit.index)->SetPort(edit.port);
+  for (const std::string& name : edits.removeAttribute) {
+    const DescriptionInfo now = CollectDescription(decoder);
+    // The session's lines are removed by their name as spelt (the session's
+    // removal compares letter case, a section's does not).
+    for (const AttributeLine& line : now.session.attributes) {
+      for (const AttributePairInfo& pair : line) {
+        if (SameName(pair.name, name)) encoder.RemoveAttribute(pair.name.c_str());
+      }
+    }
+    for (uint32_t i = 0; pxsdp::ISdpMediaInfoEncoder* media = encoder.GetMediaEncoderAt(i); ++i) {
+      RemoveEvery(CountPairs(now.media[i].attributes, name),
+                  [&] { media->RemoveAttribute(name.c_str(), Length(name)); });
+    }
+  }
+  // A change of a section alone does not renew the origin's session version;
+  // an edited description carries a new one all the same (setting v= to its
+  // own value is a change of the session, which renews it).
+  if (edits.Any()) encoder.SetVersion(decoder.GetVersion());
+}
+
+// --- why a description cannot be written ---------------------------------
 
 void CheckConnection(const std::optional<ConnectionInfo>& c, const std::string& where) {
   if (!c || c->netType == 1) return;
@@ -35,187 +168,195 @@ void CheckConnection(const std::optional<ConnectionInfo>& c, const std::string& 
   }
 }
 
-// Sets a connection through any of the two encoder interfaces.
-template <typename Target> void SetConnection(Target& t, const ConnectionInfo& c) {
-  t.SetConnectionNetType(c.netType);
-  t.SetConnectionAddrType(c.addrType);
-  if (c.address) t.SetConnectionAddress(c.address->c_str(), Length(*c.address));
-  t.SetConnectionTtl(static_cast<uint8_t>(c.ttl));
-  t.SetConnectionNumAddresses(static_cast<uint8_t>(c.numAddresses));
-}
-
-template <typename Target>
-void AddBandwidths(Target& t, const std::vector<BandwidthInfo>& list, const std::string& where,
-                   std::vector<std::string>& notes) {
-  for (const BandwidthInfo& b : list) {
-    const char* name = BandwidthWriteName(b);
-    if (!name) {
-      notes.push_back(where + ": a b= line of unknown type has no name and is not written");
-      continue;
-    }
-    std::string value = std::to_string(b.value);
-    std::string nameText(name);
-    t.AddBandwidth(name, value.c_str(), Length(nameText), Length(value));
-  }
-}
-
-template <typename Target> void AddAttributes(Target& t, const std::vector<AttributeLine>& lines) {
-  for (const AttributeLine& line : lines) {
-    for (const AttributePairInfo& p : line) {
-      if (p.name.empty()) continue; // the writer skips a pair without a name
-      t.AddAttribute(p.name.c_str(), p.value ? p.value->c_str() : nullptr, Length(p.name),
-                     p.value ? Length(*p.value) : 0);
-    }
-  }
-}
-
-// The protocol text that the writer makes of the three codes.
-std::string ProtocolOfCodes(const MediaInfo& m) {
-  if (m.transport < 0 || m.transport > 5) return std::string();
-  std::string text = TransportName(m.transport);
-  if (m.transport != 1 && m.transport != 2 && m.profile >= 0 && m.profile <= 3) {
-    text += std::string("/") + ProfileName(m.profile);
-  }
-  return text;
-}
-
-void AddMedia(pxsdp::ISdpEncoder& encoder, const MediaInfo& m, std::vector<std::string>& notes) {
-  std::string where = "media " + std::to_string(m.index);
-  CheckConnection(m.connection, where);
-  pxsdp::ISdpMediaInfoEncoder* section = encoder.AddMedia();
-  if (!section) throw ToolError(kExitUsage, "the library could not add a media section");
-  section->SetMediaType(m.mediaType);
-  section->SetPort(m.port);
-  section->SetNumPorts(m.numPorts);
-  // The codes are written as names; where they do not give back the text
-  // that was parsed (RTP/SAVPF, UDP/TLS/RTP/SAVPF, RTP/AVP/TCP), the text is
-  // written as it stands.
-  if (!m.protocol || *m.protocol == ProtocolOfCodes(m)) {
-    section->SetTransport(m.transport);
-    section->SetProfile(m.profile);
-    section->SetLowerTransport(m.lowerTransport);
-  } else {
-    section->SetProtocolText(m.protocol->c_str(), Length(*m.protocol));
-  }
-  if (m.information) section->SetInformation(m.information->c_str(), Length(*m.information));
-  AddBandwidths(*section, m.bandwidths, where, notes);
-  if (m.connection) SetConnection(*section, *m.connection);
-  if (m.key) {
-    section->SetKeyMethod(m.key->method);
-    if (m.key->data) section->SetKeyData(m.key->data->c_str(), Length(*m.key->data));
-  }
-  AddAttributes(*section, m.attributes);
-
-  pxsdp::ISdpMediaInfo* built = section->GetMediaInfo();
-  pxsdp::ISdpMediaRtpMap* first = built ? built->GetRtpMap(0) : nullptr;
-  if (!first || first->GetPayloadType() == 255) {
-    throw ToolError(kExitRejected,
-                    where + " has no rtpmap entry: the writer takes a section's formats from its "
-                            "rtpmap attributes and cannot write a section without one");
-  }
-  // Formats are written from the rtpmap entries: note those that have none.
-  for (int32_t format : m.formats) {
-    bool mapped = false;
-    for (uint32_t i = 0; pxsdp::ISdpMediaRtpMap* map = built->GetRtpMap(i); ++i) {
-      if (map->GetPayloadType() == format) mapped = true;
-    }
-    if (!mapped) {
-      notes.push_back(where + ": format " + std::to_string(format) +
-                      " has no rtpmap attribute and is not written");
-    }
-  }
-}
-
-void SetSession(pxsdp::ISdpEncoder& e, const SessionInfo& s, std::vector<std::string>& notes) {
-  if (!s.origin || !s.origin->address) {
+// Called when Encode failed: the first reason the writer has to refuse the
+// description, as far as the tool can tell it.
+[[noreturn]] void ThrowWhyNotWritten(const DescriptionInfo& d) {
+  if (!d.session.origin || !d.session.origin->address) {
     throw ToolError(kExitRejected, "the description has no origin address (o= line), which the "
                                    "writer needs");
   }
-  CheckConnection(s.connection, "session");
-  const OriginInfo& o = *s.origin;
-  e.SetVersion(s.version);
-  if (o.userName) e.SetOriginUserName(o.userName->c_str(), Length(*o.userName));
-  e.SetOriginSessionId(o.sessionId);
-  e.SetOriginNetType(o.netType);
-  e.SetOriginAddrType(o.addrType);
-  e.SetOriginAddress(o.address->c_str(), Length(*o.address));
-  if (s.name) e.SetSessionName(s.name->c_str(), Length(*s.name));
-  if (s.information) e.SetSessionInformation(s.information->c_str(), Length(*s.information));
-  if (s.uri) e.SetUri(s.uri->c_str(), Length(*s.uri));
-  for (const std::string& mail : s.emails)
-    e.AddEmail(mail.c_str(), Length(mail));
-  for (const std::string& phone : s.phones)
-    e.AddPhone(phone.c_str(), Length(phone));
-  if (s.connection) SetConnection(e, *s.connection);
-  AddBandwidths(e, s.bandwidths, "session", notes);
-  if (!s.times.empty() && s.times[0].start && *s.times[0].start >= 0) {
-    std::string start = std::to_string(*s.times[0].start);
-    e.SetStartTime(start.c_str(), Length(start));
-    if (s.times[0].stop && *s.times[0].stop >= 0) {
-      std::string stop = std::to_string(*s.times[0].stop);
-      e.SetStopTime(stop.c_str(), Length(stop));
+  CheckConnection(d.session.connection, "session");
+  for (const MediaInfo& m : d.media) {
+    const std::string where = "media " + std::to_string(m.index);
+    CheckConnection(m.connection, where);
+    if (m.formats.empty() && m.rtpMaps.empty()) {
+      throw ToolError(kExitRejected, where + " has no format to write on its m= line");
+    }
+    if (m.rtpMaps.empty()) {
+      throw ToolError(kExitRejected, where + " has no rtpmap entry, from which the writer "
+                                             "takes the formats of its m= line");
     }
   }
-  if (s.times.size() > 1) notes.push_back("session: only the first t= line is written");
-  for (const TimeInfo& t : s.times) {
-    if (!t.repeats.empty() || !t.zones.empty()) {
-      notes.push_back("session: r= and z= lines are not written");
-      break;
-    }
-  }
-  if (s.key) {
-    e.SetKeyMethod(s.key->method);
-    if (s.key->data) e.SetKeyData(s.key->data->c_str(), Length(*s.key->data));
-  }
-  AddAttributes(e, s.attributes);
+  throw ToolError(kExitRejected, "the library's writer could not write the description");
 }
 
-// Reads the written text back and notes the sections whose codec
-// configuration comes out differently. That happens by design for H.265:
-// the writer puts every format parameter on an a= line of its own, and a
-// section's configuration is extracted once, after the first a= line from
-// which one can be (so sprop-vps, sprop-sps and sprop-pps on separate lines
-// yield the first of them alone).
-void NoteReadBack(const DescriptionInfo& description, const std::string& text,
+// --- what the written text loses ------------------------------------------
+
+std::string Shown(const OptText& text) { return text ? "\"" + *text + "\"" : "none"; }
+
+std::string Joined(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& item : items)
+    out += (out.empty() ? "" : " ") + item;
+  return out.empty() ? "none" : out;
+}
+
+std::string ConnectionText(const std::optional<ConnectionInfo>& c) {
+  if (!c) return "none";
+  return std::to_string(c->netType) + " " + std::to_string(c->addrType) + " " + Shown(c->address) +
+         "/" + std::to_string(c->ttl) + "/" + std::to_string(c->numAddresses);
+}
+
+std::string BandwidthsText(const std::vector<BandwidthInfo>& list) {
+  std::vector<std::string> items;
+  for (const BandwidthInfo& b : list)
+    items.push_back(std::to_string(b.type) + (b.name ? ":" + *b.name : "") + "=" +
+                    std::to_string(b.value));
+  return Joined(items);
+}
+
+std::string KeyText(const std::optional<KeyInfo>& key) {
+  return key ? std::to_string(key->method) + " " + Shown(key->data) : "none";
+}
+
+// The pairs in line order; an fmtp line's parameters are pairs of their own
+// either way, so the lines themselves are not compared.
+std::string AttributesText(const std::vector<AttributeLine>& lines) {
+  std::vector<std::string> items;
+  for (const AttributeLine& line : lines) {
+    for (const AttributePairInfo& pair : line)
+      items.push_back(pair.name + (pair.value ? ":" + *pair.value : ""));
+  }
+  return Joined(items);
+}
+
+std::string TimesText(const std::vector<TimeInfo>& times) {
+  std::vector<std::string> items;
+  for (size_t i = 0; i < times.size(); ++i) {
+    const TimeInfo& t = times[i];
+    std::string item = "t" + std::to_string(i);
+    // The decoder reports the start and stop of the first t= line only.
+    if (i == 0) {
+      item += "=" + (t.start ? std::to_string(*t.start) : std::string("-")) + "/" +
+              (t.stop ? std::to_string(*t.stop) : std::string("-"));
+    }
+    item += " r" + std::to_string(t.repeats.size()) + " z" + std::to_string(t.zones.size());
+    items.push_back(item);
+  }
+  return Joined(items);
+}
+
+std::string FormatsText(const std::vector<int32_t>& formats) {
+  std::vector<std::string> items;
+  for (int32_t f : formats)
+    items.push_back(std::to_string(f));
+  return Joined(items);
+}
+
+std::string RtpMapsText(const std::vector<RtpMapInfo>& maps) {
+  std::vector<std::string> items;
+  for (const RtpMapInfo& r : maps)
+    items.push_back(std::to_string(r.payloadType) + "/" + std::to_string(r.clockRate) + "/" +
+                    std::to_string(r.channels));
+  return Joined(items);
+}
+
+std::string ConfigText(const std::vector<uint8_t>& config) {
+  return std::to_string(config.size()) + " bytes";
+}
+
+class ReadBackNotes {
+public:
+  explicit ReadBackNotes(std::vector<std::string>& notes) : m_notes(notes) {}
+
+  void Compare(const std::string& where, const char* what, const std::string& before,
+               const std::string& after) {
+    if (before == after) return;
+    m_notes.push_back(where + ": " + what + " read back as " + Short(after) + " instead of " +
+                      Short(before));
+  }
+
+private:
+  static std::string Short(const std::string& text) {
+    return text.size() <= 100 ? text : text.substr(0, 97) + "...";
+  }
+  std::vector<std::string>& m_notes;
+};
+
+// Reads the written text back and notes every value the edited description
+// has and the text does not give back (the session version aside, which is
+// what was written).
+void NoteReadBack(const DescriptionInfo& d, const std::string& text,
                   std::vector<std::string>& notes) {
   DecoderRef decoder = NewDecoder();
   if (!decoder->Parse(text.data(), static_cast<uint32_t>(text.size()))) {
     notes.push_back("the written text does not parse back");
     return;
   }
-  for (const MediaInfo& m : description.media) {
-    pxsdp::ISdpMediaInfo* back = decoder->GetMediaAt(m.index);
-    uint32_t length = 0;
-    const uint8_t* bytes = back ? back->GetCodecConfig(&length) : nullptr;
-    std::vector<uint8_t> config;
-    if (bytes && length > 0) config.assign(bytes, bytes + length);
-    if (config != m.codecConfig) {
-      notes.push_back("media " + std::to_string(m.index) +
-                      ": read back, the written text gives another codec configuration (" +
-                      std::to_string(config.size()) + " bytes instead of " +
-                      std::to_string(m.codecConfig.size()) +
-                      "): each format parameter is written on an a= line of its own");
+  const DescriptionInfo back = CollectDescription(*decoder);
+  ReadBackNotes n(notes);
+  const SessionInfo& a = d.session;
+  const SessionInfo& b = back.session;
+  n.Compare("session", "the version", std::to_string(a.version), std::to_string(b.version));
+  n.Compare("session", "the session name", Shown(a.name), Shown(b.name));
+  n.Compare("session", "the information", Shown(a.information), Shown(b.information));
+  n.Compare("session", "the URI", Shown(a.uri), Shown(b.uri));
+  n.Compare("session", "the e-mails", Joined(a.emails), Joined(b.emails));
+  n.Compare("session", "the phones", Joined(a.phones), Joined(b.phones));
+  n.Compare("session", "the connection", ConnectionText(a.connection),
+            ConnectionText(b.connection));
+  n.Compare("session", "the bandwidths", BandwidthsText(a.bandwidths),
+            BandwidthsText(b.bandwidths));
+  n.Compare("session", "the times", TimesText(a.times), TimesText(b.times));
+  n.Compare("session", "the key", KeyText(a.key), KeyText(b.key));
+  n.Compare("session", "the attributes", AttributesText(a.attributes),
+            AttributesText(b.attributes));
+  n.Compare("session", "the number of media sections", std::to_string(d.media.size()),
+            std::to_string(back.media.size()));
+  for (size_t i = 0; i < d.media.size() && i < back.media.size(); ++i) {
+    const MediaInfo& x = d.media[i];
+    const MediaInfo& y = back.media[i];
+    const std::string where = "media " + std::to_string(i);
+    n.Compare(where, "the media type", std::to_string(x.mediaType), std::to_string(y.mediaType));
+    n.Compare(where, "the port", std::to_string(x.port) + "/" + std::to_string(x.numPorts),
+              std::to_string(y.port) + "/" + std::to_string(y.numPorts));
+    n.Compare(where, "the protocol", Shown(x.protocol), Shown(y.protocol));
+    n.Compare(where, "the formats", FormatsText(x.formats), FormatsText(y.formats));
+    n.Compare(where, "the rtpmap entries", RtpMapsText(x.rtpMaps), RtpMapsText(y.rtpMaps));
+    n.Compare(where, "the information", Shown(x.information), Shown(y.information));
+    n.Compare(where, "the connection", ConnectionText(x.connection), ConnectionText(y.connection));
+    n.Compare(where, "the bandwidths", BandwidthsText(x.bandwidths), BandwidthsText(y.bandwidths));
+    n.Compare(where, "the key", KeyText(x.key), KeyText(y.key));
+    n.Compare(where, "the attributes", AttributesText(x.attributes), AttributesText(y.attributes));
+    if (x.codecConfig != y.codecConfig) {
+      n.Compare(where, "the codec configuration", ConfigText(x.codecConfig) + " as parsed",
+                ConfigText(y.codecConfig) + " of other bytes");
     }
   }
 }
 
 } // namespace
 
-RewriteResult RewriteDescription(const DescriptionInfo& description) {
-  RewriteResult result;
+RewriteResult RewriteText(const std::string& name, const std::string& bytes,
+                          const RewriteEdits& edits) {
   EncoderRef encoder = NewEncoder();
-  SetSession(*encoder, description.session, result.notes);
-  for (const MediaInfo& m : description.media)
-    AddMedia(*encoder, m, result.notes);
-  // Every session change renews the origin's session version; setting the
-  // parsed one last keeps it (section changes do not renew it).
-  encoder->SetOriginSessionVersion(description.session.origin->sessionVersion);
+  // The encoder's decoder side is what Encode hands out; the description
+  // that gets it (an origin address) is replaced by the parse.
+  encoder->SetOriginAddress("0.0.0.0", 7);
+  pxsdp::ISdpDecoder* decoder = encoder->Encode();
+  if (!decoder) throw ToolError(kExitUsage, "the library could not create an encoder");
+  ParseOrThrow(*decoder, name, bytes);
+
+  ApplyEdits(*encoder, *decoder, edits);
+  // What the written text should give back: the description as edited.
+  const DescriptionInfo edited = CollectDescription(*decoder);
+  RewriteResult result;
   pxsdp::ISdpDecoder* written = encoder->Encode();
   uint32_t length = 0;
   const char* text = written ? written->GetSdpText(&length) : nullptr;
-  if (!text) throw ToolError(kExitRejected, "the library's writer could not write the description");
+  if (!text) ThrowWhyNotWritten(edited);
   result.text.assign(text, length);
-  NoteReadBack(description, result.text, result.notes);
+  NoteReadBack(edited, result.text, result.notes);
   return result;
 }
 

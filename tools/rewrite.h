@@ -1,25 +1,38 @@
-// `px-sdp rewrite`: a parsed description rebuilt through the encoder
-// interfaces and written by the library's writer.
+// `px-sdp rewrite`: a description parsed on an encoder, edited as a gateway
+// edits one, and written by the library's writer.
 #pragma once
 
-#include "description_model.h"
-
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace pxtool {
 
-struct RewriteResult {
-  std::string text;               // what the encoder wrote (GetSdpText of Encode's result)
-  std::vector<std::string> notes; // values of the input that the writer does not carry
+// The edits of the command line, as given (checked by RewriteText).
+struct RewriteEdits {
+  std::optional<std::string> connection;    // --connection ADDR
+  std::vector<std::string> ports;           // --port INDEX=PORT, each as given
+  std::vector<std::string> removeAttribute; // --remove-attribute NAME
+  std::optional<std::string> originAddress; // --origin-address ADDR
+
+  bool Any() const {
+    return connection || !ports.empty() || !removeAttribute.empty() || originAddress;
+  }
 };
 
-// Sets every value that the writers write on a new encoder, adds one media
-// section per parsed section (its formats come from its rtpmap attributes)
-// and encodes. Throws ToolError(kExitRejected) naming the reason when the
-// description cannot be written: no origin address, a connection that has
-// no address or an address type other than IP4/IP6, or a section without
-// rtpmap entries.
-RewriteResult RewriteDescription(const DescriptionInfo& description);
+struct RewriteResult {
+  std::string text;               // what the encoder wrote (GetSdpText of Encode's result)
+  std::vector<std::string> notes; // what the written text reads back without
+};
+
+// Parses bytes on a new encoder (through its decoder side, so that the
+// library's own path writes it), makes the edits through ISdpEncoder and the
+// sections' ISdpMediaInfoEncoder, and encodes. Throws ToolError:
+// kExitUsage for an edit argument that is malformed (naming the option and
+// the argument), kExitRejected for an input the library rejects, a --port
+// index beyond the sections, or a description the writer cannot write
+// (naming the reason).
+RewriteResult RewriteText(const std::string& name, const std::string& bytes,
+                          const RewriteEdits& edits);
 
 } // namespace pxtool

@@ -8,6 +8,7 @@
 #   MEDIA            the media index whose configuration config writes
 #   EXPECT_RC        the expected exit status (status; default 0)
 #   STDOUT_REGEX, STDERR_REGEX   patterns the outputs must match (status)
+#   STDOUT_NOT_REGEX a pattern stdout must not match (status)
 #   IGNORE           media keys the rewrite comparison leaves out
 #   WORK             a scratch directory of this test
 # With PX_SDP_UPDATE_EXPECTED=1 in the environment, golden and json write the
@@ -104,6 +105,9 @@ elseif(MODE STREQUAL "status")
   endif()
   if(DEFINED STDOUT_REGEX AND NOT out MATCHES "${STDOUT_REGEX}")
     message(FATAL_ERROR "px-sdp ${ARGS}: stdout does not match ${STDOUT_REGEX}:\n${out}")
+  endif()
+  if(DEFINED STDOUT_NOT_REGEX AND out MATCHES "${STDOUT_NOT_REGEX}")
+    message(FATAL_ERROR "px-sdp ${ARGS}: stdout matches ${STDOUT_NOT_REGEX}:\n${out}")
   endif()
   if(DEFINED STDERR_REGEX AND NOT err MATCHES "${STDERR_REGEX}")
     message(FATAL_ERROR "px-sdp ${ARGS}: stderr does not match ${STDERR_REGEX}:\n${err}")
