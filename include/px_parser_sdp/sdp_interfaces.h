@@ -587,7 +587,8 @@ public:
    *  always written ("s= " without a name, "t=0 0" without a time); every t=
    *  line with its r= and then z= lines, in seconds. What a Parse on the
    *  encoder read and no change touched since comes back as read: the o= id
-   *  and version digits (also beyond 2^63 - 1), unknown b= type names, k=
+   *  and version tokens (also beyond 2^63 - 1, or not decimal, where the
+   *  queries answer a saturated number or 0), unknown b= type names, k=
    *  lines.
    *  @return the object's decoder interface (no reference added: do not
    *  Release it separately), whose GetSdpText yields the text - valid until

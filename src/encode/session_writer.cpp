@@ -17,7 +17,7 @@
 // generation, and every value is read as the decoder's queries answer it (a
 // missing origin, connection or key gives the query's default), so a parsed
 // description is written like a built one. What a parse read and no setter
-// changed since is written as read: the origin's id and version digits
+// changed since is written as read: the origin's id and version tokens
 // (also beyond the signed 64-bit range), a bandwidth's unknown type name, a
 // k= line; typed times come out in seconds. A receiver needs the s= and t=
 // lines (RFC 8866 makes both mandatory), so they are written whatever the
@@ -68,7 +68,7 @@ bool CSdpEncoder::WriteSession(const CSdpDocument& document) {
   const DecimalText version(document.VersionUnlocked());
   const DecimalText sessionId(origin->GetSessionId());
   const DecimalText sessionVersion(origin->GetSessionVersion());
-  // Digits as read, while no setter replaced the number: an id above the
+  // The tokens as read, while no setter replaced the number: an id above the
   // signed range saturates as a number but comes back whole.
   uint32_t idTextLen = 0;
   uint32_t versionTextLen = 0;

@@ -180,13 +180,10 @@ using OriginLine = CSdpOriginField::ScannedLine;
 #endif
 }
 
-// Whether the n bytes at p are one or more decimal digits.
-inline bool AllDigits(const char* p, uint32_t n) {
-  if (n == 0) return false;
-  for (uint32_t i = 0; i < n; ++i) {
-    if (!px::IsAsciiDigit(p[i])) return false;
-  }
-  return true;
+// Whether the n bytes at p make a token the writer can put out as read: one
+// or more bytes (no separator can be among them), none a NUL.
+inline bool WritableToken(const char* p, uint32_t n) {
+  return n != 0 && std::memchr(p, '\0', n) == nullptr;
 }
 
 // Any line, through ScanOriginValue.
@@ -327,10 +324,10 @@ int32_t CSdpOriginField::Parse(char** pos, uint32_t* bytesLeft) {
   m_sessionId = px::ParseDecimal64Wide(line.id, line.idLen, line.textEnd);
   m_sessionVersion = px::ParseDecimal64Wide(line.version, line.versionLen, line.textEnd);
   // Both tokens lie in the value, whose copy heads raw.
-  m_idText = AllDigits(line.id, line.idLen) ? raw + (line.id - line.value) : nullptr;
+  m_idText = WritableToken(line.id, line.idLen) ? raw + (line.id - line.value) : nullptr;
   m_idTextLen = m_idText ? line.idLen : 0;
   m_versionText =
-      AllDigits(line.version, line.versionLen) ? raw + (line.version - line.value) : nullptr;
+      WritableToken(line.version, line.versionLen) ? raw + (line.version - line.value) : nullptr;
   m_versionTextLen = m_versionText ? line.versionLen : 0;
   // The type token follows the net token and its separator.
   const int types = line.netLen == 2 && line.typeLen == 3 && line.textEnd - line.net >= 8

@@ -30,14 +30,16 @@ public:
   const char* GetUserName() const { return m_userName; }
   const char* GetAddress() const { return m_address; }
   // The numbers saturate at the 64-bit limits (ids of up to 2^64 - 1 are
-  // common); the digits as read are kept as well, see SessionIdText.
+  // common) and read as 0 without digits; the tokens as read are kept as
+  // well, see SessionIdText.
   int64_t GetSessionId() const { return m_sessionId; }
   int64_t GetSessionVersion() const { return m_sessionVersion; }
-  // The session id and version tokens of the parsed line, when they are all
-  // decimal digits and no setter has replaced the number since: the writer
-  // puts them out as read, so that an id beyond the signed range (or one
-  // with leading zeros) comes back unchanged. Not NUL-terminated (they lie
-  // in the raw line); null and 0 otherwise.
+  // The session id and version tokens of the parsed line, while no setter
+  // has replaced the number: the writer puts them out as read, so that an id
+  // beyond the signed range, one with leading zeros or one that is no
+  // decimal number (0xAC4EC96E, 1698210484.879535) comes back unchanged.
+  // Not NUL-terminated (they lie in the raw line); null and 0 for an empty
+  // token or one with a NUL byte.
   const char* SessionIdText(uint32_t* len) const {
     *len = m_idTextLen;
     return m_idText;

@@ -104,9 +104,11 @@ TEST(SessionWriter, ParsedLinesComeBackAsRead) {
          e.SetOriginSessionVersion(1);
        },
        "v=0\r\no=- 42 1 IN IP4 h\r\ns=x\r\nt=0 0\r\n"},
-      {"an id that is not all digits is written from its number",
-       "v=0\r\no=- 12ab +3 IN IP4 h\r\ns=x\r\nt=0 0\r\n", nullptr,
-       "v=0\r\no=- 12 3 IN IP4 h\r\ns=x\r\nt=0 0\r\n"},
+      {"ids that are no decimal numbers as read (the queries give 0 and 1698210484)",
+       "v=0\r\no=jdoe 0xAC4EC96E 1698210484.879535 IN IP4 h\r\ns=x\r\nt=0 0\r\n", nullptr,
+       "v=0\r\no=jdoe 0xAC4EC96E 1698210484.879535 IN IP4 h\r\ns=x\r\nt=0 0\r\n"},
+      {"an empty id token is written from its number", "v=0\r\no=-  1 IN IP4 h\r\ns=x\r\nt=0 0\r\n",
+       nullptr, "v=0\r\no=- 0 1 IN IP4 h\r\ns=x\r\nt=0 0\r\n"},
       // k= as read until a setter changes the key.
       {"k= method and data changed", "v=0\r\no=- 1 2 IN IP4 h\r\ns=x\r\nt=0 0\r\nk=Prompt\r\n",
        [](ISdpEncoder& e) {

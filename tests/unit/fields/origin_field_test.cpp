@@ -147,9 +147,11 @@ TEST(OriginField, KeepsIdAndVersionDigitsAsRead) {
       {"o=- 18446744069414584320 18446462598732840960 IN IP4 127.0.0.1\r\n", INT64_MAX, INT64_MAX,
        "18446744069414584320 18446462598732840960"},
       {"o=- 0042 7 IN IP4 h\n", 42, 7, "0042 7"},
-      // A token that is not all digits is written from its number.
-      {"o=- -5 1x IN IP4 h", -5, 1, "- -"},
-      {"o=-  1 IN IP4 h", 0, 1, "- 1"}, // an empty token
+      // Tokens that are no decimal number are kept as read too.
+      {"o=- -5 1x IN IP4 h", -5, 1, "-5 1x"},
+      {"o=jdoe 0xAC4EC96E 1698210484.879535 IN IP4 h", 0, 1698210484,
+       "0xAC4EC96E 1698210484.879535"},
+      {"o=-  1 IN IP4 h", 0, 1, "- 1"}, // an empty token is written from its number
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
