@@ -284,19 +284,16 @@ ISdpMediaInfoEncoder* BuildBare(ISdpEncoder& e) {
   return m;
 }
 
-// Every setter, on a description that has each line and on one that has
-// none, with the N-th allocation of the call refused (and every one from the
-// N-th on): when a refusal happened, the encoder writes and answers exactly
-// what it did before the call (its session version set back, since the call
-// renewed it), and nothing leaks.
+// Every setter, on a description that has each line (built, and parsed on
+// the encoder) and on one that has none, with the N-th allocation of the call refused (and every
+// one from the N-th on): when a refusal happened, the encoder writes and answers exactly what it
+// did before the call (its session version set back, since the call renewed it), and nothing leaks.
 TEST(AllocationSweep, RefusedSetterChangesNothing) {
   std::vector<pxtest::SetterRow> rows = pxtest::TextSetterRows();
   for (pxtest::SetterRow& row : ValueSetterRows())
     rows.push_back(std::move(row));
-  const struct {
-    const char* what;
-    ISdpMediaInfoEncoder* (*build)(ISdpEncoder&);
-  } bases[] = {{"full description", &pxtest::BuildBase}, {"bare description", &BuildBare}};
+  std::vector<pxtest::BaseDescription> bases = pxtest::BaseDescriptions();
+  bases.push_back({"bare description", &BuildBare});
   uint64_t points = 0, refusals = 0;
   for (const auto& base : bases) {
     SCOPED_TRACE(base.what);

@@ -22,28 +22,32 @@ std::vector<std::string> Injected(const std::string& clean) {
 }
 
 TEST(EncoderInjection, EverySetterRefusesLineEndsAndNuls) {
-  for (const pxtest::SetterRow& row : pxtest::TextSetterRows()) {
-    SCOPED_TRACE(row.what);
-    {
-      pxtest::EncoderPtr e = pxtest::MakeEncoder();
-      ISdpMediaInfoEncoder* m = pxtest::BuildBase(*e);
-      ASSERT_NE(nullptr, m);
-      const std::string before = pxtest::EncoderState(*e, -1, nullptr);
-      const std::string clean = row.clean;
-      row.call(*e, *m, clean.c_str(), static_cast<int32_t>(clean.size()));
-      EXPECT_NE(before, pxtest::EncoderState(*e, -1, nullptr)) << "the clean text changed nothing";
-    }
-    for (const std::string& text : Injected(row.clean)) {
-      SCOPED_TRACE(::testing::PrintToString(text));
-      pxtest::EncoderPtr e = pxtest::MakeEncoder();
-      ISdpMediaInfoEncoder* m = pxtest::BuildBase(*e);
-      ASSERT_NE(nullptr, m);
-      const std::string before = pxtest::EncoderState(*e, -1, nullptr);
-      const int64_t version = e->Encode()->GetOriginSessionVersion();
-      row.call(*e, *m, text.c_str(), static_cast<int32_t>(text.size()));
-      const std::string after = pxtest::EncoderState(*e, version, nullptr);
-      EXPECT_EQ(before, after);
-      EXPECT_EQ(std::string::npos, after.find("evil"));
+  for (const pxtest::BaseDescription& base : pxtest::BaseDescriptions()) {
+    SCOPED_TRACE(base.what);
+    for (const pxtest::SetterRow& row : pxtest::TextSetterRows()) {
+      SCOPED_TRACE(row.what);
+      {
+        pxtest::EncoderPtr e = pxtest::MakeEncoder();
+        ISdpMediaInfoEncoder* m = base.build(*e);
+        ASSERT_NE(nullptr, m);
+        const std::string before = pxtest::EncoderState(*e, -1, nullptr);
+        const std::string clean = row.clean;
+        row.call(*e, *m, clean.c_str(), static_cast<int32_t>(clean.size()));
+        EXPECT_NE(before, pxtest::EncoderState(*e, -1, nullptr))
+            << "the clean text changed nothing";
+      }
+      for (const std::string& text : Injected(row.clean)) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        pxtest::EncoderPtr e = pxtest::MakeEncoder();
+        ISdpMediaInfoEncoder* m = base.build(*e);
+        ASSERT_NE(nullptr, m);
+        const std::string before = pxtest::EncoderState(*e, -1, nullptr);
+        const int64_t version = e->Encode()->GetOriginSessionVersion();
+        row.call(*e, *m, text.c_str(), static_cast<int32_t>(text.size()));
+        const std::string after = pxtest::EncoderState(*e, version, nullptr);
+        EXPECT_EQ(before, after);
+        EXPECT_EQ(std::string::npos, after.find("evil"));
+      }
     }
   }
 }

@@ -68,6 +68,32 @@ BuildBase(Plexwood::NetworkStreaming::ISdpEncoder& e) {
   return m;
 }
 
+// The same lines read from a text parsed on the encoder's decoder side: the
+// setters then replace what the parser read.
+inline Plexwood::NetworkStreaming::ISdpMediaInfoEncoder*
+BuildParsedBase(Plexwood::NetworkStreaming::ISdpEncoder& e) {
+  e.SetOriginAddress("192.0.2.1", 9);
+  Plexwood::NetworkStreaming::ISdpDecoder* d = e.Encode();
+  static const char kText[] = "v=0\r\no=base 1 2 IN IP4 192.0.2.1\r\ns=Base\r\ni=Info\r\n"
+                              "u=http://x/\r\ne=a@x\r\np=1\r\nc=IN IP4 10.0.0.1\r\nb=AS:64\r\n"
+                              "b=X-OLD:5\r\nt=1 2\r\nk=clear:k0\r\na=tool:base\r\n"
+                              "m=video 5004 RTP/AVP 96\r\ni=Cam\r\nc=IN IP4 10.0.0.2\r\n"
+                              "b=AS:32\r\nk=clear:k1\r\na=rtpmap:96 H264/90000\r\n"
+                              "a=control:trackID=1\r\n";
+  if (!d || !d->Parse(kText, sizeof kText - 1)) return nullptr;
+  return e.GetMediaEncoderAt(0);
+}
+
+struct BaseDescription {
+  const char* what;
+  Plexwood::NetworkStreaming::ISdpMediaInfoEncoder* (*build)(
+      Plexwood::NetworkStreaming::ISdpEncoder&);
+};
+
+inline std::vector<BaseDescription> BaseDescriptions() {
+  return {{"built description", &BuildBase}, {"parsed description", &BuildParsedBase}};
+}
+
 inline std::vector<SetterRow> TextSetterRows() {
   using Plexwood::NetworkStreaming::ISdpEncoder;
   using Plexwood::NetworkStreaming::ISdpMediaInfoEncoder;
