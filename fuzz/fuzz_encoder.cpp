@@ -7,7 +7,8 @@
 // every buffer ends with a NUL (some operations read their text up to it).
 // After each Encode the whole description is read back through the decoder
 // interface (sdp_walk.h), encoded a second time (same text expected) and
-// parsed by a fresh decoder.
+// parsed by a fresh decoder. A setter given a text with a CR, an LF or a NUL
+// within its length must leave the written text as it was.
 #include "sdp_walk.h"
 
 #include <px_parser_sdp.h>
@@ -161,6 +162,16 @@ Text MakeText(Program& in, bool allowNull) {
   return t;
 }
 
+// True when t holds a CR, an LF or a NUL within its length: every setter
+// refuses such a text whole, and the description stays as it was.
+bool HoldsLineBreak(const Text& t) {
+  if (!t.ptr || t.len <= 0) return false;
+  for (int32_t i = 0; i < t.len; ++i) {
+    if (t.ptr[i] == '\0' || t.ptr[i] == '\r' || t.ptr[i] == '\n') return true;
+  }
+  return false;
+}
+
 // A NUL-terminated text for the operations that take no length.
 Text MakeCString(Program& in) {
   Text t = MakeText(in, true);
@@ -184,22 +195,22 @@ public:
       break;
     case 1: {
       Text t = MakeText(in, true);
-      m_enc->SetSessionName(t.ptr, t.len);
+      Unchanged(HoldsLineBreak(t), [&] { m_enc->SetSessionName(t.ptr, t.len); });
       break;
     }
     case 2: {
       Text t = MakeText(in, true);
-      m_enc->SetSessionInformation(t.ptr, t.len);
+      Unchanged(HoldsLineBreak(t), [&] { m_enc->SetSessionInformation(t.ptr, t.len); });
       break;
     }
     case 3: {
       Text t = MakeText(in, true);
-      m_enc->SetUri(t.ptr, t.len);
+      Unchanged(HoldsLineBreak(t), [&] { m_enc->SetUri(t.ptr, t.len); });
       break;
     }
     case 4: {
       Text t = MakeText(in, true);
-      m_enc->SetOriginUserName(t.ptr, t.len);
+      Unchanged(HoldsLineBreak(t), [&] { m_enc->SetOriginUserName(t.ptr, t.len); });
       break;
     }
     case 5:
@@ -216,7 +227,7 @@ public:
       break;
     case 9: {
       Text t = MakeText(in, true);
-      m_enc->SetOriginAddress(t.ptr, t.len);
+      Unchanged(HoldsLineBreak(t), [&] { m_enc->SetOriginAddress(t.ptr, t.len); });
       break;
     }
     case 10:
@@ -227,7 +238,7 @@ public:
       break;
     case 12: {
       Text t = MakeText(in, true);
-      m_enc->SetConnectionAddress(t.ptr, t.len);
+      Unchanged(HoldsLineBreak(t), [&] { m_enc->SetConnectionAddress(t.ptr, t.len); });
       break;
     }
     case 13:
@@ -241,32 +252,34 @@ public:
       break;
     case 16: {
       Text t = MakeText(in, true);
-      m_enc->SetKeyData(t.ptr, t.len);
+      Unchanged(HoldsLineBreak(t), [&] { m_enc->SetKeyData(t.ptr, t.len); });
       break;
     }
     case 17: {
       Text t = MakeText(in, true);
-      m_enc->AddEmail(t.ptr, t.len);
+      Unchanged(HoldsLineBreak(t), [&] { m_enc->AddEmail(t.ptr, t.len); });
       break;
     }
     case 18: {
       Text t = MakeText(in, true);
-      m_enc->AddPhone(t.ptr, t.len);
+      Unchanged(HoldsLineBreak(t), [&] { m_enc->AddPhone(t.ptr, t.len); });
       break;
     }
     case 19: {
       Text n = MakeText(in, true), v = MakeText(in, true);
-      m_enc->AddAttribute(n.ptr, v.ptr, n.len, v.len);
+      Unchanged(HoldsLineBreak(n) || HoldsLineBreak(v),
+                [&] { m_enc->AddAttribute(n.ptr, v.ptr, n.len, v.len); });
       break;
     }
     case 20: {
       Text n = MakeText(in, true), v = MakeText(in, true);
-      m_enc->AddBandwidth(n.ptr, v.ptr, n.len, v.len);
+      Unchanged(HoldsLineBreak(n) || HoldsLineBreak(v),
+                [&] { m_enc->AddBandwidth(n.ptr, v.ptr, n.len, v.len); });
       break;
     }
     case 21: {
       Text t = MakeText(in, true);
-      m_enc->SetBandwidthType(t.ptr, t.len);
+      Unchanged(HoldsLineBreak(t), [&] { m_enc->SetBandwidthType(t.ptr, t.len); });
       break;
     }
     case 22:
@@ -278,12 +291,12 @@ public:
       break;
     case 25: {
       Text t = MakeText(in, true);
-      m_enc->SetStartTime(t.ptr, t.len);
+      Unchanged(HoldsLineBreak(t), [&] { m_enc->SetStartTime(t.ptr, t.len); });
       break;
     }
     case 26: {
       Text t = MakeText(in, true);
-      m_enc->SetStopTime(t.ptr, t.len);
+      Unchanged(HoldsLineBreak(t), [&] { m_enc->SetStopTime(t.ptr, t.len); });
       break;
     }
     case 27:
@@ -361,6 +374,32 @@ public:
   }
 
 private:
+  // Runs call; when refused, the written description must be the one
+  // before it, once the session version (which a refused change through
+  // ISdpEncoder still renews) is set back.
+  template <class Call> void Unchanged(bool refused, Call call) {
+    if (!refused) {
+      call();
+      return;
+    }
+    int64_t version = -1;
+    const std::string before = Written(&version);
+    call();
+    if (version >= 0) m_enc->SetOriginSessionVersion(version);
+    if (Written(nullptr) != before) Fail("a text with a line end or a NUL changed the description");
+  }
+
+  // The text Encode writes, "<none>" when it fails.
+  std::string Written(int64_t* version) {
+    ISdpDecoder* d = m_enc->Encode();
+    if (!d) return "<none>";
+    m_dec = d;
+    if (version) *version = d->GetOriginSessionVersion();
+    uint32_t len = 0;
+    const char* text = d->GetSdpText(&len);
+    return text ? std::string(text, len) : "<no text>";
+  }
+
   void AddMedia() {
     ISdpMediaInfoEncoder* m = m_enc->AddMedia();
     if (!m) return;
@@ -440,7 +479,7 @@ private:
     switch (op % 28) {
     case 0: {
       Text t = MakeText(in, true);
-      m->SetInformation(t.ptr, t.len);
+      Unchanged(HoldsLineBreak(t), [&] { m->SetInformation(t.ptr, t.len); });
       break;
     }
     case 1:
@@ -457,7 +496,7 @@ private:
       break;
     case 5: {
       Text t = MakeText(in, true);
-      m->SetProtocolText(t.ptr, t.len);
+      Unchanged(HoldsLineBreak(t), [&] { m->SetProtocolText(t.ptr, t.len); });
       break;
     }
     case 6:
@@ -474,7 +513,7 @@ private:
       break;
     case 10: {
       Text t = MakeText(in, true);
-      m->SetKeyData(t.ptr, t.len);
+      Unchanged(HoldsLineBreak(t), [&] { m->SetKeyData(t.ptr, t.len); });
       break;
     }
     case 11:
@@ -482,12 +521,13 @@ private:
       break;
     case 12: {
       Text n = MakeText(in, true), v = MakeText(in, true);
-      m->AddBandwidth(n.ptr, v.ptr, n.len, v.len);
+      Unchanged(HoldsLineBreak(n) || HoldsLineBreak(v),
+                [&] { m->AddBandwidth(n.ptr, v.ptr, n.len, v.len); });
       break;
     }
     case 13: {
       Text t = MakeText(in, true);
-      m->SetBandwidthType(t.ptr, t.len);
+      Unchanged(HoldsLineBreak(t), [&] { m->SetBandwidthType(t.ptr, t.len); });
       break;
     }
     case 14:
@@ -509,7 +549,7 @@ private:
       break;
     case 19: {
       Text t = MakeText(in, true);
-      m->SetConnectionAddress(t.ptr, t.len);
+      Unchanged(HoldsLineBreak(t), [&] { m->SetConnectionAddress(t.ptr, t.len); });
       break;
     }
     case 20:
@@ -524,7 +564,8 @@ private:
     case 23:
     case 24: {
       Text n = MakeText(in, true), v = MakeText(in, true);
-      m->AddAttribute(n.ptr, v.ptr, n.len, v.len);
+      Unchanged(HoldsLineBreak(n) || HoldsLineBreak(v),
+                [&] { m->AddAttribute(n.ptr, v.ptr, n.len, v.len); });
       break;
     }
     case 25: {

@@ -41,7 +41,8 @@ GetSdpDecoderInterface(Plexwood::NetworkStreaming::SdpResourceCallback getRc);
  * Creates an encoder with an empty description whose origin carries a fresh
  * session id, with a reference count of 1 that the caller owns. getRc as for
  * GetSdpDecoderInterface. Safe to call from any thread.
- * @return the encoder; null when no storage could be obtained.
+ * @return the encoder, whole (its description and origin made); null when
+ * any of its storage could not be obtained, and then nothing is kept.
  */
 PX_SDP_API Plexwood::NetworkStreaming::ISdpEncoder*
 GetSdpEncoderInterface(Plexwood::NetworkStreaming::SdpResourceCallback getRc);

@@ -99,14 +99,28 @@ public:
   /** @return the media type (SdpMediaType) of the m= line; SDP_MEDIA_CONTROL
    *  for an unknown token (and for a new encoder section). */
   virtual int32_t GetMediaType() = 0;
-  /** @return the transport code (SdpTransport) of the protocol's first part;
-   *  SDP_TRANSPORT_UNKNOWN when it is not one of the known words. */
+  /** The three protocol codes come from the words that the m= line's
+   *  protocol token holds anywhere in it, letter case ignored (RTP, RTCP,
+   *  MP2T, RAW; AVP, H2221, DVBC; TCP, UDP, AAL5-PVC, AAL5-SVC, ASI, QAM).
+   *  @return the transport code (SdpTransport): SDP_TRANSPORT_RTP when the
+   *  token holds RTP, else RTCP, MP2T or RAW when it holds one of them; else
+   *  SDP_TRANSPORT_TCP when it names TCP, and SDP_TRANSPORT_UDP when it names
+   *  UDP or no lower transport at all - so an unknown token such as
+   *  DTLS/SCTP or FOO gives SDP_TRANSPORT_UDP. SDP_TRANSPORT_UNKNOWN only
+   *  when it names AAL5-PVC, AAL5-SVC, ASI or QAM without a transport word,
+   *  and for a section given a protocol text by SetProtocolText. */
   virtual int32_t GetTransport() = 0;
-  /** @return the profile code (SdpProfile) of the protocol's second part;
-   *  SDP_PROFILE_NONE when there is none or it is unknown. */
+  /** @return the profile code (SdpProfile): SDP_PROFILE_AVP when the token
+   *  holds AVP (so RTP/SAVP and RTP/AVPF give it too), else H2221, RAW or
+   *  DVBC; SDP_PROFILE_NONE when it holds none of them (and after
+   *  SetProtocolText). */
   virtual int32_t GetProfile() = 0;
-  /** @return the lower transport code (SdpLowerTransport), e.g. SDP_LOWER_TCP
-   *  for RTP/AVP/TCP; SDP_LOWER_UNKNOWN when none is named. */
+  /** @return the lower transport code (SdpLowerTransport): SDP_LOWER_TCP when
+   *  the token names TCP (RTP/AVP/TCP, and RTCP, which holds it), else UDP,
+   *  AAL5-PVC, AAL5-SVC, ASI or QAM as named; SDP_LOWER_UDP when it names
+   *  none (a protocol is taken to run over UDP), so a parsed section never
+   *  gives SDP_LOWER_UNKNOWN. SDP_LOWER_UNKNOWN for a section an encoder
+   *  built until SetLowerTransport, and after SetProtocolText. */
   virtual int32_t GetLowerTransport() = 0;
   /** @return the port of the m= line (0 when it has none). */
   virtual int32_t GetPort() = 0;
@@ -355,27 +369,38 @@ public:
  * a Parse on the encoder, or the encoder's final Release. Each operation locks the section,
  * so it is safe against queries and Encode on other threads; no operation
  * renews the origin's session version. Nothing is reported: null texts,
- * negative lengths and failed allocations leave the section unchanged. Text
- * and length arguments copy at most length bytes, stopping at a NUL; a text
- * is never read beyond its length except where an operation says it is read
- * to its NUL.
+ * negative lengths and failed allocations leave the section unchanged.
+ *
+ * Texts: a text and its length stand for the length bytes at text, copied
+ * as they are. A text that holds a CR, an LF or a NUL within its length is
+ * refused whole and changes nothing: written as it stands it would add lines
+ * to the description or end one early. Only the length's bytes are looked
+ * at, and none after a NUL; a text is never read beyond its length except
+ * where an operation says it is read to its NUL. Texts read by a parse are
+ * not held to this: they are written as read.
  */
 class ISdpMediaInfoEncoder {
 public:
   /** Sets the section's i= text (length 0 gives an empty text). */
   virtual void SetInformation(const char* text, int32_t length) = 0;
-  /** Sets the media type (SdpMediaType); any value is stored, unknown ones
-   *  are written as "control". */
+  /** Sets the media type (SdpMediaType); any value is stored, and a code
+   *  without a name of its own is written as "data". */
   virtual void SetMediaType(int32_t type) = 0;
-  /** Sets the transport (SdpTransport) written before the profile. */
+  /** Sets the transport (SdpTransport) written before the profile: codes 0
+   *  to 5 as RTP, UDP, TCP, RTCP, MP2T, RAW (UDP and TCP without a profile);
+   *  any other code writes the section's protocol text in their place. */
   virtual void SetTransport(int32_t transport) = 0;
-  /** Sets the lower transport (SdpLowerTransport), written after the profile. */
+  /** Sets the lower transport (SdpLowerTransport) that GetLowerTransport
+   *  answers. It is not written: the m= line carries the transport and the
+   *  profile only, so a lower transport such as TCP reaches the text only
+   *  inside a protocol text (SetProtocolText("RTP/AVP/TCP", 11)). */
   virtual void SetLowerTransport(int32_t lowerTransport) = 0;
   /** Sets the profile (SdpProfile). */
   virtual void SetProfile(int32_t profile) = 0;
   /** Sets a protocol text written as it stands (e.g. "RTP/SAVP"); the three
    *  codes become 65535. Nothing happens for a null text or a length of 0 or
-   *  less; a later SetTransport/SetProfile brings the codes back. */
+   *  less; a later SetTransport with a code from 0 to 5 writes the codes
+   *  (transport and profile) instead of the text again. */
   virtual void SetProtocolText(const char* text, int32_t length) = 0;
   /** Sets the port. */
   virtual void SetPort(int32_t port) = 0;
@@ -409,9 +434,12 @@ public:
   /** Removes the first b= line (nothing when there is none). */
   virtual void RemoveFirstBandwidth() = 0;
   /** Sets the c= network type (SdpNetType), creating the connection when
-   *  missing. A c= line is written only with network type 0 (IN). */
+   *  missing: 0 (IN) writes the line, 1 leaves it out, and any other value
+   *  makes Encode fail. */
   virtual void SetConnectionNetType(int32_t netType) = 0;
-  /** Sets the c= address type (SdpAddrType), creating the connection when missing. */
+  /** Sets the c= address type (SdpAddrType), creating the connection when
+   *  missing (0 IP4, 1 IP6; a written line with any other, or without an
+   *  address, makes Encode fail). */
   virtual void SetConnectionAddrType(int32_t addrType) = 0;
   /** Sets the c= address, creating the connection when missing. */
   virtual void SetConnectionAddress(const char* text, int32_t length) = 0;
@@ -470,10 +498,17 @@ protected:
  * interface that Encode returns - but each change may free strings that a
  * query handed out before it.
  *
- * Text setters take a text and a signed length and copy at most length bytes,
- * stopping at a NUL; nothing changes for a null text or a length of 0 or less
- * (SetOriginAddress also takes length 0), nor when storage cannot be
- * obtained. Nothing is reported; Encode tells whether the result is writable.
+ * Text setters take a text and a signed length and copy the length bytes at
+ * text as they are. Nothing changes for a null text or a length of 0 or less
+ * (SetOriginAddress also takes length 0), for a text that holds a CR, an LF
+ * or a NUL within its length (written as it stands it would add lines to the
+ * description or end one early; only the length's bytes are looked at, and
+ * none after a NUL), nor when storage cannot be obtained: a setter whose
+ * allocation is refused leaves every line as it was. The same holds for
+ * every text an operation takes (attribute names and values, bandwidth type
+ * names and value texts, the decimal texts of SetStartTime and SetStopTime).
+ * Texts read by a parse are not held to this: they are written as read.
+ * Nothing is reported; Encode tells whether the result is writable.
  */
 class ISdpEncoder : public INetRefCounted {
 public:
