@@ -344,6 +344,9 @@ void CSdpMediaEncoder::RemoveAttribute(const char* name, int32_t /*nameLength*/)
 }
 
 int32_t CSdpMediaEncoder::AddFormat(const char* text, int32_t length) {
+  // The host-text rule of every setter first; the format's own rule (one
+  // token, no blanks either) follows in AppendFormat.
+  if (!px::IsAcceptableHostText(text, length)) return -1;
   px::SdpLockGuard lock(GetLock());
   return AppendFormat(text, length) ? 0 : -1;
 }

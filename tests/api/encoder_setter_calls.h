@@ -129,6 +129,7 @@ inline std::vector<SetterRow> TextSetterRows() {
        "10.9.9.9"},
       {"media AddAttribute name", [](E, M m, T t, L n) { m.AddAttribute(t, "v", n, 1); }, "x"},
       {"media AddAttribute value", [](E, M m, T t, L n) { m.AddAttribute("x", t, 1, n); }, "v"},
+      {"media AddFormat", [](E, M m, T t, L n) { m.AddFormat(t, n); }, "97"},
       {"media AddAttribute rtpmap value",
        [](E, M m, T t, L n) { m.AddAttribute("rtpmap", t, 6, n); }, "97 H265/90000"},
   };
