@@ -298,7 +298,13 @@ void NoteReadBack(const DescriptionInfo& d, const std::string& text,
   const SessionInfo& a = d.session;
   const SessionInfo& b = back.session;
   n.Compare("session", "the version", std::to_string(a.version), std::to_string(b.version));
-  n.Compare("session", "the session name", Shown(a.name), Shown(b.name));
+  // The writer always writes the s= and t= lines that RFC 8866 requires: a
+  // description without a name (or with an empty one) gets "s= ", one
+  // without a time "t=0 0". Neither is a loss.
+  const bool unnamed = !a.name || a.name->empty();
+  if (!unnamed || (b.name && !b.name->empty() && *b.name != " ")) {
+    n.Compare("session", "the session name", Shown(a.name), Shown(b.name));
+  }
   n.Compare("session", "the information", Shown(a.information), Shown(b.information));
   n.Compare("session", "the URI", Shown(a.uri), Shown(b.uri));
   n.Compare("session", "the e-mails", Joined(a.emails), Joined(b.emails));
@@ -307,7 +313,13 @@ void NoteReadBack(const DescriptionInfo& d, const std::string& text,
             ConnectionText(b.connection));
   n.Compare("session", "the bandwidths", BandwidthsText(a.bandwidths),
             BandwidthsText(b.bandwidths));
-  n.Compare("session", "the times", TimesText(a.times), TimesText(b.times));
+  std::vector<TimeInfo> times = a.times;
+  if (times.empty()) {
+    times.emplace_back();
+    times.back().start = 0;
+    times.back().stop = 0;
+  }
+  n.Compare("session", "the times", TimesText(times), TimesText(b.times));
   n.Compare("session", "the key", KeyText(a.key), KeyText(b.key));
   n.Compare("session", "the attributes", AttributesText(a.attributes),
             AttributesText(b.attributes));

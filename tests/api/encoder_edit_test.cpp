@@ -23,7 +23,8 @@ using Plexwood::NetworkStreaming::ISdpMediaRtpMap;
 
 // A camera's answer: the first section has a c=, b=, k= and i= line, the
 // second none of them (so that, parsed, it owns nothing outside the
-// document's arena), the third is parsed with a key.
+// document's arena) and static payload types without rtpmap lines, the third
+// is parsed with a key. Both fmtp lines must come back whole.
 constexpr const char* kAnswer = "v=0\r\n"
                                 "o=- 2252542845 2252542845 IN IP4 192.0.2.3\r\n"
                                 "s=Media Server\r\n"
@@ -39,11 +40,12 @@ constexpr const char* kAnswer = "v=0\r\n"
                                 "a=rtpmap:96 H264/90000\r\n"
                                 "a=fmtp:96 packetization-mode=1;profile-level-id=42001F\r\n"
                                 "a=recvonly\r\n"
-                                "m=audio 0 RTP/AVP 97\r\n"
+                                "m=audio 0 RTP/AVP 0 8 97\r\n"
                                 "a=control:trackID=1\r\n"
                                 "a=rtpmap:97 MPEG4-GENERIC/48000/2\r\n"
+                                "a=fmtp:97 streamtype=5;mode=AAC-hbr;config=1190\r\n"
                                 "a=recvonly\r\n"
-                                "m=application 0 RTP/AVP 107\r\n"
+                                "m=application 0 RTP/SAVP 107\r\n"
                                 "k=prompt\r\n"
                                 "a=rtpmap:107 vnd.onvif.metadata/90000\r\n";
 
@@ -74,6 +76,14 @@ std::string PairValue(ISdpMediaInfo& m, const std::string& name) {
 }
 
 std::string Text(const char* s) { return s ? s : "<null>"; }
+
+// The m= line's formats as read, separated by blanks.
+std::string Formats(ISdpMediaInfo& m) {
+  std::string out;
+  for (uint32_t i = 0; i < m.GetFormatCount(); ++i)
+    out += (i ? " " : "") + Text(m.GetFormatText(i));
+  return out;
+}
 
 TEST(EncoderEdit, EverySectionHasItsEncoder) {
   pxtest::EncoderPtr e = pxtest::MakeEncoder();
@@ -145,7 +155,10 @@ TEST(EncoderEdit, PortsAndConnectionOfAParsedAnswer) {
     EXPECT_EQ(PairValue(*d->GetMediaAt(i), "control"), PairValue(*m, "control"));
   }
   EXPECT_NE(std::string::npos, text.find("m=video 40000 RTP/AVP 96\r\n"));
-  EXPECT_NE(std::string::npos, text.find("m=application 40004 RTP/AVP 107\r\n"));
+  EXPECT_NE(std::string::npos, text.find("m=audio 40002 RTP/AVP 0 8 97\r\n"));
+  EXPECT_NE(std::string::npos, text.find("m=application 40004 RTP/SAVP 107\r\n"));
+  EXPECT_NE(std::string::npos,
+            text.find("\r\na=fmtp:97 streamtype=5;mode=AAC-hbr;config=1190\r\n"));
 }
 
 // Every ISdpMediaInfoEncoder operation on a parsed section: each row's edit
@@ -164,8 +177,12 @@ const EditCase kEdits[] = {
     {"SetInformation gives a section its first i=", 1,
      [](ISdpMediaInfoEncoder& m) { m.SetInformation("Mic", 3); },
      [](ISdpMediaInfo& m) { EXPECT_STREQ("Mic", m.GetInformation()); }},
-    {"SetMediaType", 2, [](ISdpMediaInfoEncoder& m) { m.SetMediaType(0); },
-     [](ISdpMediaInfo& m) { EXPECT_EQ(0, m.GetMediaType()); }},
+    {"SetMediaType keeps the protocol as read", 2,
+     [](ISdpMediaInfoEncoder& m) { m.SetMediaType(0); },
+     [](ISdpMediaInfo& m) {
+       EXPECT_EQ(0, m.GetMediaType());
+       EXPECT_STREQ("RTP/SAVP", m.GetProtocolText());
+     }},
     {"SetProtocolText", 1, [](ISdpMediaInfoEncoder& m) { m.SetProtocolText("RTP/SAVP", 8); },
      [](ISdpMediaInfo& m) { EXPECT_STREQ("RTP/SAVP", m.GetProtocolText()); }},
     {"SetProtocolText twice", 0,
@@ -314,13 +331,30 @@ const EditCase kEdits[] = {
        ASSERT_EQ(0, m.GetAttributePair(3, 0, &name, &value));
        EXPECT_STREQ("recvonly", name);
      }},
-    {"AddAttribute rtpmap adds a format", 2,
-     [](ISdpMediaInfoEncoder& m) { Attribute(m, "rtpmap", "108 vnd.onvif.metadata/90000"); },
+    {"AddAttribute rtpmap adds an entry, AddFormat lists it", 2,
+     [](ISdpMediaInfoEncoder& m) {
+       Attribute(m, "rtpmap", "108 vnd.onvif.metadata/90000");
+       m.AddFormat("108", 3);
+     },
      [](ISdpMediaInfo& m) {
        ISdpMediaRtpMap* second = m.GetRtpMap(1);
        ASSERT_NE(nullptr, second);
        EXPECT_EQ(108, second->GetPayloadType());
        EXPECT_EQ(107, m.GetFirstPayloadType());
+       ASSERT_EQ(2u, m.GetFormatCount());
+       EXPECT_EQ(107, m.GetFormat(0));
+       EXPECT_EQ(108, m.GetFormat(1));
+     }},
+    {"RemoveFormats and AddFormat replace the parsed formats", 1,
+     [](ISdpMediaInfoEncoder& m) {
+       m.RemoveFormats();
+       m.AddFormat("8", 1);
+       m.AddFormat("97", 2);
+     },
+     [](ISdpMediaInfo& m) {
+       ASSERT_EQ(2u, m.GetFormatCount());
+       EXPECT_STREQ("8", m.GetFormatText(0));
+       EXPECT_STREQ("97", m.GetFormatText(1));
      }},
     {"RemoveAttribute of a parsed line", 1,
      [](ISdpMediaInfoEncoder& m) { m.RemoveAttribute("control", 7); },
@@ -376,9 +410,14 @@ TEST(EncoderEdit, EveryOperationOnAParsedSection) {
     ASSERT_TRUE(pxtest::ParseText(*back, text)) << text;
     ASSERT_EQ(3u, back->GetMediaCount()) << text;
     c.check(*back->GetMediaAt(c.index));
-    // The other sections are written as parsed.
+    // The other sections are written as parsed: their formats as read (the
+    // static payload types among them), their fmtp lines whole.
     for (uint32_t i = 0; i < 3; ++i) {
       if (i == c.index) continue;
+      EXPECT_EQ(Formats(*d->GetMediaAt(i)), Formats(*back->GetMediaAt(i)));
+      EXPECT_STREQ(d->GetMediaAt(i)->GetProtocolText(), back->GetMediaAt(i)->GetProtocolText());
+      EXPECT_EQ(PairValue(*d->GetMediaAt(i), "fmtp"), PairValue(*back->GetMediaAt(i), "fmtp"));
+      EXPECT_EQ(PairValue(*d->GetMediaAt(i), "config"), PairValue(*back->GetMediaAt(i), "config"));
       EXPECT_STREQ(d->GetMediaAt(i)->GetRtpMapText(), back->GetMediaAt(i)->GetRtpMapText());
       EXPECT_EQ(d->GetMediaAt(i)->GetPort(), back->GetMediaAt(i)->GetPort());
       EXPECT_EQ(Text(d->GetMediaAt(i)->GetInformation()),

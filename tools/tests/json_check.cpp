@@ -142,20 +142,14 @@ Json CarriedSession(Json s) {
     out[key] = s[key];
   out["connection"] = CarriedConnection(s["connection"]);
   out["bandwidths"] = CarriedBandwidths(s["bandwidths"]);
-  // Only the first t= line, without r= and z= lines.
-  Json times = Json::array();
-  if (!s["times"].empty() && s["times"][0]["start"].is_number() && s["times"][0]["start"] >= 0) {
-    Json stop = s["times"][0]["stop"];
-    times.push_back({{"start", s["times"][0]["start"]},
-                     {"stop", stop.is_number() && stop >= 0 ? stop : Json(nullptr)}});
-  }
-  out["times"] = times;
+  // Every t= line with its r= and z= lines.
+  out["times"] = s["times"];
   out["key"] = CarriedKey(s["key"]);
   out["attributes"] = CarriedAttributes(s["attributes"]);
   return out;
 }
 
-Json CarriedMedia(Json m, bool original) {
+Json CarriedMedia(Json m) {
   Json out;
   for (const char* key :
        {"index", "media_type", "port", "num_ports", "protocol", "transport", "profile",
@@ -163,17 +157,8 @@ Json CarriedMedia(Json m, bool original) {
         "track_id", "encoding_id", "encoding_name", "codec_config"}) {
     out[key] = m[key];
   }
-  // The m= line lists the payload types of the rtpmap entries.
-  if (original) {
-    Json formats = Json::array();
-    for (Json r : m["rtpmaps"]) {
-      if (r["payload_type"] == 255) break;
-      formats.push_back(r["payload_type"]);
-    }
-    out["formats"] = formats;
-  } else {
-    out["formats"] = m["formats"];
-  }
+  // The m= line's formats as read.
+  out["formats"] = m["formats"];
   out["connection"] = CarriedConnection(m["connection"]);
   out["bandwidths"] = CarriedBandwidths(m["bandwidths"]);
   out["key"] = CarriedKey(m["key"]);
@@ -181,12 +166,12 @@ Json CarriedMedia(Json m, bool original) {
   return out;
 }
 
-Json Carried(Json doc, bool original) {
+Json Carried(Json doc) {
   Json out;
   out["session"] = CarriedSession(doc["session"]);
   Json media = Json::array();
   for (Json m : doc["media"])
-    media.push_back(CarriedMedia(m, original));
+    media.push_back(CarriedMedia(m));
   out["media"] = media;
   return out;
 }
@@ -213,8 +198,8 @@ int main(int argc, char** argv) {
       Json a, b;
       if (!Load(args[1], a) || !Load(args[2], b)) return 2;
       if (args[0] == "compare") return Report(a, b);
-      Json ca = Carried(a, true);
-      Json cb = Carried(b, false);
+      Json ca = Carried(a);
+      Json cb = Carried(b);
       for (size_t k = 3; k < args.size(); ++k) {
         for (Json* doc : {&ca, &cb}) {
           for (Json& m : (*doc)["media"])
