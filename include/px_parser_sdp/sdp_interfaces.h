@@ -378,6 +378,13 @@ public:
  * at, and none after a NUL; a text is never read beyond its length except
  * where an operation says it is read to its NUL. Texts read by a parse are
  * not held to this: they are written as read.
+ *
+ * A parsed section writes its m= line as read: its media token ("text",
+ * "metadata") until SetMediaType, its protocol ("RTP/SAVPF", "udptl") until
+ * SetTransport, SetLowerTransport, SetProfile or SetProtocolText, after which
+ * the type or protocol is written from the codes (as for a built section: the
+ * lower transport is not part of that text), and its formats until the format
+ * operations change them.
  */
 class ISdpMediaInfoEncoder {
 public:
@@ -454,8 +461,9 @@ public:
    *  name (two calls with one name give two a= lines, in call order). A name
    *  that begins "rtpmap" (or is a shorter beginning of it, any case) with a
    *  value also adds an rtpmap entry, whose payload type is written as a
-   *  format of the m= line while the section has no format of its own
-   *  (AddFormat); a value that is no rtpmap adds the pair only. Each pair is
+   *  format of the m= line: as one of the rtpmap payload types while the
+   *  section has no format of its own, else appended to its formats when
+   *  they do not hold it yet; a value that is no rtpmap adds the pair only. Each pair is
    *  written as an a= line of its own (a value such as "96 a=1;b=2" makes one
    *  fmtp line). Nothing happens for a null name. */
   virtual void AddAttribute(const char* name, const char* value, int32_t nameLength,
@@ -564,9 +572,9 @@ public:
   virtual void AddAttribute(const char* name, const char* value, int32_t nameLength,
                             int32_t valueLength) = 0;
   /** Appends a session b= line: type name (AS, CT, RS, RR; any other, X-...
-   *  or TIAS, kept whole and written as given) and a decimal value text read to its NUL (ignored when null or its
-   *  length is 0 or less). Nothing happens for a null type name. Does not
-   *  renew the session version. */
+   *  or TIAS, kept whole and written as given) and a decimal value text read to its NUL (ignored
+   * when null or its length is 0 or less). Nothing happens for a null type name. Does not renew the
+   * session version. */
   virtual void AddBandwidth(const char* typeName, const char* valueText, int32_t typeNameLength,
                             int32_t valueTextLength) = 0;
   /** Sets the type of the first session b= line, creating the line when missing. */

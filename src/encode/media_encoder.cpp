@@ -103,6 +103,7 @@ void CSdpMediaEncoder::SetInformation(const char* text, int32_t length) {
 void CSdpMediaEncoder::SetMediaType(int32_t type) {
   px::SdpLockGuard lock(GetLock());
   m_mediaType = type;
+  m_mediaNameAsRead = false; // written from the code from now on
 }
 
 // A protocol code set on a parsed section: the m= line is then written from
@@ -317,7 +318,10 @@ void CSdpMediaEncoder::AddRtpMapForLastPair(CRtpMapDescriptor* entry) {
       !stored || entry->Parse(stored, static_cast<uint32_t>(std::strlen(stored))) != px::kSdpOk ||
       !px::TryAppend(m_rtpMaps, entry)) {
     px::DestroyObject(entry);
+    return;
   }
+  // A section with formats of its own lists the new payload type too.
+  ListPayloadType(entry->GetPayloadType());
 }
 
 void CSdpMediaEncoder::RemoveAttribute(const char* name, int32_t /*nameLength*/) {

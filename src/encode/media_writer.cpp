@@ -8,9 +8,10 @@
 //   a=<name>[:<value>]                  one per pair; an fmtp line whole
 //
 // The lines come in the order RFC 8866 gives them (c= before b=; receivers
-// such as oSIP reject a section written otherwise). The protocol of a parsed
-// section is its token as read (RTP/SAVPF stays RTP/SAVPF) until a protocol
-// setter changes it; otherwise it is written from the transport and profile
+// such as oSIP reject a section written otherwise). The media and protocol
+// tokens of a parsed section are written as read (m=text stays m=text,
+// RTP/SAVPF stays RTP/SAVPF) until a setter changes the code they gave;
+// otherwise they are written from the media type, transport and profile
 // codes. The formats are the section's own list (a parsed m= line's tokens
 // as read, numbers or not, in the offerer's order, or those given through
 // the media encoder); a section without any lists the payload types of its
@@ -87,17 +88,21 @@ bool CSdpEncoder::WriteMediaSection(CSdpMediaDescriptor& media) {
   // parsed RQAM/SAVPF keeps profile AVP, which would otherwise come out again
   // behind it, and the written text would change each time it is rewritten).
   const char* protocolText = media.ProtocolTextUnlocked();
+  // "m=<media> ": the token as read (m=metadata, m=text), else the type's.
+  const char* mediaName = media.MediaNameAsReadUnlocked();
+  const TextPiece lineStart = mediaName ? Literal("m=") : MediaTypeStart(media.MediaTypeUnlocked());
+  const TextPiece start = px::Text(mediaName);
+  const TextPiece afterName = mediaName ? Literal(" ") : kNothing;
   if (media.ProtocolAsReadUnlocked() && protocolText) {
-    m_text.AppendPieces(MediaTypeStart(media.MediaTypeUnlocked()), port.Piece(),
-                        numPorts != 0 ? Literal("/") : kNothing,
-                        numPorts != 0 ? numPortsText.Piece() : kNothing, Literal(" "),
-                        px::Text(protocolText));
+    m_text.AppendPieces(
+        lineStart, start, afterName, port.Piece(), numPorts != 0 ? Literal("/") : kNothing,
+        numPorts != 0 ? numPortsText.Piece() : kNothing, Literal(" "), px::Text(protocolText));
   } else {
     const bool asText = (transport < 0 || transport > 5) && protocolText;
     const TextPiece profile = transport != 1 && transport != 2 && !asText
                                   ? ProfileText(media.ProfileUnlocked())
                                   : kNothing;
-    m_text.AppendPieces(MediaTypeStart(media.MediaTypeUnlocked()), port.Piece(),
+    m_text.AppendPieces(lineStart, start, afterName, port.Piece(),
                         numPorts != 0 ? Literal("/") : kNothing,
                         numPorts != 0 ? numPortsText.Piece() : kNothing, Literal(" "),
                         TransportText(transport, protocolText), profile);

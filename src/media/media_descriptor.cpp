@@ -13,6 +13,7 @@
 #include "parse/sdp_results.h"
 #include "parse/text_util.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -425,4 +426,15 @@ void CSdpMediaDescriptor::RemoveFormats() {
   // The parsed tokens' copy stays with the section (or its arena) until it
   // goes; only the list is emptied.
   m_formats.clear();
+}
+
+void CSdpMediaDescriptor::ListPayloadType(int32_t payloadType) {
+  if (m_formats.empty() || payloadType < 0) return;
+  for (const SdpMediaFormat& format : m_formats) {
+    if (format.value == payloadType) return;
+  }
+  char digits[16];
+  const int n = std::snprintf(digits, sizeof digits, "%d", static_cast<int>(payloadType));
+  // Without storage the m= line goes without it, as it would have before.
+  if (n > 0) AppendFormat(digits, n);
 }

@@ -128,6 +128,10 @@ public:
   // RemoveFormats empties the list.
   bool AppendFormat(const char* text, int32_t length);
   void RemoveFormats();
+  // Appends payloadType to a format list that does not hold it yet (an
+  // rtpmap entry added to a section with formats of its own); nothing for
+  // an empty list, which lists the rtpmap entries' payload types anyway.
+  void ListPayloadType(int32_t payloadType);
 
   // Unlocked reads of what the queries answer, for a caller that holds
   // GetLock() across a whole walk (the encoder's writer, for one section).
@@ -140,6 +144,9 @@ public:
   // True while the protocol text is the token the m= line was read with
   // and no code was set since: it is written as it stands.
   bool ProtocolAsReadUnlocked() const { return m_protocolAsRead; }
+  // The media token as the m= line wrote it ("metadata", "text"), while no
+  // media type was set since: written as it stands. Null otherwise.
+  const char* MediaNameAsReadUnlocked() const { return m_mediaNameAsRead ? m_mediaName : nullptr; }
   const px::SdpList<SdpMediaFormat>& FormatsUnlocked() const { return m_formats; }
   const char* InformationUnlocked() const { return m_information; }
   const CSdpKeyField* KeyUnlocked() const { return m_key; }
@@ -224,6 +231,9 @@ protected:
   // since (the media encoder's protocol setters clear it): a parsed
   // RTP/SAVPF is written as RTP/SAVPF, not as the codes it was read as.
   bool m_protocolAsRead = false;
+  // The same for the media token (the media encoder's SetMediaType clears
+  // it): a parsed m=metadata or m=text is not written as m=control.
+  bool m_mediaNameAsRead = false;
   CSdpKeyField* m_key = nullptr;
   CSdpConnectionField* m_connection = nullptr;
   px::SdpList<CSdpBandwidthField*> m_bandwidths;

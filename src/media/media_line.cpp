@@ -601,6 +601,7 @@ int32_t CSdpMediaDescriptor::ParseMediaLine(char** pos, uint32_t* bytesLeft) {
     line.Store(pos, bytesLeft);
     return px::kSdpMissingInput;
   }
+  m_mediaNameAsRead = media.len != 0;
   const int32_t mediaType = MediaTypeOf(media.text, media.len);
   if (mediaType >= 0) m_mediaType = mediaType;
 

@@ -86,6 +86,14 @@ TEST(EncoderMediaText, MediaLine) {
          Rtpmap(m, "101 telephone-event/8000");
        },
        "m=audio 5004 RTP/AVP 0 8 101\r\na=rtpmap:101 telephone-event/8000\r\n"},
+      {"an rtpmap entry not among the formats given is listed after them",
+       [](ISdpMediaInfoEncoder& m) {
+         EXPECT_EQ(0, m.AddFormat("0", 1));
+         Rtpmap(m, "101 telephone-event/8000");
+         Rtpmap(m, "0 PCMU/8000");
+       },
+       "m=control 0 RTP/AVP 0 101\r\na=rtpmap:101 telephone-event/8000\r\na=rtpmap:0 "
+       "PCMU/8000\r\n"},
       {"a data channel",
        [](ISdpMediaInfoEncoder& m) {
          m.SetMediaType(2);
@@ -531,6 +539,13 @@ TEST(EncoderMediaText, ParsedSectionsKeepTheirMediaLine) {
       {"T.38 fax", "m=image 5000 udptl t38\r\na=T38FaxVersion:0\r\n",
        "m=image 5000 udptl t38\r\na=T38FaxVersion:0\r\n"},
       {"a wildcard format", "m=video 0 RTP/AVP *\r\n", "m=video 0 RTP/AVP *\r\n"},
+      {"a media token of no known type", "m=metadata 0 RTP/AVP 98\r\n",
+       "m=metadata 0 RTP/AVP 98\r\n"},
+      {"real-time text", "m=text 9 RTP/AVP 98\r\na=rtpmap:98 t140/1000\r\n",
+       "m=text 9 RTP/AVP 98\r\na=rtpmap:98 t140/1000\r\n"},
+      {"a media token known by its start, and a format with slashes",
+       "m=application/TP-LINK 0 RTP/AVP smart/1/90000\r\n",
+       "m=application/TP-LINK 0 RTP/AVP smart/1/90000\r\n"},
       {"a secure WebRTC offer",
        "m=audio 9 UDP/TLS/RTP/SAVPF 111 0\r\na=rtpmap:111 opus/48000/2\r\n",
        "m=audio 9 UDP/TLS/RTP/SAVPF 111 0\r\na=rtpmap:111 opus/48000/2\r\n"},
@@ -596,6 +611,14 @@ TEST(EncoderMediaText, EditingAParsedSectionsMediaLine) {
        "m=audio 5004 RTP/SAVPF 8 0\r\n" + attributes},
       {"no formats: the rtpmap payload types", [](ISdpMediaInfoEncoder& m) { m.RemoveFormats(); },
        "m=audio 5004 RTP/SAVPF 0\r\n" + attributes},
+      {"a media type", [](ISdpMediaInfoEncoder& m) { m.SetMediaType(1); },
+       "m=video 5004 RTP/SAVPF 0 8\r\n" + attributes},
+      {"an rtpmap attribute added: its payload type is listed",
+       [](ISdpMediaInfoEncoder& m) { m.AddAttribute("rtpmap", "101 telephone-event/8000", 6, 24); },
+       "m=audio 5004 RTP/SAVPF 0 8 101\r\n" + attributes + "a=rtpmap:101 telephone-event/8000\r\n"},
+      {"an rtpmap attribute of a listed payload type",
+       [](ISdpMediaInfoEncoder& m) { m.AddAttribute("rtpmap", "8 PCMA/8000", 6, 11); },
+       "m=audio 5004 RTP/SAVPF 0 8\r\n" + attributes + "a=rtpmap:8 PCMA/8000\r\n"},
       {"an fmtp attribute added",
        [](ISdpMediaInfoEncoder& m) { m.AddAttribute("fmtp", "8 x=1;y", 4, 7); },
        "m=audio 5004 RTP/SAVPF 0 8\r\n" + attributes + "a=fmtp:8 x=1;y\r\n"},
