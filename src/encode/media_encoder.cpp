@@ -280,10 +280,15 @@ void CSdpMediaEncoder::AddAttribute(const char* name, const char* value, int32_t
   const bool rtpMapNamed = value && valueLength > 0 && compared > 0 &&
                            px::StartsWithNoCase(name, nameLen, "rtpmap", compared);
   CRtpMapDescriptor* entry = nullptr;
+  // A section with formats of its own lists the entry's payload type too:
+  // read from the same bytes the pair will hold, and made ready here.
+  SdpMediaFormat listed{nullptr, 0, SdpMediaFormat::kNotANumber, false};
   if (rtpMapNamed) {
     entry = px::CreateObject<CRtpMapDescriptor>(m_getRc);
     if (!entry) return;
-    if (!MakeRoomForOne(m_rtpMaps)) {
+    if (!MakeRoomForOne(m_rtpMaps) ||
+        (entry->Parse(value, static_cast<uint32_t>(valueLength)) == px::kSdpOk &&
+         !PrepareListedPayloadType(entry->GetPayloadType(), &listed))) {
       px::DestroyObject(entry);
       return;
     }
@@ -300,12 +305,14 @@ void CSdpMediaEncoder::AddAttribute(const char* name, const char* value, int32_t
       px::DestroyObject(field);
     }
     px::DestroyObject(entry);
+    FinishPreparedFormat(listed, false);
     return;
   }
-  if (entry) AddRtpMapForLastPair(entry);
+  const bool entryAdded = entry && AddRtpMapForLastPair(entry);
+  FinishPreparedFormat(listed, entryAdded);
 }
 
-void CSdpMediaEncoder::AddRtpMapForLastPair(CRtpMapDescriptor* entry) {
+bool CSdpMediaEncoder::AddRtpMapForLastPair(CRtpMapDescriptor* entry) {
   // The entry is parsed from the pair's own stored copy, which is
   // NUL-terminated and never longer than the host's valueLength: nothing of
   // the host's text beyond that is read.
@@ -318,10 +325,9 @@ void CSdpMediaEncoder::AddRtpMapForLastPair(CRtpMapDescriptor* entry) {
       !stored || entry->Parse(stored, static_cast<uint32_t>(std::strlen(stored))) != px::kSdpOk ||
       !px::TryAppend(m_rtpMaps, entry)) {
     px::DestroyObject(entry);
-    return;
+    return false;
   }
-  // A section with formats of its own lists the new payload type too.
-  ListPayloadType(entry->GetPayloadType());
+  return true;
 }
 
 void CSdpMediaEncoder::RemoveAttribute(const char* name, int32_t /*nameLength*/) {

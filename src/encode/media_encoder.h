@@ -102,8 +102,8 @@ private:
   CSdpMediaAttributeField* EnsureAddedField(bool* created);
   // Fills entry from the rtpmap pair that the added field has just appended
   // (its last pair) and appends it to the rtpmap entries, whose room is
-  // already made; destroys it when the value is no rtpmap.
-  void AddRtpMapForLastPair(CRtpMapDescriptor* entry);
+  // already made; destroys it (false) when the value is no rtpmap.
+  bool AddRtpMapForLastPair(CRtpMapDescriptor* entry);
 
   // The field AddAttribute adds to (one of m_attributes); null when there is
   // none.

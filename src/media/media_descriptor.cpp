@@ -15,6 +15,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -428,13 +430,36 @@ void CSdpMediaDescriptor::RemoveFormats() {
   m_formats.clear();
 }
 
-void CSdpMediaDescriptor::ListPayloadType(int32_t payloadType) {
-  if (m_formats.empty() || payloadType < 0) return;
-  for (const SdpMediaFormat& format : m_formats) {
-    if (format.value == payloadType) return;
+bool CSdpMediaDescriptor::PrepareListedPayloadType(int32_t payloadType, SdpMediaFormat* format) {
+  *format = SdpMediaFormat{nullptr, 0, SdpMediaFormat::kNotANumber, true};
+  if (m_formats.empty() || payloadType < 0) return true;
+  for (const SdpMediaFormat& listed : m_formats) {
+    if (listed.value == payloadType) return true;
   }
   char digits[16];
   const int n = std::snprintf(digits, sizeof digits, "%d", static_cast<int>(payloadType));
-  // Without storage the m= line goes without it, as it would have before.
-  if (n > 0) AppendFormat(digits, n);
+  if (n <= 0) return true;
+  char* copy = px::CopyText(*this, digits, static_cast<size_t>(n));
+  if (!copy) return false;
+  try {
+    m_formats.reserve(m_formats.size() + 1);
+  } catch (const std::bad_alloc&) {
+    Free(copy);
+    return false;
+  } catch (const std::length_error&) {
+    Free(copy);
+    return false;
+  }
+  *format = SdpMediaFormat{copy, static_cast<uint32_t>(n), payloadType, true};
+  return true;
+}
+
+void CSdpMediaDescriptor::FinishPreparedFormat(const SdpMediaFormat& format, bool keep) {
+  if (!format.text) return;
+  if (!keep) {
+    Free(const_cast<char*>(format.text));
+    return;
+  }
+  m_formats.push_back(format); // within the room made
+  m_formatTextsOwned = true;
 }

@@ -128,10 +128,15 @@ public:
   // RemoveFormats empties the list.
   bool AppendFormat(const char* text, int32_t length);
   void RemoveFormats();
-  // Appends payloadType to a format list that does not hold it yet (an
-  // rtpmap entry added to a section with formats of its own); nothing for
-  // an empty list, which lists the rtpmap entries' payload types anyway.
-  void ListPayloadType(int32_t payloadType);
+  // For an rtpmap entry of payloadType about to be added: a section with
+  // formats of its own lists it too, when they do not hold it yet (an empty
+  // list stands for the rtpmap entries' payload types anyway). When it must,
+  // *format becomes that format, its text copied and room made for it, so
+  // that AppendPreparedFormat cannot fail; otherwise its text is null. False
+  // when storage runs out.
+  bool PrepareListedPayloadType(int32_t payloadType, SdpMediaFormat* format);
+  // Appends (text non-null) or frees (keep false) what it made.
+  void FinishPreparedFormat(const SdpMediaFormat& format, bool keep);
 
   // Unlocked reads of what the queries answer, for a caller that holds
   // GetLock() across a whole walk (the encoder's writer, for one section).
