@@ -331,11 +331,8 @@ const EditCase kEdits[] = {
        ASSERT_EQ(0, m.GetAttributePair(3, 0, &name, &value));
        EXPECT_STREQ("recvonly", name);
      }},
-    {"AddAttribute rtpmap adds an entry, AddFormat lists it", 2,
-     [](ISdpMediaInfoEncoder& m) {
-       Attribute(m, "rtpmap", "108 vnd.onvif.metadata/90000");
-       m.AddFormat("108", 3);
-     },
+    {"AddAttribute rtpmap adds an entry and lists its payload type", 2,
+     [](ISdpMediaInfoEncoder& m) { Attribute(m, "rtpmap", "108 vnd.onvif.metadata/90000"); },
      [](ISdpMediaInfo& m) {
        ISdpMediaRtpMap* second = m.GetRtpMap(1);
        ASSERT_NE(nullptr, second);
