@@ -56,6 +56,8 @@ run_examples() {
     fail "guide_codec_config ($dir)"
   "$dir/guide_build_description" | grep $'^m=video 0 RTP/AVP 96\r$' >/dev/null ||
     fail "guide_build_description ($dir)"
+  "$dir/guide_edit_answer" "$sample" 198.51.100.7 | grep $'^m=video 40000 RTP/AVP 96\r$' >/dev/null ||
+    fail "guide_edit_answer ($dir)"
   # The programs must have loaded the installed library, not the build tree's.
   ldd "$dir/read_description" | grep "$prefix/$libdir/libpx_parser_sdp.so.10" >/dev/null ||
     fail "read_description ($dir) does not load the installed library"
