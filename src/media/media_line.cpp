@@ -680,20 +680,16 @@ bool CSdpMediaDescriptor::ReadFormats(const char* text, uint32_t n) {
       copy[i++] = '\0';
     if (i == n) break;
     const uint32_t start = i;
-    bool digits = true;
-    while (i < n && !IsFieldSeparator(copy[i])) {
-      digits = digits && px::IsAsciiDigit(copy[i]);
+    while (i < n && !IsFieldSeparator(copy[i]))
       ++i;
-    }
-    // A NUL inside a token ends its text (and makes it no number); what
-    // follows a NUL is no part of the description, so a token that begins
-    // with one is none.
+    // A NUL inside a token ends it (what follows a NUL is no part of the
+    // description), so a token that begins with one is none; the number is
+    // that of the text a host reads.
     const uint32_t length = static_cast<uint32_t>(strnlen(copy + start, i - start));
     if (length == 0) continue;
     int32_t value = SdpMediaFormat::kNotANumber;
-    if (digits) {
-      uint32_t number = 0;
-      px::ReadSaturatedDigits(copy, start, i, &number);
+    uint32_t number = 0;
+    if (px::ReadSaturatedDigits(copy, start, start + length, &number) == start + length) {
       value = static_cast<int32_t>(number);
     }
     m_formats.push_back(SdpMediaFormat{copy + start, length, value, false}); // within the room

@@ -219,7 +219,7 @@ TEST(MediaSection, KeepsFormatTokensAsRead) {
       {"m=audio 9 RTP/AVP 007 96x \t x-y\r\n", "007|96x|x-y", {7, -1, -1}},
       {"m=audio 9 RTP/AVP 99999999999\n", "99999999999", {2147483647}},
       {"m=audio 9 RTP/AVP 255", "255", {255}},
-      {std::string("m=audio 9 RTP/AVP 9\0x 8\r\n", 26), "9|8", {-1, 8}}, // a NUL ends a text
+      {std::string("m=audio 9 RTP/AVP 9\0x 8\r\n", 26), "9|8", {9, 8}}, // a NUL ends a token
       {"m=audio 9 RTP/AVP\r\n", "", {}},
       {"m=audio 9 RTP/AVP \r\n", "", {}},
   };
