@@ -400,9 +400,13 @@ public:
   /** Sets the lower transport (SdpLowerTransport) that GetLowerTransport
    *  answers. It is not written: the m= line carries the transport and the
    *  profile only, so a lower transport such as TCP reaches the text only
-   *  inside a protocol text (SetProtocolText("RTP/AVP/TCP", 11)). */
+   *  inside a protocol text (SetProtocolText("RTP/AVP/TCP", 11)). Like the
+   *  other protocol setters it ends a parsed section's protocol as read: the
+   *  m= line is then written from the transport and profile codes. */
   virtual void SetLowerTransport(int32_t lowerTransport) = 0;
-  /** Sets the profile (SdpProfile). */
+  /** Sets the profile (SdpProfile), written after the transport: codes 0 to
+   *  3 as /AVP, /H2221, /RAW, /DVBC, any other as nothing; never after UDP,
+   *  TCP or a transport written as the protocol text. */
   virtual void SetProfile(int32_t profile) = 0;
   /** Sets a protocol text written as it stands (e.g. "RTP/SAVP"); the three
    *  codes become 65535. Nothing happens for a null text or a length of 0 or
@@ -415,7 +419,8 @@ public:
   virtual void SetNumPorts(int32_t numPorts) = 0;
   /** Does nothing; keeps the slot. */
   virtual void Reserved() = 0;
-  /** Sets the k= method (SdpKeyMethod), creating the key when missing. */
+  /** Sets the k= method (SdpKeyMethod), creating the key when missing;
+   *  written as ISdpEncoder::SetKeyMethod says. */
   virtual void SetKeyMethod(int32_t method) = 0;
   /** Sets the k= data, creating the key when missing (length 0: empty data).
    *  The k= line is written once the key has data, empty data included. */
@@ -547,7 +552,8 @@ public:
    *  anything else makes Encode fail), creating the connection when missing. */
   virtual void SetConnectionNetType(int32_t netType) = 0;
   /** Sets the session c= address type (0 IP4, 1 IP6; a written line with any
-   *  other makes Encode fail), creating the connection when missing. */
+   *  other, or without an address, makes Encode fail), creating the
+   *  connection when missing. */
   virtual void SetConnectionAddrType(int32_t addrType) = 0;
   /** Sets the session c= address, creating the connection when missing. */
   virtual void SetConnectionAddress(const char* text, int32_t length) = 0;
@@ -555,9 +561,12 @@ public:
   virtual void SetConnectionTtl(uint8_t ttl) = 0;
   /** Sets the session c= number of addresses (written after a TTL, when above 0). */
   virtual void SetConnectionNumAddresses(uint8_t numAddresses) = 0;
-  /** Sets the session k= method (SdpKeyMethod), creating the key when missing. */
+  /** Sets the session k= method (SdpKeyMethod), creating the key when
+   *  missing; codes 1 to 3 are written as base64, uri, prompt, and 0 and any
+   *  other code as clear. */
   virtual void SetKeyMethod(int32_t method) = 0;
-  /** Sets the session k= data, creating the key when missing. */
+  /** Sets the session k= data, creating the key when missing. The k= line is
+   *  written once the key has data. */
   virtual void SetKeyData(const char* text, int32_t length) = 0;
   /** Appends an e= line, replacing an entry equal without regard to case
    *  (compared with the text read to its NUL); the new entry comes last. */

@@ -105,14 +105,22 @@ bool CSdpBandwidthField::SetTypeByName(const char* name, int32_t len) {
     m_type = SDP_BW_UNKNOWN;
     return true;
   }
+  int32_t registered = SDP_BW_UNKNOWN;
   if (px::EqualsNoCase(name, "AS")) {
-    m_type = SDP_BW_AS;
+    registered = SDP_BW_AS;
   } else if (px::EqualsNoCase(name, "CT")) {
-    m_type = SDP_BW_CT;
+    registered = SDP_BW_CT;
   } else if (px::EqualsNoCase(name, "RS")) {
-    m_type = SDP_BW_RS;
+    registered = SDP_BW_RS;
   } else if (px::EqualsNoCase(name, "RR")) {
-    m_type = SDP_BW_RR;
+    registered = SDP_BW_RR;
+  }
+  if (registered != SDP_BW_UNKNOWN) {
+    // A registered type is written under its own name: an earlier name
+    // would only be reported with it, as if the line still carried it.
+    Free(m_typeName);
+    m_typeName = nullptr;
+    m_type = registered;
   } else {
     // An experimental name and any other (TIAS, ...) are kept whole, so
     // that the line is written with them. A negative length copies

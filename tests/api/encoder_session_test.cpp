@@ -381,3 +381,34 @@ TEST(EncoderSessionText, TextsLongerThanTheFirstBufferGrowIt) {
 }
 
 } // namespace
+
+namespace {
+
+// A b= line set to a registered type (AS, CT, RS, RR) reports no type name,
+// whatever name it had: it is written under the registered one.
+TEST(EncoderBandwidth, RegisteredTypeDropsTheEarlierName) {
+  pxtest::EncoderPtr e = pxtest::MakeEncoder();
+  e->SetOriginAddress("192.0.2.1", 9);
+  e->AddBandwidth("X-A", "5", 3, 1);
+  e->SetBandwidthType("AS", 2);
+  Plexwood::NetworkStreaming::ISdpMediaInfoEncoder* m = e->AddMedia();
+  ASSERT_NE(nullptr, m);
+  m->AddAttribute("rtpmap", "96 H264/90000", 6, 13);
+  m->AddBandwidth("TIAS", "64000", 4, 5);
+  m->SetBandwidthType("ct", 2);
+  Plexwood::NetworkStreaming::ISdpDecoder* d = e->Encode();
+  ASSERT_NE(nullptr, d);
+  EXPECT_EQ(2, d->GetBandwidthType());
+  EXPECT_EQ(nullptr, d->GetBandwidthTypeName());
+  int32_t value = 0, type = 0;
+  const char* name = "unset";
+  ASSERT_EQ(0, m->GetMediaInfo()->GetFirstBandwidth(&value, &type, &name));
+  EXPECT_EQ(1, type);
+  EXPECT_EQ(64000, value);
+  EXPECT_EQ(nullptr, name);
+  const std::string text = pxtest::EncodeText(*e);
+  EXPECT_NE(std::string::npos, text.find("\r\nb=AS:5\r\n")) << text;
+  EXPECT_NE(std::string::npos, text.find("\r\nb=CT:64000\r\n")) << text;
+}
+
+} // namespace

@@ -77,8 +77,8 @@ TEST(BandwidthField, SetTypeByName) {
     int32_t type;
     const char* typeName; // after the call, starting from the name "X-OLD"
   } cases[] = {
-      {"as", 2, 2, "X-OLD"},        {"CT", 2, 1, "X-OLD"},
-      {"rs", 2, 3, "X-OLD"},        {"RR", 2, 4, "X-OLD"},
+      {"as", 2, 2, nullptr},        {"CT", 2, 1, nullptr}, // a registered type has no name
+      {"rs", 2, 3, nullptr},        {"RR", 2, 4, nullptr},
       {"ASX", 3, 0, "ASX"},                                 // the whole name counts
       {"TIAS", 4, 0, "TIAS"},       {"TI", -1, 0, "X-OLD"}, // unknown names are kept too
       {"X-YZ", 4, 5, "X-YZ"},       {"x-abcdef", 4, 5, "x-ab"},
