@@ -11,7 +11,7 @@
 //   t=<start>[ <stop>]                                      one per time, "t=0 0" without
 //     r=<interval> <duration> <offsets...>                    its repeats, in seconds
 //     z=<time> <offset> ...                                   its zone adjustments
-//   k=<method>:<data>                                       when there is key data
+//   k=<method>[:<data>]                                     when there is key data
 //   a=<name>[:<value>]                                      one per pair
 // and then the media sections. The document's lock is held for the whole
 // generation, and every value is read as the decoder's queries answer it (a
