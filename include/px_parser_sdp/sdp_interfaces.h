@@ -260,7 +260,8 @@ public:
   virtual int32_t GetOriginAddrType() = 0;
   /** @return the o= network type (SdpNetType); 0 when there is no o= line. */
   virtual int32_t GetOriginNetType() = 0;
-  /** @return the s= value; null when none. */
+  /** @return the s= value; "" for an empty one and for a single space (how
+   *  RFC 8866 writes a session without a name); null when there is no s= line. */
   virtual const char* GetSessionName() = 0;
   /** @return the u= value; null when none. */
   virtual const char* GetUri() = 0;

@@ -17,11 +17,11 @@
 // generation, and every value is read as the decoder's queries answer it (a
 // missing origin, connection or key gives the query's default), so a parsed
 // description is written like a built one. What a parse read and no setter
-// changed since is written as read: the origin's id and version tokens
-// (also beyond the signed 64-bit range), a bandwidth's unknown type name, a
-// k= line; typed times come out in seconds. A receiver needs the s= and t=
-// lines (RFC 8866 makes both mandatory), so they are written whatever the
-// description holds.
+// changed since is written as read: the o= line (and, once the session
+// version is renewed, its id token, also beyond the signed 64-bit range), a
+// bandwidth's unknown type name, a k= line; typed times come out in seconds.
+// A receiver needs the s= and t= lines (RFC 8866 makes both mandatory), so
+// they are written whatever the description holds.
 #include "encode/sdp_encoder.h"
 
 #include "encode/decimal_text.h"
@@ -38,6 +38,33 @@ using px::TextPiece;
 
 namespace {
 constexpr TextPiece kNothing{"", 0};
+
+// The o= line of an origin that has an address.
+void AppendOriginLine(CSdpTextBuffer& text, const CSdpOriginField& origin) {
+  // A parsed line that nothing has changed goes out as read: a gateway that
+  // forwards a description leaves its origin alone, also one that does not
+  // hold the six tokens.
+  uint32_t asReadLen = 0;
+  if (const char* asRead = origin.LineAsRead(&asReadLen)) {
+    text.AppendPieces(Literal("o="), TextPiece{asRead, asReadLen}, Literal("\r\n"));
+    return;
+  }
+  const char* user = origin.GetUserName();
+  const DecimalText sessionId(origin.GetSessionId());
+  const DecimalText sessionVersion(origin.GetSessionVersion());
+  // The tokens as read, while no setter replaced the number: an id above the
+  // signed range saturates as a number but comes back whole.
+  uint32_t idTextLen = 0;
+  uint32_t versionTextLen = 0;
+  const char* idText = origin.SessionIdText(&idTextLen);
+  const char* versionText = origin.SessionVersionText(&versionTextLen);
+  // The network type is always Internet: no other is defined for an origin.
+  text.AppendPieces(Literal("o="), user ? px::Text(user) : Literal("-"), Literal(" "),
+                    idText ? TextPiece{idText, idTextLen} : sessionId.Piece(), Literal(" "),
+                    versionText ? TextPiece{versionText, versionTextLen} : sessionVersion.Piece(),
+                    origin.GetAddrType() == 1 ? Literal(" IN IP6 ") : Literal(" IN IP4 "),
+                    px::Text(origin.GetAddress()), Literal("\r\n"));
+}
 } // namespace
 
 int32_t CSdpEncoder::WriteDescription() {
@@ -61,26 +88,11 @@ void CSdpEncoder::WriteTextLine(const char* prefix, const char* text) {
 
 bool CSdpEncoder::WriteSession(const CSdpDocument& document) {
   const CSdpOriginField* origin = document.OriginUnlocked();
-  const char* address = origin ? origin->GetAddress() : nullptr;
   // An origin without address cannot be written, so nor can the description.
-  if (!address) return false;
-  const char* user = origin->GetUserName();
+  if (!origin || !origin->GetAddress()) return false;
   const DecimalText version(document.VersionUnlocked());
-  const DecimalText sessionId(origin->GetSessionId());
-  const DecimalText sessionVersion(origin->GetSessionVersion());
-  // The tokens as read, while no setter replaced the number: an id above the
-  // signed range saturates as a number but comes back whole.
-  uint32_t idTextLen = 0;
-  uint32_t versionTextLen = 0;
-  const char* idText = origin->SessionIdText(&idTextLen);
-  const char* versionText = origin->SessionVersionText(&versionTextLen);
-  // The network type is always Internet: no other is defined for an origin.
-  m_text.AppendPieces(Literal("v="), version.Piece(), Literal("\r\no="),
-                      user ? px::Text(user) : Literal("-"), Literal(" "),
-                      idText ? TextPiece{idText, idTextLen} : sessionId.Piece(), Literal(" "),
-                      versionText ? TextPiece{versionText, versionTextLen} : sessionVersion.Piece(),
-                      origin->GetAddrType() == 1 ? Literal(" IN IP6 ") : Literal(" IN IP4 "),
-                      px::Text(address), Literal("\r\n"));
+  m_text.AppendPieces(Literal("v="), version.Piece(), Literal("\r\n"));
+  AppendOriginLine(m_text, *origin);
 
   // A session without a name is written "s= " (RFC 8866, section 5.3).
   const char* name = document.SessionNameUnlocked();

@@ -329,6 +329,11 @@ int32_t CSdpOriginField::Parse(char** pos, uint32_t* bytesLeft) {
   m_versionText =
       WritableToken(line.version, line.versionLen) ? raw + (line.version - line.value) : nullptr;
   m_versionTextLen = m_versionText ? line.versionLen : 0;
+  // The whole line can go out as read while nothing changes it, unless a CR
+  // (but the one that ends it) or a NUL in it would make other lines of it.
+  const uint32_t lineLen = valueLen != 0 && raw[valueLen - 1] == '\r' ? valueLen - 1 : valueLen;
+  m_asRead = !std::memchr(raw, '\r', lineLen) && !std::memchr(raw, '\0', lineLen);
+  m_asReadLen = lineLen;
   // The type token follows the net token and its separator.
   const int types = line.netLen == 2 && line.typeLen == 3 && line.textEnd - line.net >= 8
                         ? px::InternetTypesAt(line.net)
@@ -356,6 +361,7 @@ bool CSdpOriginField::SetUserName(const char* text, int32_t len) {
   if (!m_userInRaw) Free(m_userName);
   m_userInRaw = false;
   m_userName = copy;
+  m_asRead = false;
   return true;
 }
 
@@ -365,5 +371,6 @@ bool CSdpOriginField::SetAddress(const char* text, int32_t len) {
   if (!m_addressInRaw) Free(m_address);
   m_addressInRaw = false;
   m_address = copy;
+  m_asRead = false;
   return true;
 }

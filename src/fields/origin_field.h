@@ -48,6 +48,15 @@ public:
     *len = m_versionTextLen;
     return m_versionText;
   }
+  // The parsed line after "o=" (without the CR of a CR LF end), while no
+  // setter has changed the field: the writer puts it out as read, also when
+  // it does not hold the six tokens (cameras that send seven, a missing
+  // address). Not NUL-terminated; null and 0 otherwise, and for a line with
+  // a CR or a NUL inside it.
+  const char* LineAsRead(uint32_t* len) const {
+    *len = m_asRead ? m_asReadLen : 0;
+    return m_asRead ? m_rawLine : nullptr;
+  }
   int32_t GetAddrType() const { return m_addrType; }
   int32_t GetNetType() const { return m_netType; }
 
@@ -62,14 +71,22 @@ public:
     m_sessionId = v;
     m_idText = nullptr;
     m_idTextLen = 0;
+    m_asRead = false;
   }
   void SetSessionVersion(int64_t v) {
     m_sessionVersion = v;
     m_versionText = nullptr;
     m_versionTextLen = 0;
+    m_asRead = false;
   }
-  void SetAddrType(int32_t v) { m_addrType = v; }
-  void SetNetType(int32_t v) { m_netType = v; }
+  void SetAddrType(int32_t v) {
+    m_addrType = v;
+    m_asRead = false;
+  }
+  void SetNetType(int32_t v) {
+    m_netType = v;
+    m_asRead = false;
+  }
 
   // A line as the parse scanned it (defined with the parser).
   struct ScannedLine;
@@ -98,6 +115,8 @@ private:
   const char* m_versionText = nullptr;
   uint32_t m_idTextLen = 0;
   uint32_t m_versionTextLen = 0;
+  uint32_t m_asReadLen = 0;
+  bool m_asRead = false;  // m_rawLine is the line as read, unchanged since
   int32_t m_addrType = 0; // SDP_ADDR_IP4
   int32_t m_netType = 0;  // SDP_NET_IN
 };

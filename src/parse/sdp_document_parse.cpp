@@ -99,7 +99,11 @@ template <class T> int32_t ReplaceField(T*& member, T* field) {
     return px::kSdpOk;
   case 's': {
     const char last = len != 0 ? value[len - 1] : '\0';
-    const size_t n = (last == '\r' || last == '\n') ? len - 1 : len;
+    size_t n = (last == '\r' || last == '\n') ? len - 1 : len;
+    // A single space is how a session without a name is written (RFC 8866,
+    // 5.3, and this library's writer): it reads as no name, so that such a
+    // description reads back the same.
+    if (n == 1 && value[0] == ' ') n = 0;
     FreeText(m_sessionName);
     m_sessionName = px::CopyText(&m_arena, *this, value, n);
     return m_sessionName ? px::kSdpOk : px::kSdpOutOfMemory;

@@ -115,6 +115,10 @@ TEST(RealInputSession, ExcerptsReadRight) {
                 std::to_string(d.GetStartTime()) + " " + Sections(d);
        },
        "[] [233.252.0.1] t0 media 1 [96 L24/48000/2]"},
+      {"s= of one space (RFC 8866: no name)",
+       "v=0\r\ns= \r\nt=0 0\r\nm=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n",
+       [](ISdpDecoder& d) { return Str(d.GetSessionName()) + " " + Sections(d); },
+       "[] media 1 [0 PCMU/8000]"},
       {"s= with CR LF", "v=0\r\ns=\r\nt=0 0\r\nm=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n",
        [](ISdpDecoder& d) { return Str(d.GetSessionName()) + " " + Sections(d); },
        "[] media 1 [0 PCMU/8000]"},

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -178,6 +179,54 @@ TEST(OriginField, KeepsIdAndVersionDigitsAsRead) {
   EXPECT_EQ("18446744069414584320 -", IdTexts(f));
   f.SetSessionId(4);
   EXPECT_EQ("- -", IdTexts(f));
+}
+
+std::string AsRead(const CSdpOriginField& f) {
+  uint32_t len = 0;
+  const char* line = f.LineAsRead(&len);
+  return line ? std::string(line, len) : "<none>";
+}
+
+TEST(OriginField, KeepsTheLineAsReadUntilASetter) {
+  const struct {
+    std::string line;
+    const char* asRead;
+  } cases[] = {
+      {"o=- 1 2 IN IP4 h\r\n", "- 1 2 IN IP4 h"}, // without the CR of the line end
+      {"o=- 14665860 31787219 1 IN IP4 192.168.1.102\n",
+       "- 14665860 31787219 1 IN IP4 192.168.1.102"},
+      {"o=user 1001 1", "user 1001 1"},
+      {"o=- 1 2 IN IP4 a\rb\r\n", "<none>"}, // a CR inside would end the line early
+      {std::string("o=- 1 2 IN IP4 a\0b\n", 19), "<none>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Text t(c.line);
+    CSdpOriginField f(nullptr);
+    ASSERT_EQ(1, f.Parse(&t.pos, &t.left));
+    EXPECT_EQ(c.asRead, AsRead(f));
+  }
+  const std::function<void(CSdpOriginField&)> setters[] = {
+      [](CSdpOriginField& f) { f.SetUserName("u", 1); },
+      [](CSdpOriginField& f) { f.SetAddress("a", 1); },
+      [](CSdpOriginField& f) { f.SetSessionId(1); },
+      [](CSdpOriginField& f) { f.SetSessionVersion(2); },
+      [](CSdpOriginField& f) { f.SetAddrType(0); },
+      [](CSdpOriginField& f) { f.SetNetType(0); },
+  };
+  for (const auto& set : setters) {
+    Text t("o=- 1 2 IN IP4 h\r\n");
+    CSdpOriginField f(nullptr);
+    ASSERT_EQ(1, f.Parse(&t.pos, &t.left));
+    set(f);
+    EXPECT_EQ("<none>", AsRead(f));
+  }
+  // A refused text changes nothing, the line as read included.
+  Text t("o=- 1 2 IN IP4 h\r\n");
+  CSdpOriginField f(nullptr);
+  ASSERT_EQ(1, f.Parse(&t.pos, &t.left));
+  EXPECT_FALSE(f.SetUserName("a\r\nb", 4));
+  EXPECT_EQ("- 1 2 IN IP4 h", AsRead(f));
 }
 
 TEST(OriginField, EmptyCursorAndFactoryFailures) {

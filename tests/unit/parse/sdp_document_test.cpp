@@ -101,7 +101,10 @@ TEST(SdpDocumentParse, TextLineValues) {
       {"v=99999999999\n", nullptr, nullptr, nullptr, nullptr, 2147483647},
       {"s=a\rb\ni=a\rb\nu=http://h/\r\n", "a\rb", "a", "http://h/", nullptr, 0},
       {"i=Info\r\ne=mailbox\r\n", nullptr, "Info", nullptr, "mailbox", 0},
-      {"s=a\ns=b\n", "b", nullptr, nullptr, nullptr, 0},     // a second s= replaces
+      {"s=a\ns=b\n", "b", nullptr, nullptr, nullptr, 0}, // a second s= replaces
+      {"s= \r\n", "", nullptr, nullptr, nullptr, 0},     // one space: no name (RFC 8866)
+      {"s=  \n", "  ", nullptr, nullptr, nullptr, 0},    // two are a name
+      {"s= x\n", " x", nullptr, nullptr, nullptr, 0},
       {"v=0\ns=Talk", "Talk", nullptr, nullptr, nullptr, 0}, // no final line end
       {"i=\rx\n", nullptr, "", nullptr, nullptr, 0},         // the CR cuts the value to nothing
       {std::string("s=\0\r\n", 5), "", nullptr, nullptr, nullptr, 0}, // NUL, then CR
