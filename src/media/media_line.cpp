@@ -647,15 +647,15 @@ int32_t CSdpMediaDescriptor::ParseMediaLine(char** pos, uint32_t* bytesLeft) {
 }
 
 bool CSdpMediaDescriptor::ReadFormats(const char* text, uint32_t n) {
-  // The tokens are counted first, so that the list is given its room at once.
+  // The tokens are counted first, so that the list is given its room at once:
+  // a token begins at every byte that is no separator and follows one (or the
+  // start).
   size_t count = 0;
-  for (uint32_t i = 0; i < n;) {
-    while (i < n && IsFieldSeparator(text[i]))
-      ++i;
-    if (i == n) break;
-    ++count;
-    while (i < n && !IsFieldSeparator(text[i]))
-      ++i;
+  bool inToken = false;
+  for (uint32_t i = 0; i < n; ++i) {
+    const bool separator = IsFieldSeparator(text[i]);
+    count += !separator && !inToken;
+    inToken = !separator;
   }
   // An empty token (two separators in a row, or one before the line end)
   // adds nothing: a phantom format 0 would read as PCMU.
@@ -676,23 +676,30 @@ bool CSdpMediaDescriptor::ReadFormats(const char* text, uint32_t n) {
   if (!m_parseArena) FreeParsed(m_formatBlock); // an earlier m= line's tokens
   m_formatBlock = copy;
   for (uint32_t i = 0; i < n;) {
-    while (i < n && IsFieldSeparator(copy[i]))
+    if (IsFieldSeparator(copy[i])) {
       copy[i++] = '\0';
-    if (i == n) break;
+      continue;
+    }
+    // Most tokens are payload types: their digits are converted as they are
+    // read, and the token is a number when they run to its end.
     const uint32_t start = i;
+    uint32_t number = 0;
+    i = static_cast<uint32_t>(px::ReadSaturatedDigits(copy, start, n, &number));
+    bool isNumber = i != start;
+    if (i < n && !IsFieldSeparator(copy[i]) && copy[i] != '\0') {
+      isNumber = false;
+      while (i < n && !IsFieldSeparator(copy[i]) && copy[i] != '\0')
+        ++i;
+    }
+    // A NUL inside a token ends it (what follows a NUL is no part of the
+    // description), so a token that begins with one is none.
+    const uint32_t length = i - start;
     while (i < n && !IsFieldSeparator(copy[i]))
       ++i;
-    // A NUL inside a token ends it (what follows a NUL is no part of the
-    // description), so a token that begins with one is none; the number is
-    // that of the text a host reads.
-    const uint32_t length = static_cast<uint32_t>(strnlen(copy + start, i - start));
     if (length == 0) continue;
-    int32_t value = SdpMediaFormat::kNotANumber;
-    uint32_t number = 0;
-    if (px::ReadSaturatedDigits(copy, start, start + length, &number) == start + length) {
-      value = static_cast<int32_t>(number);
-    }
-    m_formats.push_back(SdpMediaFormat{copy + start, length, value, false}); // within the room
+    m_formats.push_back(SdpMediaFormat{
+        copy + start, length, isNumber ? static_cast<int32_t>(number) : SdpMediaFormat::kNotANumber,
+        false}); // within the room
   }
   return true;
 }
