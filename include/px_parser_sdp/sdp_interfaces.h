@@ -613,7 +613,8 @@ public:
   virtual void RemoveEmail(const char* text) = 0;
   /** Removes the first p= entry equal to text without regard to case. */
   virtual void RemovePhone(const char* text) = 0;
-  /** Removes the first pair named name (case-insensitive) of each session a=
+  /** Removes the first pair named exactly name (byte for byte: letter case
+   *  counts here, unlike in a section's RemoveAttribute) of each session a=
    *  line until a line is left empty (null removes nothing). */
   virtual void RemoveAttribute(const char* name) = 0;
   /** Removes the session i= text. */

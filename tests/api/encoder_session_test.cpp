@@ -264,11 +264,12 @@ TEST(EncoderSessionText, ConnectionBandwidthTimeKeyAttributes) {
          e.AddAttribute("tool", "y", 4, 1);
        },
        kNoName + kNoTime + "a=sendrecv\r\na=tool:x\r\na=x-a:sendrecv\r\na=tool:y\r\n"},
-      {"a= removal by name",
+      {"a= removal by name, letter case counting",
        [](ISdpEncoder& e) {
          e.AddAttribute("tool", "x", 4, 1);
          e.AddAttribute("recvonly", nullptr, 8, 0);
          e.RemoveAttribute("tool");
+         e.RemoveAttribute("RECVONLY");
          e.RemoveAttribute("absent");
          e.RemoveAttribute(nullptr);
        },
