@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -494,6 +496,61 @@ TEST(EncoderEdit, OneChangedSectionOfAnUnchangedDocument) {
     EXPECT_EQ(0u, e->Release());
     EXPECT_EQ(0, pxtest::LiveBlocks());
   }
+}
+
+// Parsed sections edited on two threads while a third changes the session
+// (which grows the document's lists in its arena) and a fourth queries and
+// encodes: a section's change takes only its own lock, so it must never
+// allocate from the arena.
+TEST(EncoderEdit, ParsedSectionsEditedOnTheirOwnThreads) {
+  pxtest::EncoderPtr e = pxtest::MakeEncoder();
+  ISdpDecoder* d = ParseOn(*e);
+  ASSERT_NE(nullptr, d);
+  ISdpMediaInfoEncoder* sections[] = {e->GetMediaEncoderAt(0), e->GetMediaEncoderAt(1)};
+  ASSERT_NE(nullptr, sections[0]);
+  ASSERT_NE(nullptr, sections[1]);
+  std::atomic<int> running{3};
+  std::thread editors[2];
+  for (int k = 0; k < 2; ++k) {
+    editors[k] = std::thread([&, k] {
+      ISdpMediaInfoEncoder& m = *sections[k];
+      m.SetConnectionNetType(0);
+      m.SetConnectionAddrType(0);
+      for (int i = 0; i < 500; ++i) {
+        m.SetPort(i);
+        m.AddBandwidth("AS", "64", 2, 2);
+        Attribute(m, "x-edit", "1");
+        m.SetConnectionAddress("192.0.2.9", 9);
+        m.SetInformation("edited", 6);
+        m.RemoveAttribute("x-edit", 6);
+        m.RemoveFirstBandwidth();
+      }
+      --running;
+    });
+  }
+  std::thread session([&] {
+    for (int i = 0; i < 500; ++i) {
+      e->AddEmail(i % 2 ? "a@x" : "b@x", 3);
+      e->AddAttribute("x-session", "1", 9, 1);
+      e->SetConnectionAddress("192.0.2.8", 9);
+    }
+    --running;
+  });
+  int32_t seen = 0;
+  while (running > 0) {
+    seen += d->GetMediaAt(0)->GetPort() >= 0 ? 1 : 0;
+    seen += d->GetMediaAt(1)->GetAttributePairCount(0) > 0 ? 1 : 0;
+    EXPECT_NE(nullptr, e->Encode());
+  }
+  for (std::thread& t : editors)
+    t.join();
+  session.join();
+  EXPECT_GT(seen, 0);
+  pxtest::DecoderPtr back = pxtest::MakeDecoder();
+  ASSERT_TRUE(pxtest::ParseText(*back, pxtest::EncodeText(*e)));
+  EXPECT_EQ(499, back->GetMediaAt(0)->GetPort());
+  EXPECT_STREQ("192.0.2.9", back->GetMediaAt(1)->GetConnectionAddress());
+  EXPECT_STREQ("edited", back->GetMediaAt(1)->GetInformation());
 }
 
 } // namespace
