@@ -146,11 +146,10 @@ MediaInfo CollectMedia(pxsdp::ISdpMediaInfo& m, uint32_t index) {
   info.transport = m.GetTransport();
   info.profile = m.GetProfile();
   info.lowerTransport = m.GetLowerTransport();
-  // 255 is the answer for an index beyond the m= line's formats.
-  for (uint32_t i = 0;; ++i) {
-    int32_t format = m.GetFormat(i);
-    if (format == 255) break;
-    info.formats.push_back(format);
+  for (uint32_t i = 0; i < m.GetFormatCount(); ++i) {
+    info.formats.push_back(m.GetFormat(i));
+    const char* text = m.GetFormatText(i);
+    info.formatTexts.push_back(text ? text : "");
   }
   info.firstPayloadType = m.GetFirstPayloadType();
   info.rtpMapText = Text(m.GetRtpMapText());

@@ -8,7 +8,7 @@ namespace pxtool {
 
 // Reads every value that the decoder's and the media sections' queries
 // report. Lists that the interfaces hand out by index are read until the
-// query gives its "none" answer (null, -1, or 255 for formats).
+// query gives its "none" answer (null or -1; formats up to GetFormatCount).
 DescriptionInfo CollectDescription(pxsdp::ISdpDecoder& decoder);
 
 // One section alone (used by the collection above).

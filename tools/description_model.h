@@ -100,7 +100,8 @@ struct MediaInfo {
   int32_t transport = 0;
   int32_t profile = 0;
   int32_t lowerTransport = 65535;
-  std::vector<int32_t> formats;
+  std::vector<int32_t> formats;         // GetFormat: -1 for a token that is no number
+  std::vector<std::string> formatTexts; // the tokens as read
   int32_t firstPayloadType = 255;
   OptText rtpMapText;
   std::vector<RtpMapInfo> rtpMaps;

@@ -174,6 +174,7 @@ Json MediaJson(const MediaInfo& m) {
   j["lower_transport"] = m.lowerTransport;
   j["lower_transport_name"] = LowerTransportName(m.lowerTransport);
   j["formats"] = m.formats;
+  j["format_texts"] = m.formatTexts;
   j["first_payload_type"] = m.firstPayloadType;
   j["rtpmap_text"] = Text(m.rtpMapText);
   Json maps = Json::array();

@@ -242,8 +242,8 @@ void WriteMedia(ReportWriter& w, const MediaInfo& m) {
   w.Field(2, "profile", Coded(m.profile, ProfileName(m.profile)));
   w.Field(2, "lower transport", Coded(m.lowerTransport, LowerTransportName(m.lowerTransport)));
   std::string formats;
-  for (int32_t f : m.formats)
-    formats += (formats.empty() ? "" : " ") + std::to_string(f);
+  for (const std::string& f : m.formatTexts)
+    formats += (formats.empty() ? "" : " ") + Escaped(f);
   w.Field(1, "formats", formats.empty() ? "(none)" : formats);
   w.Field(1, "first payload type", std::to_string(m.firstPayloadType));
   w.Field(1, "rtpmap text", Shown(m.rtpMapText));

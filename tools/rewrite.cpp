@@ -246,12 +246,7 @@ std::string TimesText(const std::vector<TimeInfo>& times) {
   return Joined(items);
 }
 
-std::string FormatsText(const std::vector<int32_t>& formats) {
-  std::vector<std::string> items;
-  for (int32_t f : formats)
-    items.push_back(std::to_string(f));
-  return Joined(items);
-}
+std::string FormatsText(const std::vector<std::string>& formats) { return Joined(formats); }
 
 std::string RtpMapsText(const std::vector<RtpMapInfo>& maps) {
   std::vector<std::string> items;
@@ -333,7 +328,7 @@ void NoteReadBack(const DescriptionInfo& d, const std::string& text,
     n.Compare(where, "the port", std::to_string(x.port) + "/" + std::to_string(x.numPorts),
               std::to_string(y.port) + "/" + std::to_string(y.numPorts));
     n.Compare(where, "the protocol", Shown(x.protocol), Shown(y.protocol));
-    n.Compare(where, "the formats", FormatsText(x.formats), FormatsText(y.formats));
+    n.Compare(where, "the formats", FormatsText(x.formatTexts), FormatsText(y.formatTexts));
     n.Compare(where, "the rtpmap entries", RtpMapsText(x.rtpMaps), RtpMapsText(y.rtpMaps));
     n.Compare(where, "the information", Shown(x.information), Shown(y.information));
     n.Compare(where, "the connection", ConnectionText(x.connection), ConnectionText(y.connection));
