@@ -226,6 +226,11 @@ CSdpConnectionField* CSdpConnectionField::Create(px::SdpResourceCallback getRc, 
   out->address = p + t.addrStart;
   out->addrLen = t.addrLen;
   const bool addressEndedLine = t.endedLine;
+  // An address that is empty as a text (a blank or a NUL where it should
+  // be) before a '/' is no address either, as an empty token is not: the
+  // TTL after it could never be written back ("c=IN IP4 /15" reads as no
+  // line).
+  if (!addressEndedLine && (out->addrLen == 0 || out->address[0] == '\0')) return false;
   px::Advance(&p, &n, t.next);
 
   out->hasTtl = false;

@@ -45,7 +45,11 @@ TEST(ConnectionField, ParsesLine) {
       // A blank or CR ends the address, but its token runs on to the '/'.
       {"c=IN IP4 a b/5\n", 1, 0, 0, "a", 5, 0, 15},
       {"c=IN IP4 a\rb/1/2\r\n", 1, 0, 0, "a", 1, 2, 18},
-      {"c=IN IP4 \r/7\n", 1, 0, 0, "", 7, 0, 13},
+      // An address empty as a text before a '/' is no address: its TTL could
+      // never be written back.
+      {"c=IN IP4 \r/7\n", 0, 1, 2, nullptr, 0, 0, 0},
+      {"c=IN IP4  /15\r\n", 0, 1, 2, nullptr, 0, 0, 0},
+      {"c=IN IP4 \r\n", 1, 0, 0, "", 0, 0, 11}, // without a '/' it is kept as read
       // Values of 16 bytes and more: the types must lie in the first 16, the
       // address and its token may run on past them.
       {"c=IN IP4 a b c d e f g/5\n", 1, 0, 0, "a", 5, 0, 25},
@@ -98,6 +102,19 @@ TEST(ConnectionField, ParsesLine) {
     fieldtest::ExpectArenaFactoryAgrees<CSdpConnectionField>(c.line, c.rc, c.consumed, Summary(f),
                                                              Summary);
   }
+}
+
+TEST(ConnectionField, NulAddressBeforeATtlFails) {
+  // A NUL where the address should be leaves it empty as a text: with a TTL
+  // after it the line could not be written back, so it fails as an empty
+  // address token does.
+  Text t(std::string("c=IN IP4 \0/15\r\n", 15));
+  CSdpConnectionField f(nullptr);
+  EXPECT_EQ(0, f.Parse(&t.pos, &t.left));
+  EXPECT_EQ(0u, t.Consumed());
+  Text alone(std::string("c=IN IP4 \0\r\n", 12));
+  EXPECT_EQ(1, f.Parse(&alone.pos, &alone.left));
+  EXPECT_STREQ("", f.GetAddress());
 }
 
 TEST(ConnectionField, EmptyFieldReportsNotSet) {
