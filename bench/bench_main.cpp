@@ -516,8 +516,7 @@ int main(int argc, char** argv) {
         t->data.find("sprop-") != std::string::npos || t->data.find("config=") != std::string::npos;
     if (hasConfig && report.Accepts("ours", i)) codec.texts.push_back(t);
   }
-  TextSet commonWrite{
-      "common-write", "common files that ours can also write (rtpmap in every section)", {}};
+  TextSet commonWrite{"common-write", "common files that ours writes too", {}};
   for (size_t i = 0; i < corpus.size(); ++i) {
     if (report.CommonToAll(i) && report.Writes("ours", i)) commonWrite.texts.push_back(&corpus[i]);
   }

@@ -208,190 +208,23 @@ uint64_t ReadCodecConfigs(sdp::ISdpDecoder* d) {
   return total;
 }
 
-namespace {
-
-int32_t Len(const char* s) { return s ? static_cast<int32_t>(std::strlen(s)) : 0; }
-
-const char* BandwidthName(int32_t type, const char* typeName) {
-  switch (type) {
-  case 1:
-    return "CT";
-  case 2:
-    return "AS";
-  case 3:
-    return "RS";
-  case 4:
-    return "RR";
-  default:
-    return typeName;
-  }
-}
-
-void CopyPair(const char* name, const char* value,
-              void (*add)(void*, const char*, const char*, int32_t, int32_t), void* target) {
-  add(target, name, value, Len(name), value ? Len(value) : 0);
-}
-
-void AddSessionAttribute(void* e, const char* n, const char* v, int32_t nl, int32_t vl) {
-  static_cast<sdp::ISdpEncoder*>(e)->AddAttribute(n, v, nl, vl);
-}
-void AddMediaAttribute(void* e, const char* n, const char* v, int32_t nl, int32_t vl) {
-  static_cast<sdp::ISdpMediaInfoEncoder*>(e)->AddAttribute(n, v, nl, vl);
-}
-
-bool CopySection(sdp::ISdpMediaInfo* m, sdp::ISdpMediaInfoEncoder* out) {
-  if (!m->GetRtpMap(0)) return false;
-  out->SetMediaType(m->GetMediaType());
-  out->SetPort(m->GetPort());
-  out->SetNumPorts(m->GetNumPorts());
-  const char* protocol = m->GetProtocolText();
-  if (protocol && *protocol) {
-    out->SetProtocolText(protocol, Len(protocol));
-  } else {
-    out->SetTransport(m->GetTransport());
-    out->SetProfile(m->GetProfile());
-    out->SetLowerTransport(m->GetLowerTransport());
-  }
-  if (const char* info = m->GetInformation()) out->SetInformation(info, Len(info));
-  for (uint32_t i = 0; i < kMaxIndex; ++i) {
-    int32_t value = 0, type = 0;
-    const char* typeName = nullptr;
-    if (m->GetBandwidth(i, &value, &type, &typeName) != 0) break;
-    const char* name = BandwidthName(type, typeName);
-    if (!name) continue;
-    char number[16];
-    const int n = std::snprintf(number, sizeof number, "%d", value);
-    out->AddBandwidth(name, number, Len(name), n);
-  }
-  if (const char* address = m->GetConnectionAddress()) {
-    out->SetConnectionNetType(m->GetConnectionNetType());
-    out->SetConnectionAddrType(m->GetConnectionAddrType());
-    out->SetConnectionAddress(address, Len(address));
-    out->SetConnectionTtl(static_cast<uint8_t>(m->GetConnectionTtl()));
-    out->SetConnectionNumAddresses(static_cast<uint8_t>(m->GetConnectionNumAddresses()));
-  }
-  const char* keyData = nullptr;
-  int32_t method = 0;
-  if (m->GetKey(&keyData, &method) == 0) {
-    out->SetKeyMethod(method);
-    if (keyData) out->SetKeyData(keyData, Len(keyData));
-  }
-  for (uint32_t f = 0; f < kMaxIndex; ++f) {
-    const int32_t pairs = m->GetAttributePairCount(f);
-    if (pairs < 0) break;
-    for (int32_t p = 0; p < pairs; ++p) {
-      const char* name = nullptr;
-      const char* value = nullptr;
-      if (m->GetAttributePair(f, static_cast<uint32_t>(p), &name, &value) == 0 && name) {
-        CopyPair(name, value, &AddMediaAttribute, out);
-      }
-    }
-  }
-  return true;
-}
-
-bool CopyDescription(sdp::ISdpDecoder* d, sdp::ISdpEncoder* e, std::string* why) {
-  e->SetVersion(d->GetVersion());
-  if (const char* user = d->GetOriginUserName()) {
-    if (*user && std::strcmp(user, "-") != 0) e->SetOriginUserName(user, Len(user));
-  }
-  e->SetOriginSessionId(d->GetOriginSessionId());
-  e->SetOriginNetType(d->GetOriginNetType());
-  e->SetOriginAddrType(d->GetOriginAddrType());
-  if (const char* address = d->GetOriginAddress()) e->SetOriginAddress(address, Len(address));
-  if (const char* name = d->GetSessionName()) e->SetSessionName(name, Len(name));
-  if (const char* info = d->GetInformation()) e->SetSessionInformation(info, Len(info));
-  if (const char* uri = d->GetUri()) e->SetUri(uri, Len(uri));
-  for (uint32_t i = 0; i < kMaxIndex; ++i) {
-    const char* mail = d->GetEmail(i);
-    if (!mail) break;
-    e->AddEmail(mail, Len(mail));
-  }
-  for (uint32_t i = 0; i < kMaxIndex; ++i) {
-    const char* phone = d->GetPhone(i);
-    if (!phone) break;
-    e->AddPhone(phone, Len(phone));
-  }
-  if (const char* address = d->GetConnectionAddress()) {
-    e->SetConnectionNetType(d->GetConnectionNetType());
-    e->SetConnectionAddrType(d->GetConnectionAddrType());
-    e->SetConnectionAddress(address, Len(address));
-    e->SetConnectionTtl(static_cast<uint8_t>(d->GetConnectionTtl()));
-    e->SetConnectionNumAddresses(static_cast<uint8_t>(d->GetConnectionNumAddresses()));
-  }
-  for (uint32_t i = 0; i < kMaxIndex; ++i) {
-    int32_t value = 0, type = 0;
-    const char* typeName = nullptr;
-    if (d->GetBandwidthAt(i, &value, &type, &typeName) != 0) break;
-    const char* name = BandwidthName(type, typeName);
-    if (!name) continue;
-    char number[16];
-    const int n = std::snprintf(number, sizeof number, "%d", value);
-    e->AddBandwidth(name, number, Len(name), n);
-  }
-  if (d->GetStartTime() >= 0) {
-    char number[24];
-    int n = std::snprintf(number, sizeof number, "%lld", static_cast<long long>(d->GetStartTime()));
-    e->SetStartTime(number, n);
-    if (d->GetStopTime() >= 0) {
-      n = std::snprintf(number, sizeof number, "%lld", static_cast<long long>(d->GetStopTime()));
-      e->SetStopTime(number, n);
-    }
-  }
-  for (uint32_t f = 0; f < kMaxIndex; ++f) {
-    const int32_t pairs = d->GetAttributePairCount(f);
-    if (pairs <= 0) break;
-    for (int32_t p = 0; p < pairs; ++p) {
-      const char* name = nullptr;
-      const char* value = nullptr;
-      if (d->GetAttributePair(f, static_cast<uint32_t>(p), &name, &value) == 0 && name) {
-        CopyPair(name, value, &AddSessionAttribute, e);
-      }
-    }
-  }
-  const uint32_t count = d->GetMediaCount();
-  for (uint32_t i = 0; i < count; ++i) {
-    sdp::ISdpMediaInfo* m = d->GetMediaAt(i);
-    if (!m) continue;
-    sdp::ISdpMediaInfoEncoder* out = e->AddMedia();
-    if (!out) {
-      *why = "AddMedia failed";
-      return false;
-    }
-    if (!CopySection(m, out)) {
-      *why = "section " + std::to_string(i) + " has no rtpmap entry";
-      return false;
-    }
-  }
-  return true;
-}
-
-} // namespace
-
 sdp::ISdpEncoder* BuildEncoder(const Text& text, std::string* why) {
   if (!HaveDecoder() || !HaveEncoder()) {
     *why = "library has no encoder yet";
     return nullptr;
   }
-  sdp::ISdpDecoder* d = NewDecoder();
-  if (!d) {
-    *why = "no decoder";
-    return nullptr;
-  }
-  if (!d->Parse(text.data.data(), static_cast<uint32_t>(text.data.size()))) {
-    d->Release();
-    *why = "not parsed";
-    return nullptr;
-  }
   sdp::ISdpEncoder* e = NewEncoder();
   if (!e) {
-    d->Release();
     *why = "no encoder";
     return nullptr;
   }
-  const bool copied = CopyDescription(d, e, why);
-  d->Release();
-  if (!copied) {
+  // The encoder's decoder side, which Encode hands out once the description
+  // can be written (an origin address is all a new one lacks), parses the
+  // text into the encoder's own document.
+  e->SetOriginAddress("192.0.2.9", 9);
+  sdp::ISdpDecoder* side = e->Encode();
+  if (!side || !side->Parse(text.data.data(), static_cast<uint32_t>(text.data.size()))) {
+    *why = side ? "not parsed" : "no decoder side";
     e->Release();
     return nullptr;
   }

@@ -29,10 +29,9 @@ uint64_t ReadEverything(sdp::ISdpDecoder* decoder);
 // Reads the codec configuration of every media section; returns its total length.
 uint64_t ReadCodecConfigs(sdp::ISdpDecoder* decoder);
 
-// Parses text and rebuilds the same description in a new encoder through
-// ISdpEncoder and ISdpMediaInfoEncoder, from what the decoder reports. Null,
-// with the reason, when the text does not parse, a section has no rtpmap
-// entry (the writer cannot write it) or the first Encode fails.
+// An encoder that holds text's description, parsed on its decoder side, as
+// a gateway edits one; null, with the reason, when the text does not parse
+// or the first Encode fails.
 sdp::ISdpEncoder* BuildEncoder(const Text& text, std::string* why);
 
 } // namespace pxbench

@@ -1,5 +1,5 @@
 // Our library as an Engine: create + Parse + Release through ISdpDecoder, and
-// Encode of an encoder rebuilt from the description as its writer.
+// Encode of an encoder that parsed the description as its writer.
 #include "engine.h"
 #include "ours.h"
 

@@ -44,6 +44,33 @@ void Compare(const char* what, const std::vector<std::string>& expected,
   Fail(what, detail);
 }
 
+// Whether a pair of the description or of a section has an empty name (a=:x,
+// a==x), which the writer leaves out: a name lookup, which such a pair
+// answers, can then find another value in the written text.
+template <class Source> bool HasUnnamedPair(Source& source) {
+  for (uint32_t field = 0;; ++field) {
+    const int32_t count = source.GetAttributePairCount(field);
+    if (count < 0) return false;
+    for (int32_t i = 0; i < count; ++i) {
+      const char* name = nullptr;
+      const char* value = nullptr;
+      if (source.GetAttributePair(field, static_cast<uint32_t>(i), &name, &value) == 0 && name &&
+          !*name)
+        return true;
+    }
+  }
+}
+
+bool AnyUnnamedPair(ISdpDecoder& d) {
+  if (HasUnnamedPair(d)) return true;
+  for (uint32_t i = 0; i < d.GetMediaCount(); ++i) {
+    if (auto* m = d.GetMediaAt(i)) {
+      if (HasUnnamedPair(*m)) return true;
+    }
+  }
+  return false;
+}
+
 // A gateway's path: the text parsed on an encoder's own decoder side and
 // written again with nothing changed. Whatever Encode writes must parse.
 void CheckParsedOnEncoder(const char* data, uint32_t size) {
@@ -64,7 +91,7 @@ void CheckParsedOnEncoder(const char* data, uint32_t size) {
   // The shapes the writer is known to write unreadably (see
   // PredictRereadFailure) aside.
   if (!reread->Parse(copy.data(), static_cast<uint32_t>(copy.size())) &&
-      pxtest::PredictRereadFailure(*side).empty())
+      pxtest::PredictRereadFailure(*side).empty() && !AnyUnnamedPair(*side))
     Fail("the text written from the text parsed on an encoder does not parse", copy);
 }
 } // namespace
