@@ -396,7 +396,8 @@ public:
   virtual void SetMediaType(int32_t type) = 0;
   /** Sets the transport (SdpTransport) written before the profile: codes 0
    *  to 5 as RTP, UDP, TCP, RTCP, MP2T, RAW (UDP and TCP without a profile);
-   *  any other code writes the section's protocol text in their place. */
+   *  any other code writes the section's protocol text in their place, and
+   *  without a protocol text the section cannot be written (Encode fails). */
   virtual void SetTransport(int32_t transport) = 0;
   /** Sets the lower transport (SdpLowerTransport) that GetLowerTransport
    *  answers. It is not written: the m= line carries the transport and the
@@ -647,7 +648,8 @@ public:
    *  @return the object's decoder interface (no reference added: do not
    *  Release it separately), whose GetSdpText yields the text - valid until
    *  the next Encode, change or Release; null when the origin has no address,
-   *  a connection line cannot be written, a section has no format at all
+   *  a connection line cannot be written, a section has a transport code
+   *  without a word and no protocol text, a section has no format at all
    *  (none on its m= line or given by AddFormat, and no rtpmap entry),
    *  storage runs out, or there is no document. A parsed section writes its
    *  m= line's formats and protocol as read (until a protocol setter changes

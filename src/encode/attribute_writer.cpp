@@ -4,9 +4,11 @@
 //   a=fmtp:<format> <p1>[=<v1>];<p2>[=<v2>]...
 //                                       a field read from one fmtp line
 //
-// The first missing or empty field ends the lines; a pair without a name has
-// no a= form of its own, and one with an empty value is written without the
-// colon. A field read from an fmtp line is written back as that one line -
+// A missing or empty field (a bare a= line) writes nothing, and the lines of
+// the fields after it follow. A pair with an empty value is written without
+// the colon; a parsed pair without a name (a=:v, "a= ") is written as it was
+// read, since such a pair answers every lookup and the written text must
+// answer alike. A field read from an fmtp line is written back as that one line -
 // its format and parameters together, as every receiver reads them - and
 // pairs appended to it later as lines of their own. These are the most
 // frequent lines of a description by far, so the line is put together by
@@ -21,11 +23,15 @@
 
 namespace {
 
-// "a=" name [":" value] CR LF, for a name of nameLength bytes.
+// "a=" name [":" value] CR LF, for a name of nameLength bytes; without a name
+// "a=:" value, or "a= " (read back as a pair with an empty name).
 inline void WritePairLine(CSdpTextBuffer& text, const char* name, size_t nameLength,
                           const char* value) {
-  if (nameLength == 0) return;
   const size_t valueLength = value && *value ? std::strlen(value) : 0;
+  if (nameLength == 0 && valueLength == 0) {
+    text.AppendPieces(px::Literal("a= \r\n"));
+    return;
+  }
   char* out = text.Extend(nameLength + (valueLength ? valueLength + 5 : 4));
   if (!out) return;
   out[0] = 'a';
@@ -126,14 +132,12 @@ void WriteFieldLines(CSdpTextBuffer& text, const px::SdpPairList& pairs, uint32_
 
 void CSdpEncoder::WriteAttributeLines(const px::SdpList<CSdpAttributeField*>& fields) {
   for (const CSdpAttributeField* field : fields) {
-    if (!field || field->Pairs().empty()) break;
-    WriteFieldLines(m_text, field->Pairs(), field->FmtpPairCount(), false);
+    if (field) WriteFieldLines(m_text, field->Pairs(), field->FmtpPairCount(), false);
   }
 }
 
 void CSdpEncoder::WriteAttributeLines(const px::SdpList<CSdpMediaAttributeField*>& fields) {
   for (const CSdpMediaAttributeField* field : fields) {
-    if (!field || field->Pairs().empty()) break;
-    WriteFieldLines(m_text, field->Pairs(), field->FmtpPairCount(), true);
+    if (field) WriteFieldLines(m_text, field->Pairs(), field->FmtpPairCount(), true);
   }
 }

@@ -98,7 +98,11 @@ bool CSdpEncoder::WriteMediaSection(CSdpMediaDescriptor& media) {
         lineStart, start, afterName, port.Piece(), numPorts != 0 ? Literal("/") : kNothing,
         numPorts != 0 ? numPortsText.Piece() : kNothing, Literal(" "), px::Text(protocolText));
   } else {
-    const bool asText = (transport < 0 || transport > 5) && protocolText;
+    const bool known = transport >= 0 && transport <= 5;
+    // A transport without a word of its own is written as the protocol text;
+    // without one there is no protocol to write (a lone "/AVP" is none).
+    if (!known && (!protocolText || !*protocolText)) return false;
+    const bool asText = !known;
     const TextPiece profile = transport != 1 && transport != 2 && !asText
                                   ? ProfileText(media.ProfileUnlocked())
                                   : kNothing;

@@ -165,12 +165,12 @@ TEST(EncoderMediaText, MediaLine) {
          Rtpmap(m, "96 H264/90000");
        },
        std::string("m=control 0 XQAM/SAVPF 96\r\n") + kH264},
-      {"unknown transport without protocol text: nothing but the profile",
+      {"unknown transport without protocol text: no protocol to write, failure",
        [](ISdpMediaInfoEncoder& m) {
          m.SetTransport(99);
          Rtpmap(m, "96 H264/90000");
        },
-       std::string("m=control 0 /AVP 96\r\n") + kH264},
+       ""},
   };
   ExpectSections(cases, sizeof(cases) / sizeof(cases[0]));
 }
@@ -501,6 +501,11 @@ TEST(EncoderMediaText, FmtpLinesAreWrittenWhole) {
        m + "a=fmtp:96 x=\"q;y=2\r\n"},
       {"a format without value", m + "a=fmtp:;x=1\r\n", m + "a=fmtp:;x=1\r\n"},
       {"the format alone", m + "a=fmtp:96\r\n", m + "a=fmtp:96\r\n"},
+      {"pairs without a name come back, a bare a= line does not end the lines",
+       m + "a==c\r\na=:v\r\na= \r\na=\r\na=recvonly\r\n",
+       m + "a=:c\r\na=:v\r\na= \r\na=recvonly\r\n"},
+      {"an fmtp line with a format and a parameter without names", m + "a=fmtp: =Pe\r\n",
+       m + "a=fmtp:;=Pe\r\n"},
       {"fmtp lines between other lines",
        m + "a=recvonly\r\na=fmtp:96 a=1;b=2\r\na=fmtp:97 c=3\r\na=control:trackID=1\r\n",
        m + "a=recvonly\r\na=fmtp:96 a=1;b=2\r\na=fmtp:97 c=3\r\na=control:trackID=1\r\n"},
@@ -510,7 +515,8 @@ TEST(EncoderMediaText, FmtpLinesAreWrittenWhole) {
   // At session level the format's value runs to the first ';'.
   pxtest::EncoderPtr e = pxtest::MakeEncoder();
   e->SetOriginAddress("192.0.2.9", 9);
-  const std::string text = std::string(kSessionHead) + "a=fmtp:96 a=1;dtx; b=2\r\na=tool:x\r\n" + m;
+  const std::string text =
+      std::string(kSessionHead) + "a=fmtp:96 a=1;dtx; b=2\r\na=\r\na=tool:x\r\n" + m;
   ASSERT_TRUE(e->Encode()->Parse(text.data(), static_cast<uint32_t>(text.size())));
   const std::string written = pxtest::EncodeText(*e);
   EXPECT_NE(std::string::npos, written.find("\r\na=fmtp:96 a=1;dtx;b=2\r\na=tool:x\r\nm="))
