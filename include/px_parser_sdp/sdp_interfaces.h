@@ -299,11 +299,12 @@ public:
   /** Reads one r= line of the t= line at timeIndex: active duration (its
    *  second number) and repeat interval (its first number), in seconds, and
    *  its offsets (typed times: a unit letter d, h or m multiplies, and the
-   *  seconds saturate at the 64-bit limits). *offsets receives an array of *offsetCount values
-   * allocated with the decoder's malloc hook: the caller owns it and frees it with the matching
-   * free hook (the standard free for a null resource callback). With no offsets the count is 0 and
-   * the array may be null. A null offsets pointer allocates nothing; other null outputs are
-   * skipped.
+   *  seconds saturate at the 64-bit limits). *offsets receives an array of
+   *  *offsetCount values allocated with the decoder's malloc hook: the caller
+   *  owns it and frees it with the matching free hook (the standard free for
+   *  a null resource callback). With no offsets the count is 0 and the array
+   *  may be null. A null offsets pointer allocates nothing; other null
+   *  outputs are skipped.
    *  @return 0; -1 no document, -2 timeIndex out of range, -3 repeatIndex out
    *  of range, -4 the array could not be allocated (*offsets null,
    *  *offsetCount 0). */
@@ -430,9 +431,9 @@ public:
   /** Removes the section's key (nothing when there is none). */
   virtual void RemoveKey() = 0;
   /** Appends a b= line: type name (AS, CT, RS, RR; any other, X-... or
-   *  TIAS, kept whole and written as given) and
-   *  a decimal value text read to its NUL (ignored when null or its length
-   *  is 0 or less). Nothing happens for a null type name. */
+   *  TIAS, kept whole and written as given) and a decimal value text read to
+   *  its NUL (ignored when null or its length is 0 or less). Nothing happens
+   *  for a null type name. */
   virtual void AddBandwidth(const char* typeName, const char* valueText, int32_t typeNameLength,
                             int32_t valueTextLength) = 0;
   /** Sets the type of the first b= line, creating the line when missing. */
@@ -583,9 +584,9 @@ public:
   virtual void AddAttribute(const char* name, const char* value, int32_t nameLength,
                             int32_t valueLength) = 0;
   /** Appends a session b= line: type name (AS, CT, RS, RR; any other, X-...
-   *  or TIAS, kept whole and written as given) and a decimal value text read to its NUL (ignored
-   * when null or its length is 0 or less). Nothing happens for a null type name. Does not renew the
-   * session version. */
+   *  or TIAS, kept whole and written as given) and a decimal value text read
+   *  to its NUL (ignored when null or its length is 0 or less). Nothing
+   *  happens for a null type name. Does not renew the session version. */
   virtual void AddBandwidth(const char* typeName, const char* valueText, int32_t typeNameLength,
                             int32_t valueTextLength) = 0;
   /** Sets the type of the first session b= line, creating the line when missing. */
@@ -641,10 +642,10 @@ public:
    *  twice without a change gives the same text. The s= and t= lines are
    *  always written ("s= " without a name, "t=0 0" without a time); every t=
    *  line with its r= and then z= lines, in seconds. What a Parse on the
-   *  encoder read and no change touched since comes back as read: the o= id
-   *  and version tokens (also beyond 2^63 - 1, or not decimal, where the
-   *  queries answer a saturated number or 0), unknown b= type names, k=
-   *  lines.
+   *  encoder read and no change touched since comes back as read: the o=
+   *  line whole (once a change renews the version, its id token still as
+   *  read, also beyond 2^63 - 1 or not decimal, where the queries answer a
+   *  saturated number or 0), unknown b= type names, k= lines.
    *  @return the object's decoder interface (no reference added: do not
    *  Release it separately), whose GetSdpText yields the text - valid until
    *  the next Encode, change or Release; null when the origin has no address,
