@@ -263,9 +263,9 @@ public:
   /** @return the s= value; "" for an empty one and for a single space (how
    *  RFC 8866 writes a session without a name); null when there is no s= line. */
   virtual const char* GetSessionName() = 0;
-  /** @return the u= value; null when none. */
+  /** @return the u= value ("" for an empty one); null when none. */
   virtual const char* GetUri() = 0;
-  /** @return the session-level i= value; null when none. */
+  /** @return the session-level i= value ("" for an empty one); null when none. */
   virtual const char* GetInformation() = 0;
   /** @return the type name of the first session b= line, kept whole, for
    *  experimental "X-" types and unknown ones such as "TIAS" (type 0); null
@@ -329,9 +329,11 @@ public:
   /** @return the media section at index, in text order; null when index is
    *  out of range. */
   virtual ISdpMediaInfo* GetMediaAt(uint32_t index) = 0;
-  /** @return the e= value at index; null when index is out of range. */
+  /** @return the e= value at index ("" for an empty e= line); null when
+   *  index is out of range. */
   virtual const char* GetEmail(uint32_t index) = 0;
-  /** @return the p= value at index; null when index is out of range. */
+  /** @return the p= value at index ("" for an empty p= line); null when
+   *  index is out of range. */
   virtual const char* GetPhone(uint32_t index) = 0;
   /** Reads one name/value pair of the session a= line at fieldIndex. The
    *  name is never null; the value may be. Null outputs are skipped.
