@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "receivers/peers.h"
@@ -88,6 +87,7 @@ TEST(Receivers, FfprobeReadsTheSameStreams) {
     // read again before it counts.
     std::string before, after;
     for (int attempt = 0; attempt < 3; ++attempt) {
+      if (attempt > 0) ::usleep(200 * 1000);
       before = Streams(dir.Put("read.sdp", c.text));
       if (before.empty()) break;
       after = Streams(dir.Put("written.sdp", c.out));
@@ -110,7 +110,7 @@ struct Peer {
   std::function<bool(const std::string&)> accepts;
 };
 
-void ExpectPeerAcceptsWhatItAccepted(const Peer& peer) {
+[[maybe_unused]] void ExpectPeerAcceptsWhatItAccepted(const Peer& peer) {
   size_t accepted = 0, alsoWritten = 0;
   for (const Written& c : WrittenCorpus()) {
     if (!c.written || !peer.accepts(c.text)) continue;
