@@ -4,8 +4,9 @@
 // written text, and compare the values that the writers carry on both sides.
 // The written text, parsed by an encoder and written again, must come out the
 // same. And the input itself, parsed on an encoder and written with nothing
-// changed (what a gateway does), must give a text that parses. Any difference
-// aborts with both values.
+// changed (what a gateway does), must give a text that parses, and so must
+// the gateway's edit of it (the connection address and the ports), which the
+// text written then gives back. Any difference aborts with both values.
 #include "support/rebuild.h"
 
 #include <px_parser_sdp.h>
@@ -13,12 +14,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 using Plexwood::NetworkStreaming::ISdpDecoder;
+using Plexwood::NetworkStreaming::ISdpEncoder;
+using Plexwood::NetworkStreaming::ISdpMediaInfoEncoder;
 
 struct ReleaseDecoder {
   void operator()(ISdpDecoder* d) const {
@@ -71,6 +75,74 @@ bool AnyUnnamedPair(ISdpDecoder& d) {
   return false;
 }
 
+// Whether a session a= value holds a double quote: such a value may run over
+// later lines when read, so which lines a text read back gives to it depends
+// on lines that a change elsewhere rewrites.
+bool AnyQuotedSessionValue(ISdpDecoder& d) {
+  for (uint32_t field = 0;; ++field) {
+    const int32_t count = d.GetAttributePairCount(field);
+    if (count < 0) return false;
+    for (int32_t i = 0; i < count; ++i) {
+      const char* name = nullptr;
+      const char* value = nullptr;
+      if (d.GetAttributePair(field, static_cast<uint32_t>(i), &name, &value) == 0 && value &&
+          std::strchr(value, '"'))
+        return true;
+    }
+  }
+}
+
+// The gateway's edit of what side (gateway's decoder side) parsed: the
+// session's connection address and every section's port (and its own c=
+// address, where it has one) changed through the encoder interfaces of the
+// parsed sections. The description stays writable, and the written text
+// gives the new values back, with the sections of the text written without
+// the edit (unchanged, when that text did not parse: one of the shapes the
+// writer is known to write unreadably, which the new address may mend).
+void CheckGatewayEdit(ISdpEncoder& gateway, ISdpDecoder& side, ISdpDecoder* unchanged) {
+  const char kAddress[] = "198.51.100.7";
+  const int32_t kAddressLength = sizeof kAddress - 1;
+  gateway.SetConnectionNetType(0);
+  gateway.SetConnectionAddrType(0);
+  gateway.SetConnectionAddress(kAddress, kAddressLength);
+  uint32_t sections = 0;
+  for (; ISdpMediaInfoEncoder* m = gateway.GetMediaEncoderAt(sections); ++sections) {
+    if (m->GetMediaInfo() != side.GetMediaAt(sections)) {
+      Fail("GetMediaEncoderAt and GetMediaAt disagree", std::to_string(sections));
+    }
+    m->SetPort(static_cast<int32_t>(40000 + 2 * sections));
+    if (m->GetMediaInfo()->GetConnectionAddress())
+      m->SetConnectionAddress(kAddress, kAddressLength);
+  }
+  if (sections != side.GetMediaCount()) Fail("GetMediaEncoderAt misses sections", "");
+  ISdpDecoder* edited = gateway.Encode();
+  if (!edited) Fail("the gateway's edit made the description unwritable", "");
+  uint32_t length = 0;
+  const char* text = edited->GetSdpText(&length);
+  if (!text) Fail("a successful Encode without text", "");
+  const std::string copy(text, length);
+  DecoderPtr back(GetSdpDecoderInterface(nullptr));
+  if (!back || AnyUnnamedPair(side) || AnyQuotedSessionValue(side)) return;
+  if (!back->Parse(copy.data(), static_cast<uint32_t>(copy.size()))) {
+    if (unchanged) Fail("the text written after the gateway's edit does not parse", copy);
+    return;
+  }
+  const char* address = back->GetConnectionAddress();
+  if (!address || std::string(address) != kAddress) {
+    Fail("the gateway's session connection address is not read back", copy);
+  }
+  const uint32_t expected = unchanged ? unchanged->GetMediaCount() : sections;
+  if (back->GetMediaCount() != expected) {
+    Fail("the text written after the gateway's edit has other sections", copy);
+  }
+  if (expected != sections) return; // the text lost sections without the edit already
+  for (uint32_t i = 0; i < sections; ++i) {
+    if (back->GetMediaAt(i)->GetPort() != static_cast<int32_t>(40000 + 2 * i)) {
+      Fail("a port the gateway set is not read back", copy);
+    }
+  }
+}
+
 // A gateway's path: the text parsed on an encoder's own decoder side and
 // written again with nothing changed. Whatever Encode writes must parse.
 void CheckParsedOnEncoder(const char* data, uint32_t size) {
@@ -90,9 +162,10 @@ void CheckParsedOnEncoder(const char* data, uint32_t size) {
   if (!reread) return;
   // The shapes the writer is known to write unreadably (see
   // PredictRereadFailure) aside.
-  if (!reread->Parse(copy.data(), static_cast<uint32_t>(copy.size())) &&
-      pxtest::PredictRereadFailure(*side).empty() && !AnyUnnamedPair(*side))
+  const bool rereadOk = reread->Parse(copy.data(), static_cast<uint32_t>(copy.size()));
+  if (!rereadOk && pxtest::PredictRereadFailure(*side).empty() && !AnyUnnamedPair(*side))
     Fail("the text written from the text parsed on an encoder does not parse", copy);
+  CheckGatewayEdit(*gateway, *side, rereadOk ? reread.get() : nullptr);
 }
 } // namespace
 
