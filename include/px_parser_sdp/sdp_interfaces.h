@@ -578,9 +578,10 @@ public:
   virtual void AddEmail(const char* text, int32_t length) = 0;
   /** Appends a p= line, replacing an entry equal without regard to case. */
   virtual void AddPhone(const char* text, int32_t length) = 0;
-  /** Adds a session a= pair (value may be null: a flag), always after every
-   *  pair of the first a= line object, where all session attributes added
-   *  here live: no pair is replaced, whatever its name (two calls with one
+  /** Adds a session a= pair (value may be null: a flag). All session
+   *  attributes added here live in one a= line object, after every a= line
+   *  a Parse on the encoder read, and each is added after the pairs added
+   *  before it: no pair is replaced, whatever its name (two calls with one
    *  name give two a= lines, in call order). Nothing happens for a null name
    *  or a name length below 1. */
   virtual void AddAttribute(const char* name, const char* value, int32_t nameLength,

@@ -159,7 +159,8 @@ public:
   // The first entry equal to t without regard to case is freed and erased.
   void RemoveEmail(const char* t);
   void RemovePhone(const char* t);
-  // All pairs set here live in the first attribute field (created if none).
+  // All pairs set here live in one attribute field, made by the first call
+  // and appended after the fields of the parse; each is appended to it.
   void SetAttribute(const char* name, const char* value, int32_t nameLen, int32_t valueLen);
   // Removes the first pair called name from each field in turn, until a field
   // is left without pairs: that field is destroyed and the walk stops.
@@ -238,6 +239,9 @@ private:
   px::SdpTextKeyCounts m_emailKeys{*this};
   px::SdpTextKeyCounts m_phoneKeys{*this};
   px::SdpList<CSdpAttributeField*> m_attributes;
+  // The field of m_attributes that SetAttribute adds to (null until it makes
+  // one): never a parsed line's.
+  CSdpAttributeField* m_addedAttributes = nullptr;
   px::SdpList<CSdpMediaDescriptor*> m_media;
   px::SdpList<CSdpTimeField*> m_times;
   px::SdpList<CSdpBandwidthField*> m_bandwidths;

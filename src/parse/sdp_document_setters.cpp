@@ -226,8 +226,11 @@ void CSdpDocument::RemovePhone(const char* t) {
 void CSdpDocument::SetAttribute(const char* name, const char* value, int32_t nameLen,
                                 int32_t valueLen) {
   ChangeGuard change(*this);
-  if (!m_attributes.empty()) {
-    m_attributes.front()->SetPair(name, value, nameLen, valueLen);
+  // Every pair added here goes on one line object: a built description's
+  // only one, or, after a parse, one of its own after the parsed lines, so
+  // that what is added comes after what was read.
+  if (m_addedAttributes) {
+    m_addedAttributes->SetPair(name, value, nameLen, valueLen);
     return;
   }
   CSdpAttributeField* field = px::CreateObjectWith<CSdpAttributeField>(*this);
@@ -237,7 +240,9 @@ void CSdpDocument::SetAttribute(const char* name, const char* value, int32_t nam
   // would end the written a= lines early: keep none rather than an empty one.
   if (field->GetPairCount() == 0 || !px::TryAppend(m_attributes, field)) {
     px::DestroyObject(field);
+    return;
   }
+  m_addedAttributes = field;
 }
 
 void CSdpDocument::RemoveAttribute(const char* name) {
@@ -246,6 +251,7 @@ void CSdpDocument::RemoveAttribute(const char* name) {
   for (auto it = m_attributes.begin(); it != m_attributes.end(); ++it) {
     (*it)->RemovePair(name);
     if ((*it)->GetPairCount() == 0) {
+      if (*it == m_addedAttributes) m_addedAttributes = nullptr;
       px::DestroyObject(*it);
       m_attributes.erase(it);
       return;

@@ -522,12 +522,12 @@ TEST(EncoderMediaText, FmtpLinesAreWrittenWhole) {
   EXPECT_NE(std::string::npos, written.find("\r\na=fmtp:96 a=1;dtx;b=2\r\na=tool:x\r\nm="))
       << written;
 
-  // Attributes added through the encoder stay one line per pair, also next
-  // to a parsed fmtp line's field.
+  // Attributes added through the encoder stay one line per pair, after the
+  // parsed lines, and the parsed fmtp line stays whole.
   e->AddAttribute("recvonly", nullptr, 8, 0);
   const std::string added = pxtest::EncodeText(*e);
   EXPECT_NE(std::string::npos,
-            added.find("\r\na=fmtp:96 a=1;dtx;b=2\r\na=recvonly\r\na=tool:x\r\n"))
+            added.find("\r\na=fmtp:96 a=1;dtx;b=2\r\na=tool:x\r\na=recvonly\r\nm="))
       << added;
 }
 

@@ -412,4 +412,52 @@ TEST(EncoderBandwidth, RegisteredTypeDropsTheEarlierName) {
   EXPECT_NE(std::string::npos, text.find("\r\nb=CT:64000\r\n")) << text;
 }
 
+// On a text parsed on the encoder, the session a= pairs added go after the
+// lines read, in call order, and removing them leaves the parsed lines be.
+TEST(EncoderSessionText, AttributesAddedAfterAParseFollowItsLines) {
+  const std::string text = "v=0\r\no=- 1 1 IN IP4 192.0.2.1\r\ns=x\r\nt=0 0\r\n"
+                           "a=tool:a\r\na=recvonly\r\nm=audio 0 RTP/AVP 0\r\n";
+  pxtest::EncoderPtr e = pxtest::MakeEncoder();
+  e->SetOriginAddress("192.0.2.9", 9);
+  Plexwood::NetworkStreaming::ISdpDecoder* side = e->Encode();
+  ASSERT_NE(nullptr, side);
+  ASSERT_TRUE(side->Parse(text.data(), static_cast<uint32_t>(text.size())));
+  // The a= lines of the written text.
+  const auto lines = [&] {
+    const std::string written = pxtest::EncodeText(*e);
+    const size_t from = written.find("\r\na=");
+    const size_t to = written.find("\r\nm=");
+    return from == std::string::npos || to == std::string::npos
+               ? std::string()
+               : written.substr(from + 2, to - from);
+  };
+  const struct {
+    const char* what;
+    std::function<void(ISdpEncoder&)> change;
+    const char* lines;
+  } steps[] = {
+      {"added after the parsed lines, in call order",
+       [](ISdpEncoder& enc) {
+         enc.AddAttribute("new", "v", 3, 1);
+         enc.AddAttribute("tool", "b", 4, 1);
+       },
+       "a=tool:a\r\na=recvonly\r\na=new:v\r\na=tool:b\r\n"},
+      {"an added pair removed", [](ISdpEncoder& enc) { enc.RemoveAttribute("new"); },
+       "a=tool:a\r\na=recvonly\r\na=tool:b\r\n"},
+      {"the parsed pair of a name goes first",
+       [](ISdpEncoder& enc) { enc.RemoveAttribute("tool"); }, "a=recvonly\r\na=tool:b\r\n"},
+      {"the added line emptied, then a new one at the end",
+       [](ISdpEncoder& enc) {
+         enc.RemoveAttribute("tool");
+         enc.AddAttribute("last", nullptr, 4, 0);
+       },
+       "a=recvonly\r\na=last\r\n"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change(*e);
+    EXPECT_EQ(step.lines, lines());
+  }
+}
+
 } // namespace
