@@ -252,8 +252,9 @@ private:
   // nothing outside it, so the destructor leaves them to the arena without
   // freeing them or running their destructors.
   bool m_asParsed = false;
-  // Set when a section of the parse owns something outside the arena; while
-  // the document is as parsed and this is clear, the destructor leaves the
+  // Set when a section of the parse owns something outside the arena, or
+  // can be changed (the media encoders of an encoder's document); while the
+  // document is as parsed and this is clear, the destructor leaves the
   // sections to the arena as well (see CSdpMediaDescriptor::LeavesAllToArena).
   bool m_sectionsOwnMore = false;
   // What ParseText makes each media section with.
