@@ -23,11 +23,27 @@
 
 namespace {
 
-// "a=" name [":" value] CR LF, for a name of nameLength bytes; without a name
-// "a=:" value, or "a= " (read back as a pair with an empty name).
-inline void WritePairLine(CSdpTextBuffer& text, const char* name, size_t nameLength,
-                          const char* value) {
+// "a=" name [":" value] CR LF for a pair, its name nameLength bytes; a pair
+// read with a separator and nothing after it ("a=label:") keeps the ':'.
+// Without a name: "a=:" value, or "a= " (read back as a pair with an empty
+// name and no value).
+inline void WritePairLine(CSdpTextBuffer& text, const px::SdpPair& pair) {
+  const char* const name = pair.name;
+  const size_t nameLength = pair.nameLen;
+  const char* const value = pair.value;
   const size_t valueLength = value && *value ? std::strlen(value) : 0;
+  if (valueLength == 0 && pair.emptyValue) {
+    char* out = text.Extend(nameLength + 5);
+    if (!out) return;
+    out[0] = 'a';
+    out[1] = '=';
+    px::CopyBytes(out + 2, name, nameLength);
+    out += 2 + nameLength;
+    out[0] = ':';
+    out[1] = '\r';
+    out[2] = '\n';
+    return;
+  }
   if (nameLength == 0 && valueLength == 0) {
     text.AppendPieces(px::Literal("a= \r\n"));
     return;
@@ -84,6 +100,7 @@ void WriteFmtpLine(CSdpTextBuffer& text, const Pair* pairs, size_t count, bool m
     const Pair& pair = pairs[k];
     const size_t valueLength = pair.value ? std::strlen(pair.value) : 0;
     total += (k != 0 ? 1 : 0) + pair.nameLen + (valueLength ? valueLength + 1 : 0);
+    if (k != 0 && !valueLength && pair.emptyValue) ++total; // the '=' of an empty value
   }
   const bool formatWithoutValue = !pairs[0].value || !*pairs[0].value;
   if (formatWithoutValue && count > 1) ++total; // the ':' before the empty value
@@ -107,6 +124,8 @@ void WriteFmtpLine(CSdpTextBuffer& text, const Pair* pairs, size_t count, bool m
       out += valueLength;
     } else if (k == 0 && count > 1) {
       *out++ = ':';
+    } else if (k != 0 && pair.emptyValue) {
+      *out++ = '='; // "sprop-parameter-sets=" keeps its '='
     }
   }
   out[0] = '\r';
@@ -123,8 +142,7 @@ void WriteFieldLines(CSdpTextBuffer& text, const px::SdpPairList& pairs, uint32_
     k = fmtpPairs;
   }
   for (; k < pairs.size(); ++k) {
-    const px::SdpPair& pair = pairs[k];
-    if (pair.name) WritePairLine(text, pair.name, pair.nameLen, pair.value);
+    if (pairs[k].name) WritePairLine(text, pairs[k]);
   }
 }
 

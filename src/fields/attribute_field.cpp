@@ -95,7 +95,8 @@ template <class Visit> ScanEnd ScanPairs(char* p, uint32_t n, Visit&& visit) {
       }
     }
 
-    visit(px::SdpPairSpan{name, nameLen, valueLen > 0 ? value : nullptr, valueLen});
+    visit(px::SdpPairSpan{name, nameLen, valueLen > 0 ? value : nullptr, valueLen,
+                          hasValue && valueLen == 0});
   }
   return ScanEnd{p, n, nulInName, fmtp};
 }

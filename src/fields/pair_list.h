@@ -25,6 +25,9 @@ struct SdpPair {
   char* value;      // null when the pair has no value
   uint32_t nameLen; // the length of name as a C string
   bool ownsBlock;   // name heads a block of its own
+  // A parsed pair without value whose name a separator ended ("x=" of an
+  // fmtp line, a=label:): written back with that separator.
+  bool emptyValue = false;
 };
 
 // One pair found by a line scan: spans of the shared text. value is null for
@@ -34,6 +37,7 @@ struct SdpPairSpan {
   size_t nameLen;
   const char* value;
   size_t valueLen;
+  bool emptyValue = false; // no value, but a separator after the name
 };
 
 class SdpPairList {
@@ -98,7 +102,8 @@ public:
     SdpPair* pair = static_cast<SdpPair*>(tail);
     char* text = static_cast<char*>(tail) + sizeof(SdpPair);
     AdoptIntoEmpty(pair, 1);
-    *pair = SdpPair{text, hasValue ? text + nameLen + 1 : nullptr, nameLen, false};
+    *pair = SdpPair{text, hasValue ? text + nameLen + 1 : nullptr, nameLen, false,
+                    lineLen == nameLen + 1};
     CopyBytesInline(text, name, textLen);
     text[textLen] = '\0';
     text[nameLen] = '\0'; // over the separator, when there is a value
@@ -180,7 +185,8 @@ public:
     }
     // A name is a C string: a NUL inside its span ends it.
     const size_t nameLen = m_namesMayHoldNul ? std::strlen(name) : span.nameLen;
-    m_items[m_next++] = SdpPair{name, value, static_cast<uint32_t>(nameLen), false};
+    m_items[m_next++] =
+        SdpPair{name, value, static_cast<uint32_t>(nameLen), false, !value && span.emptyValue};
   }
   SdpPair* Items() const { return m_items; }
   size_t Count() const { return m_next; }

@@ -27,6 +27,7 @@ struct PairPlace {
   uint32_t nameLen;
   uint32_t value;
   uint32_t valueLen;
+  bool emptyValue; // a separator, and nothing after it
 };
 
 // The most pairs the fmtp scan keeps; a longer line goes to ScanPairs.
@@ -205,11 +206,11 @@ CSdpMediaAttributeField* CSdpMediaAttributeField::CreateFmtp(const px::SdpAllocH
       // the ';' and blanks after it are stepped over, and an empty name
       // there gives no pair.
       if (count == 0) return CreateFromScan(hooks, pos, bytesLeft, arena);
-      if (ends.name != i) places[count++] = PairPlace{i, ends.name - i, 0, 0};
+      if (ends.name != i) places[count++] = PairPlace{i, ends.name - i, 0, 0, false};
       i = SkipFrom(line, ends.name, n, kParamStop);
     } else {
       PairPlace& place = places[count++];
-      place = PairPlace{i, ends.name - i, 0, 0};
+      place = PairPlace{i, ends.name - i, 0, 0, false};
       i = ends.name;
       if (ends.value == i) break; // a line stop, or the end of the text, ended the name
       const uint32_t value = i + 1;
@@ -223,6 +224,8 @@ CSdpMediaAttributeField* CSdpMediaAttributeField::CreateFmtp(const px::SdpAllocH
         place.value = value;
         place.valueLen = i - value;
         i = ends.next;
+      } else {
+        place.emptyValue = true;
       }
     }
     if (i == n) break;
@@ -265,7 +268,7 @@ CSdpMediaAttributeField* CSdpMediaAttributeField::CreateFmtp(const px::SdpAllocH
       value = text + place.value;
       value[place.valueLen] = '\0';
     }
-    pairs[k] = px::SdpPair{text + place.name, value, place.nameLen, false};
+    pairs[k] = px::SdpPair{text + place.name, value, place.nameLen, false, place.emptyValue};
   }
   *pos = line + i;
   *bytesLeft = n - i;

@@ -40,7 +40,10 @@ int32_t CSdpMediaAttributeField::Parse(char** pos, uint32_t* bytesLeft) {
       px::SdpPair pair;
       if (!m_pairs.MakeOwnedPair(span.name, span.nameLen, span.value, span.valueLen, &pair)) {
         stored = false;
-      } else if (!m_pairs.Append(pair)) {
+        return;
+      }
+      pair.emptyValue = !pair.value && span.emptyValue;
+      if (!m_pairs.Append(pair)) {
         m_pairs.FreePair(pair);
         stored = false;
       }

@@ -107,6 +107,7 @@ template <class Visit> LineWalk ScanPairs(char* p, uint32_t left, Visit&& visit)
 
     const char* value = nullptr;
     size_t valueLen = 0;
+    bool emptyValue = false; // a separator, and nothing after it
     if (w.At(':') || w.At('=')) {
       const bool colon = *w.p == ':';
       w.Step();
@@ -139,14 +140,16 @@ template <class Visit> LineWalk ScanPairs(char* p, uint32_t left, Visit&& visit)
           value = afterSeparator;
           w.Step(SpanWhile(w.p, w.left, kParamStop));
         }
+        emptyValue = valueLen == 0;
       } else {
         w.Step(static_cast<uint32_t>(px::FindLineStop(w.p, w.left)));
         valueLen = static_cast<size_t>(w.p - afterSeparator);
         if (valueLen != 0) value = afterSeparator;
+        emptyValue = valueLen == 0;
       }
     }
 
-    visit(px::SdpPairSpan{name, nameLen, value, valueLen});
+    visit(px::SdpPairSpan{name, nameLen, value, valueLen, emptyValue});
 
     if (w.At('\n')) break;
   }

@@ -506,6 +506,10 @@ TEST(EncoderMediaText, FmtpLinesAreWrittenWhole) {
        m + "a=:c\r\na=:v\r\na= \r\na=recvonly\r\n"},
       {"an fmtp line with a format and a parameter without names", m + "a=fmtp: =Pe\r\n",
        m + "a=fmtp:;=Pe\r\n"},
+      {"empty values keep their separator",
+       m + "a=fmtp:96 packetization-mode=1;sprop-parameter-sets=\r\na=label:\r\na=x=\r\na=:\r\n",
+       m + "a=fmtp:96 packetization-mode=1;sprop-parameter-sets=\r\na=label:\r\na=x:\r\na=:\r\n"},
+      {"an empty value among parameters", m + "a=fmtp:96 x=;y=2\r\n", m + "a=fmtp:96 x=;y=2\r\n"},
       {"fmtp lines between other lines",
        m + "a=recvonly\r\na=fmtp:96 a=1;b=2\r\na=fmtp:97 c=3\r\na=control:trackID=1\r\n",
        m + "a=recvonly\r\na=fmtp:96 a=1;b=2\r\na=fmtp:97 c=3\r\na=control:trackID=1\r\n"},
@@ -516,10 +520,10 @@ TEST(EncoderMediaText, FmtpLinesAreWrittenWhole) {
   pxtest::EncoderPtr e = pxtest::MakeEncoder();
   e->SetOriginAddress("192.0.2.9", 9);
   const std::string text =
-      std::string(kSessionHead) + "a=fmtp:96 a=1;dtx; b=2\r\na=\r\na=tool:x\r\n" + m;
+      std::string(kSessionHead) + "a=fmtp:96 a=1;dtx; b=2;c=\r\na=\r\na=tool:x\r\n" + m;
   ASSERT_TRUE(e->Encode()->Parse(text.data(), static_cast<uint32_t>(text.size())));
   const std::string written = pxtest::EncodeText(*e);
-  EXPECT_NE(std::string::npos, written.find("\r\na=fmtp:96 a=1;dtx;b=2\r\na=tool:x\r\nm="))
+  EXPECT_NE(std::string::npos, written.find("\r\na=fmtp:96 a=1;dtx;b=2;c=\r\na=tool:x\r\nm="))
       << written;
 
   // Attributes added through the encoder stay one line per pair, after the
@@ -527,7 +531,7 @@ TEST(EncoderMediaText, FmtpLinesAreWrittenWhole) {
   e->AddAttribute("recvonly", nullptr, 8, 0);
   const std::string added = pxtest::EncodeText(*e);
   EXPECT_NE(std::string::npos,
-            added.find("\r\na=fmtp:96 a=1;dtx;b=2\r\na=tool:x\r\na=recvonly\r\nm="))
+            added.find("\r\na=fmtp:96 a=1;dtx;b=2;c=\r\na=tool:x\r\na=recvonly\r\nm="))
       << added;
 }
 

@@ -190,6 +190,44 @@ TEST(CSdpMediaAttributeField, ParseTable) {
   }
 }
 
+// Which pairs without value had a separator after their name (the writer
+// writes it back: "sprop-parameter-sets=", a=label:), as '1' or '0' per pair.
+std::string EmptyValues(const CSdpMediaAttributeField& field) {
+  std::string out;
+  for (const px::SdpPair& pair : field.Pairs())
+    out += pair.emptyValue ? '1' : '0';
+  return out;
+}
+
+TEST(CSdpMediaAttributeField, EmptyValuesAreKnown) {
+  const struct {
+    const char* text;
+    const char* flags;
+  } cases[] = {
+      {"a=label:\r\n", "1"},
+      {"a=x=\r\n", "1"},
+      {"a=x:", "1"},
+      {"a=recvonly\r\n", "0"},
+      {"a=x:v\r\n", "0"},
+      {"a=:\r\n", "1"},
+      {"a=fmtp:96 x=;y=2;z\r\n", "0100"},
+      {"a=fmtp:96 packetization-mode=1;sprop-parameter-sets=\r\n", "001"},
+      {"a=fmtp:;x=1\r\n", "10"},
+      {"a=fmtp:96 x= y=2\r\n", "010"},
+      {"a=fmtp:96 x:\"q\r\n", "000"}, // an open quote is no empty value
+      {"a=label:\"ab\r\n", "00"},
+  };
+  for (const auto& parser : kParsers) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(parser.name) + ": " + c.text);
+      Parsed r = parser.parse(c.text, UINT32_MAX);
+      ASSERT_NE(nullptr, r.field);
+      EXPECT_EQ(c.flags, EmptyValues(*r.field));
+      px::DestroyObject(r.field);
+    }
+  }
+}
+
 // A field knows how many of its pairs its fmtp line gave (the writer puts them
 // on one line again); other lines give none.
 TEST(CSdpMediaAttributeField, FmtpLinesAreKnownAsSuch) {
@@ -275,7 +313,8 @@ TEST(CSdpMediaAttributeField, QuickPathsReadLinesAsTheGeneralScannerDoes) {
     uint32_t generalLeft = n;
     ASSERT_EQ(1, scanned->Parse(&generalPos, &generalLeft));
     if (Dump(*fast) != Dump(*scanned) || quickPos - quick.get() != generalPos - general.get() ||
-        quickLeft != generalLeft || fast->FmtpPairCount() != scanned->FmtpPairCount()) {
+        quickLeft != generalLeft || fast->FmtpPairCount() != scanned->FmtpPairCount() ||
+        EmptyValues(*fast) != EmptyValues(*scanned)) {
       ++mismatches;
       ADD_FAILURE() << ::testing::PrintToString(line.substr(0, n)) << ": " << Dump(*fast)
                     << " against " << Dump(*scanned);
