@@ -69,12 +69,20 @@ const EncodingEntry kEncodings[] = {
     {pxsdp::SDP_ENC_T140, "T.140"},
 };
 
-bool ContainsNoCase(const char* text, const char* word) {
-  size_t n = std::strlen(word);
-  for (const char* p = text; *p; ++p) {
-    if (strncasecmp(p, word, n) == 0) return true;
-  }
-  return false;
+// Whether the encoding name of an rtpmap text, "<payload type> <name>/...",
+// is word as a whole (letter case ignored), as the library compares it: the
+// name runs from after the leading digits and the white space after them up
+// to the first '/' or the end of the text. A name that only contains or
+// begins with a known one ("H264-RCDO", "G7221") is not that one.
+bool EncodingNameIs(const char* text, const char* word) {
+  const char* p = text;
+  while (*p >= '0' && *p <= '9')
+    ++p;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+    ++p;
+  const char* slash = std::strchr(p, '/');
+  const size_t n = slash ? static_cast<size_t>(slash - p) : std::strlen(p);
+  return n == std::strlen(word) && strncasecmp(p, word, n) == 0;
 }
 
 template <size_t N> const char* Pick(const char* const (&names)[N], int32_t code) {
@@ -132,7 +140,7 @@ const char* EncodingName(int32_t code, const char* rtpmapText) {
   for (const EncodingEntry& e : kEncodings) {
     if (e.code != code) continue;
     if (!first) first = e.name;
-    if (rtpmapText && ContainsNoCase(rtpmapText, e.name)) return first;
+    if (rtpmapText && EncodingNameIs(rtpmapText, e.name)) return first;
   }
   if (!first || rtpmapText) return nullptr;
   return code <= pxsdp::SDP_ENC_H263 ? first : nullptr;

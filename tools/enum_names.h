@@ -23,9 +23,10 @@ const char* RegisteredBandwidthText(int32_t code);
 // The name of an encoding identifier (SdpEncodingId), or null when the code
 // has none. The library answers the payload type in place of an identifier
 // when it knows no name, so a code is named only when it is backed: when a
-// name of the code occurs in the rtpmap text that produced it (letter case
-// ignored), or, without such a text, when the code is an RFC 3551 static
-// payload type (0 to 34).
+// name of the code is the encoding name of the rtpmap text that produced it
+// (compared whole, letter case ignored, as the library compares it), or,
+// without such a text, when the code is an RFC 3551 static payload type (0
+// to 34).
 const char* EncodingName(int32_t code, const char* rtpmapText);
 
 } // namespace pxtool

@@ -179,12 +179,10 @@ void CheckConnection(const std::optional<ConnectionInfo>& c, const std::string& 
   for (const MediaInfo& m : d.media) {
     const std::string where = "media " + std::to_string(m.index);
     CheckConnection(m.connection, where);
+    // A section writes its own formats, else the payload types of its
+    // rtpmap entries.
     if (m.formats.empty() && m.rtpMaps.empty()) {
       throw ToolError(kExitRejected, where + " has no format to write on its m= line");
-    }
-    if (m.rtpMaps.empty()) {
-      throw ToolError(kExitRejected, where + " has no rtpmap entry, from which the writer "
-                                             "takes the formats of its m= line");
     }
   }
   throw ToolError(kExitRejected, "the library's writer could not write the description");

@@ -514,8 +514,11 @@ TEST(EncoderEdit, ParsedSectionsEditedOnTheirOwnThreads) {
   for (int k = 0; k < 2; ++k) {
     editors[k] = std::thread([&, k] {
       ISdpMediaInfoEncoder& m = *sections[k];
-      m.SetConnectionNetType(0);
+      // The address first: a c= line of type IN without one cannot be
+      // written, and the main thread encodes all along.
+      m.SetConnectionAddress("192.0.2.9", 9);
       m.SetConnectionAddrType(0);
+      m.SetConnectionNetType(0);
       for (int i = 0; i < 500; ++i) {
         m.SetPort(i);
         m.AddBandwidth("AS", "64", 2, 2);
@@ -537,11 +540,11 @@ TEST(EncoderEdit, ParsedSectionsEditedOnTheirOwnThreads) {
     --running;
   });
   int32_t seen = 0;
-  while (running > 0) {
+  do {
     seen += d->GetMediaAt(0)->GetPort() >= 0 ? 1 : 0;
     seen += d->GetMediaAt(1)->GetAttributePairCount(0) > 0 ? 1 : 0;
     EXPECT_NE(nullptr, e->Encode());
-  }
+  } while (running > 0);
   for (std::thread& t : editors)
     t.join();
   session.join();
