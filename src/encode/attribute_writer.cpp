@@ -94,42 +94,40 @@ char FmtpSeparator(bool first, bool last, const char* value, size_t length) {
 // (behind the empty value's ':'), which gives no pair when read again.
 template <class Pair>
 void WriteFmtpLine(CSdpTextBuffer& text, const Pair* pairs, size_t count, bool media) {
-  // Measured first, so that room is made once.
-  size_t total = 4; // "a=" and CR LF
-  for (size_t k = 0; k < count; ++k) {
-    const Pair& pair = pairs[k];
-    const size_t valueLength = pair.value ? std::strlen(pair.value) : 0;
-    total += (k != 0 ? 1 : 0) + pair.nameLen + (valueLength ? valueLength + 1 : 0);
-    if (k != 0 && !valueLength && pair.emptyValue) ++total; // the '=' of an empty value
-  }
+  // Each pair is appended as soon as it is measured (a failed append fails
+  // the buffer, and the generation with it), so each value is measured once.
   const bool formatWithoutValue = !pairs[0].value || !*pairs[0].value;
-  if (formatWithoutValue && count > 1) ++total; // the ':' before the empty value
-  char* out = text.Extend(total);
-  if (!out) return;
-  *out++ = 'a';
-  *out++ = '=';
   for (size_t k = 0; k < count; ++k) {
     const Pair& pair = pairs[k];
-    if (k == 1) {
-      *out++ = formatWithoutValue || !media ? ';' : ' ';
-    } else if (k != 0) {
-      *out++ = ';';
+    const bool first = k == 0;
+    const bool last = k + 1 == count;
+    const size_t valueLength = pair.value ? std::strlen(pair.value) : 0;
+    // The ':' of the format's empty value (there are parameters after it),
+    // or the '=' of a parameter read with an empty value.
+    const bool bareSeparator = !valueLength && (first || pair.emptyValue);
+    char* out = text.Extend((first ? 2 : 1) + pair.nameLen + (valueLength ? valueLength + 1 : 0) +
+                            (bareSeparator ? 1 : 0) + (last ? 2 : 0));
+    if (!out) return;
+    if (first) {
+      *out++ = 'a';
+      *out++ = '=';
+    } else {
+      *out++ = k == 1 && media && !formatWithoutValue ? ' ' : ';';
     }
     px::CopyBytes(out, pair.name, pair.nameLen);
     out += pair.nameLen;
-    const size_t valueLength = pair.value ? std::strlen(pair.value) : 0;
     if (valueLength) {
-      *out++ = FmtpSeparator(k == 0, k + 1 == count, pair.value, valueLength);
+      *out++ = FmtpSeparator(first, last, pair.value, valueLength);
       px::CopyBytes(out, pair.value, valueLength);
       out += valueLength;
-    } else if (k == 0 && count > 1) {
-      *out++ = ':';
-    } else if (k != 0 && pair.emptyValue) {
-      *out++ = '='; // "sprop-parameter-sets=" keeps its '='
+    } else if (bareSeparator) {
+      *out++ = first ? ':' : '='; // "sprop-parameter-sets=" keeps its '='
+    }
+    if (last) {
+      out[0] = '\r';
+      out[1] = '\n';
     }
   }
-  out[0] = '\r';
-  out[1] = '\n';
 }
 
 // The pairs of one field: the leading pairs of an fmtp line as one line, the
