@@ -57,9 +57,8 @@ std::vector<std::string> Fields(const std::string& text) {
 
 // An fmtp line with its parameters separated by single semicolons, none at
 // the end: "a=fmtp:97 mode=20; ptime=30;" and "a=fmtp:97 mode=20 ptime=30"
-// as "a=fmtp:97 mode=20;ptime=30", and an empty value without its "="
-// ("sprop-parameter-sets=" as "sprop-parameter-sets"). A parameter list
-// without any "=" (a list of numbers) is one parameter and stays as it is.
+// as "a=fmtp:97 mode=20;ptime=30". A parameter list without any "=" (a list
+// of numbers) is one parameter and stays as it is.
 std::string FmtpParameters(const std::string& line) {
   const size_t space = line.find_first_of(" \t");
   if (space == std::string::npos) return line;
@@ -80,8 +79,7 @@ std::string FmtpParameters(const std::string& line) {
         out += (first ? "" : ";") + whole;
         first = false;
       } else {
-        for (std::string piece : pieces) {
-          if (piece.size() > 1 && piece.back() == '=') piece.pop_back(); // an empty value
+        for (const std::string& piece : pieces) {
           out += (first ? "" : ";") + piece;
           first = false;
         }
@@ -126,6 +124,14 @@ Blocks Normalised(const std::string& text, bool mandatory) {
         joined += (i ? " " : "") +
                   (type == 't' || type == 'r' || type == 'z' ? InSeconds(fields[i]) : fields[i]);
       line = joined;
+    } else if (type == 'b' && line.find(':') == 4) {
+      // The registered types in capitals: b=as:64 as b=AS:64.
+      const std::string name = line.substr(2, 2);
+      for (const char* known : {"CT", "AS", "RS", "RR"}) {
+        if (std::toupper(static_cast<unsigned char>(name[0])) == known[0] &&
+            std::toupper(static_cast<unsigned char>(name[1])) == known[1])
+          line.replace(2, 2, known);
+      }
     } else if (line == "s=") {
       line = "s= ";
     } else if (line.compare(0, 7, "a=fmtp:") == 0) {
