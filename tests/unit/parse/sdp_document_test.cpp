@@ -1,5 +1,6 @@
 #include "parse/sdp_document.h"
 
+#include "encode/media_encoder.h"
 #include "fields/attribute_field.h"
 #include "fields/bandwidth_field.h"
 #include "fields/connection_field.h"
@@ -561,3 +562,30 @@ TEST(SdpDocumentSetters, LongListsGiveWayAsShortOnes) {
     }
   });
 }
+
+namespace {
+// A decoder's document makes plain sections, which may leave everything to
+// the arena; an encoder's (the media encoder's factory) makes sections that
+// can be edited, which never do, and which the document therefore always
+// destroys.
+TEST(SdpDocumentSections, AnEncodersSectionsAreMediaEncoders) {
+  const std::string text = "v=0\r\no=- 1 1 IN IP4 192.0.2.1\r\ns=-\r\nt=0 0\r\n"
+                           "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n";
+  const px::SdpAllocHooks hooks = px::ResolveAllocHooks(nullptr);
+  for (const bool forEncoder : {false, true}) {
+    SCOPED_TRACE(forEncoder ? "encoder" : "decoder");
+    std::vector<char> copy(text.begin(), text.end());
+    copy.push_back('\0');
+    uint32_t left = static_cast<uint32_t>(text.size());
+    DocPtr doc(CSdpDocument::CreateParsed(hooks, nullptr, copy.data(), &left, text.data(),
+                                          static_cast<uint32_t>(text.size()),
+                                          forEncoder ? &CSdpMediaEncoder::CreateParsed : nullptr));
+    ASSERT_NE(nullptr, doc);
+    ASSERT_EQ(1u, doc->GetMedia().size());
+    CSdpMediaDescriptor* section = doc->GetMedia()[0];
+    EXPECT_EQ(forEncoder, dynamic_cast<CSdpMediaEncoder*>(section) != nullptr);
+    EXPECT_EQ(!forEncoder && px::kSdpLockHoldsNothingWhenFree, section->LeavesAllToArena());
+    EXPECT_TRUE(section->m_sharedStorage); // in the document's arena either way
+  }
+}
+} // namespace
