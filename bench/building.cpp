@@ -46,6 +46,9 @@ const std::vector<BuildingShape>& BuildingShapes() {
       {"rewrite-attributes", "a section of a= lines parsed on an encoder, then Encode", 200000},
       {"rewrite-fmtp-params", "one a=fmtp line of parameters parsed on an encoder, then Encode",
        200000},
+      {"rewrite-remove-attributes",
+       "a section of a=candidate lines parsed on an encoder, RemoveEveryAttribute, then Encode",
+       200000},
   };
   return shapes;
 }
@@ -54,10 +57,17 @@ std::string BuildingInput(size_t shape, size_t count) {
   if (shape < 4) return std::string();
   std::string s = "v=0\r\no=- 1 1 IN IP4 192.0.2.1\r\ns=rewrite\r\nc=IN IP4 192.0.2.1\r\nt=0 0\r\n"
                   "m=video 5000 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n";
-  char unit[64];
+  char unit[96];
   if (shape == 4) {
     for (size_t i = 0; i < count; ++i) {
       std::snprintf(unit, sizeof unit, "a=x-attr%zu:value %zu\r\n", i, i);
+      s += unit;
+    }
+  } else if (shape == 6) {
+    for (size_t i = 0; i < count; ++i) {
+      std::snprintf(unit, sizeof unit,
+                    "a=candidate:%zu 1 udp 2122260223 192.0.2.1 %zu typ host\r\n", i,
+                    10000 + i % 50000);
       s += unit;
     }
   } else {
@@ -81,7 +91,13 @@ uint64_t RunBuilding(size_t shape, size_t count, const std::string& input) {
     // Parsed on the encoder's own decoder side, which Encode hands out.
     e->SetOriginAddress("192.0.2.9", 9);
     sdp::ISdpDecoder* side = e->Encode();
-    if (side && side->Parse(input.data(), static_cast<uint32_t>(input.size()))) result = Written(e);
+    if (side && side->Parse(input.data(), static_cast<uint32_t>(input.size()))) {
+      if (shape == 6) {
+        if (sdp::ISdpMediaInfoEncoder* m = e->GetMediaEncoderAt(0))
+          m->RemoveEveryAttribute("candidate", 9);
+      }
+      result = Written(e);
+    }
   } else if (sdp::ISdpMediaInfoEncoder* m = StartDescription(e)) {
     for (size_t i = 0; i < count; ++i) {
       const int valueLen = Unit(name, value, shape == 2 ? "user" : "x-attr", i);

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstring>
+#include <set>
 #include <strings.h>
 
 namespace pxtool {
@@ -80,24 +81,6 @@ bool SameName(const std::string& a, const std::string& b) {
   return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
 }
 
-// The number of a= pairs called name (case ignored) in lines.
-size_t CountPairs(const std::vector<AttributeLine>& lines, const std::string& name) {
-  size_t n = 0;
-  for (const AttributeLine& line : lines) {
-    for (const AttributePairInfo& pair : line) {
-      if (SameName(pair.name, name)) ++n;
-    }
-  }
-  return n;
-}
-
-// Removes every pair called name: each RemoveAttribute removes at least the
-// first of them.
-template <typename Remove> void RemoveEvery(size_t count, Remove&& remove) {
-  for (size_t i = 0; i < count; ++i)
-    remove();
-}
-
 void ApplyEdits(pxsdp::ISdpEncoder& encoder, pxsdp::ISdpDecoder& decoder,
                 const RewriteEdits& edits) {
   // Every argument is checked before anything changes.
@@ -138,16 +121,17 @@ void ApplyEdits(pxsdp::ISdpEncoder& encoder, pxsdp::ISdpDecoder& decoder,
   for (const std::string& name : edits.removeAttribute) {
     const DescriptionInfo now = CollectDescription(decoder);
     // The session's lines are removed by their name as spelt (the session's
-    // removal compares letter case, a section's does not).
+    // removal compares letter case, a section's does not), each spelling once.
+    std::set<std::string> spellings;
     for (const AttributeLine& line : now.session.attributes) {
       for (const AttributePairInfo& pair : line) {
-        if (SameName(pair.name, name)) encoder.RemoveAttribute(pair.name.c_str());
+        if (SameName(pair.name, name)) spellings.insert(pair.name);
       }
     }
-    for (uint32_t i = 0; pxsdp::ISdpMediaInfoEncoder* media = encoder.GetMediaEncoderAt(i); ++i) {
-      RemoveEvery(CountPairs(now.media[i].attributes, name),
-                  [&] { media->RemoveAttribute(name.c_str(), Length(name)); });
-    }
+    for (const std::string& spelling : spellings)
+      encoder.RemoveEveryAttribute(spelling.c_str());
+    for (uint32_t i = 0; pxsdp::ISdpMediaInfoEncoder* media = encoder.GetMediaEncoderAt(i); ++i)
+      media->RemoveEveryAttribute(name.c_str(), Length(name));
   }
   // A change of a section alone does not renew the origin's session version;
   // an edited description carries a new one all the same (setting v= to its

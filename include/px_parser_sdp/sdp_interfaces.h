@@ -500,6 +500,14 @@ public:
   /** Empties the format list (of a parsed section too); the rtpmap entries
    *  stay, and give the formats again while no other is added. */
   virtual void RemoveFormats() = 0;
+  /** Removes every pair named name (case-insensitive, read to its NUL;
+   *  nameLength is not used) from every a= line of the section, in one pass
+   *  over its lines (RemoveAttribute removes one per line and stops at the
+   *  first line it empties). A line that had pairs and is left without any
+   *  goes; removing the "fmtp" that heads a parsed fmtp line removes the
+   *  whole line, its format parameters with it. rtpmap entries stay.
+   *  Nothing happens for a null name. */
+  virtual void RemoveEveryAttribute(const char* name, int32_t nameLength) = 0;
 
 protected:
   virtual ~ISdpMediaInfoEncoder() {}
@@ -673,6 +681,11 @@ public:
    *  to the first null to visit them all) or the encoder holds no document
    *  (after a failed Parse). */
   virtual ISdpMediaInfoEncoder* GetMediaEncoderAt(uint32_t index) = 0;
+  /** Removes every session pair named exactly name (byte for byte, as
+   *  RemoveAttribute compares) from every session a= line, in one pass over
+   *  the lines; a line that had pairs and is left without any goes. Renews
+   *  the session version; nothing else happens for a null name. */
+  virtual void RemoveEveryAttribute(const char* name) = 0;
 };
 
 } // namespace NetworkStreaming

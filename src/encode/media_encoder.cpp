@@ -9,6 +9,7 @@
 #include "media/rtpmap_descriptor.h"
 #include "parse/text_util.h"
 
+#include <cstddef>
 #include <cstring>
 
 using Plexwood::NetworkStreaming::ISdpMediaInfo;
@@ -351,6 +352,34 @@ void CSdpMediaEncoder::RemoveAttribute(const char* name, int32_t /*nameLength*/)
       return;
     }
   }
+}
+
+void CSdpMediaEncoder::RemoveEveryAttribute(const char* name, int32_t /*nameLength*/) {
+  if (!name) return;
+  px::SdpLockGuard lock(GetLock());
+  // One pass over the fields, the kept ones moving up: removing every line
+  // of a name costs the same as walking the lines once.
+  size_t kept = 0;
+  for (size_t i = 0; i < m_attributes.size(); ++i) {
+    CSdpMediaAttributeField* field = m_attributes[i];
+    bool goes = false;
+    if (field) {
+      // The format that heads a parsed fmtp line goes with the whole line.
+      const int32_t before = field->GetPairCount();
+      goes = field->IsFmtpLine() && field->FindPair(name) == 0;
+      if (!goes) {
+        field->RemoveEveryPair(name);
+        goes = before > 0 && field->GetPairCount() == 0;
+      }
+    }
+    if (goes) {
+      if (field == m_addedField) m_addedField = nullptr;
+      px::DestroyObject(field);
+      continue;
+    }
+    m_attributes[kept++] = field;
+  }
+  m_attributes.erase(m_attributes.begin() + static_cast<std::ptrdiff_t>(kept), m_attributes.end());
 }
 
 int32_t CSdpMediaEncoder::AddFormat(const char* text, int32_t length) {

@@ -85,6 +85,7 @@ public:
   Plexwood::NetworkStreaming::ISdpMediaInfo* GetMediaInfo() override;
   int32_t AddFormat(const char* text, int32_t length) override;
   void RemoveFormats() override;
+  void RemoveEveryAttribute(const char* name, int32_t nameLength) override;
 
 private:
   // The section's key, connection and first bandwidth, created when missing;

@@ -208,6 +208,10 @@ void CSdpEncoder::RemoveAttribute(const char* name) {
   Change(name != nullptr, [&](CSdpDocument& d) { d.RemoveAttribute(name); });
 }
 
+void CSdpEncoder::RemoveEveryAttribute(const char* name) {
+  Change(name != nullptr, [&](CSdpDocument& d) { d.RemoveEveryAttribute(name); });
+}
+
 void CSdpEncoder::RemoveSessionInformation() {
   Change(true, [&](CSdpDocument& d) { d.ClearInformation(); });
 }

@@ -109,6 +109,7 @@ public:
   void RemoveMedia(ISdpMediaInfo* media) override;
   ISdpDecoder* Encode() override;
   ISdpMediaInfoEncoder* GetMediaEncoderAt(uint32_t index) override;
+  void RemoveEveryAttribute(const char* name) override;
 
   // Writes the whole description into the output buffer: 0 written, -1
   // failed (the buffer is then freed). Runs under the encoder's lock and the

@@ -333,3 +333,12 @@ void CSdpAttributeField::RemovePair(const char* name) {
     }
   }
 }
+
+void CSdpAttributeField::RemoveEveryPair(const char* name) {
+  if (!name || m_pairs.empty()) return;
+  // Without its format the rest is no fmtp line; parameters go from it.
+  const bool formatGoes = std::strcmp(m_pairs[0].name, name) == 0;
+  const size_t gone = m_pairs.EraseWhere(
+      [name](const px::SdpPair& pair) { return std::strcmp(pair.name, name) == 0; }, m_fmtpPairs);
+  m_fmtpPairs = formatGoes ? 0 : m_fmtpPairs - static_cast<uint32_t>(gone);
+}

@@ -48,6 +48,8 @@ public:
   void SetPair(const char* name, const char* value, int32_t nameLen, int32_t valueLen);
   // Removes the first pair of exactly that name (case counts).
   void RemovePair(const char* name);
+  // Removes every pair of exactly that name (case counts), in one pass.
+  void RemoveEveryPair(const char* name);
   // For a field read from an fmtp line, the number of its leading pairs that
   // the line gave (written back as that one line); 0 for any other field.
   // Pairs set later are lines of their own.

@@ -70,6 +70,24 @@ public:
   bool Append(const SdpPair& pair);
   // Removes the i-th pair and frees its own block.
   void Erase(size_t i);
+  // Removes every pair for which drop(pair) is true, in one pass (the later
+  // pairs move up, in order), and frees their own blocks. Returns how many
+  // of the first `before` pairs went, so that a count of leading pairs can
+  // follow.
+  template <class Drop> size_t EraseWhere(Drop&& drop, size_t before) {
+    size_t kept = 0;
+    size_t leadingGone = 0;
+    for (size_t i = 0; i < m_count; ++i) {
+      if (drop(m_items[i])) {
+        FreePair(m_items[i]);
+        if (i < before) ++leadingGone;
+        continue;
+      }
+      m_items[kept++] = m_items[i];
+    }
+    m_count = static_cast<uint32_t>(kept);
+    return leadingGone;
+  }
   // Frees every pair and block; the list is then empty.
   void Clear();
 

@@ -124,3 +124,15 @@ void CSdpMediaAttributeField::RemovePair(const char* name) {
     --m_fmtpPairs;
   }
 }
+
+void CSdpMediaAttributeField::RemoveEveryPair(const char* name) {
+  if (!name || m_pairs.empty()) return;
+  const size_t len = std::strlen(name);
+  const auto named = [name, len](const px::SdpPair& pair) {
+    return pair.nameLen == len && px::EqualsNoCase(pair.name, name);
+  };
+  // Without its format the rest is no fmtp line; parameters go from it.
+  const bool formatGoes = named(m_pairs[0]);
+  const size_t gone = m_pairs.EraseWhere(named, m_fmtpPairs);
+  m_fmtpPairs = formatGoes ? 0 : m_fmtpPairs - static_cast<uint32_t>(gone);
+}

@@ -84,6 +84,9 @@ public:
   virtual bool SetPair(const char* name, const char* value, int32_t nameLen, int32_t valueLen);
   // Removes the first pair whose whole name equals name (case ignored).
   virtual void RemovePair(const char* name);
+  // Removes every pair whose whole name equals name (case ignored), in one
+  // pass.
+  void RemoveEveryPair(const char* name);
 
 protected:
   px::SdpPairList m_pairs;

@@ -165,6 +165,9 @@ public:
   // Removes the first pair called name from each field in turn, until a field
   // is left without pairs: that field is destroyed and the walk stops.
   void RemoveAttribute(const char* name);
+  // Removes every pair of exactly that name from every field in one pass; a
+  // field that had pairs and is left without any is destroyed.
+  void RemoveEveryAttribute(const char* name);
   // On the first bandwidth field (created if none).
   void SetBandwidthType(const char* name, int32_t len);
   void SetBandwidthValue(int32_t v);

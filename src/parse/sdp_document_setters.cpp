@@ -15,6 +15,8 @@
 #include "media/media_descriptor.h"
 #include "parse/text_util.h"
 
+#include <cstddef>
+
 namespace {
 // A field that a setter made for a value it then could not store goes again:
 // a refused allocation leaves the document as it was, not with an empty line
@@ -257,6 +259,26 @@ void CSdpDocument::RemoveAttribute(const char* name) {
       return;
     }
   }
+}
+
+void CSdpDocument::RemoveEveryAttribute(const char* name) {
+  if (!name) return;
+  ChangeGuard change(*this);
+  // One pass over the fields, the kept ones moving up: removing every line
+  // of a name costs the same as walking the lines once.
+  size_t kept = 0;
+  for (size_t i = 0; i < m_attributes.size(); ++i) {
+    CSdpAttributeField* field = m_attributes[i];
+    const int32_t before = field->GetPairCount();
+    field->RemoveEveryPair(name);
+    if (before > 0 && field->GetPairCount() == 0) {
+      if (field == m_addedAttributes) m_addedAttributes = nullptr;
+      px::DestroyObject(field);
+      continue;
+    }
+    m_attributes[kept++] = field;
+  }
+  m_attributes.erase(m_attributes.begin() + static_cast<std::ptrdiff_t>(kept), m_attributes.end());
 }
 
 void CSdpDocument::SetBandwidthType(const char* name, int32_t len) {
