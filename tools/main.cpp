@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
   CLI::Option* connectionOpt = rewrite->add_option(
       "--connection", connection,
       "Set the session's c= address to ADDR (IP6 when it has a colon, else IP4), and that of "
-      "every section with a c= line of its own");
+      "every section with a c= line of its own; a line's TTL and number of addresses stay only "
+      "when ADDR is a multicast group of the line's address type");
   connectionOpt->type_name("ADDR");
   rewrite
       ->add_option("--port", edits.ports,

@@ -43,6 +43,29 @@ int32_t AddrTypeOf(const std::string& address) {
   return address.find(':') != std::string::npos ? 1 : 0;
 }
 
+// Whether an address is a multicast group: IP4 224.0.0.0 to 239.255.255.255,
+// IP6 ff00::/8.
+bool IsMulticast(const std::string& address, int32_t addrType) {
+  if (addrType == 1) return address.size() >= 2 && strncasecmp(address.c_str(), "ff", 2) == 0;
+  uint32_t first = 0;
+  const size_t dot = address.find('.');
+  if (dot == std::string::npos || dot == 0 || dot > 3) return false;
+  for (size_t i = 0; i < dot; ++i) {
+    if (address[i] < '0' || address[i] > '9') return false;
+    first = first * 10 + static_cast<uint32_t>(address[i] - '0');
+  }
+  return first >= 224 && first <= 239;
+}
+
+// The numbers after a c= address: an IP4 multicast group's TTL and number
+// of addresses, an IP6 group's number of addresses. They belong to the
+// address they were written for: a new address of another type, or one
+// that is no group, goes without them.
+template <typename Target> void DropNumbers(Target& t) {
+  t.SetConnectionTtl(0);
+  t.SetConnectionNumAddresses(0);
+}
+
 struct PortEdit {
   std::string argument;
   uint32_t index;
@@ -107,13 +130,19 @@ void ApplyEdits(pxsdp::ISdpEncoder& encoder, pxsdp::ISdpDecoder& decoder,
     // The session's c= line (made when the description has none) and every
     // section's own; a section without one takes the session's.
     const std::string& address = *edits.connection;
+    const int32_t type = AddrTypeOf(address);
+    const bool keepNumbers = decoder.GetConnectionAddrType() == type && IsMulticast(address, type);
     encoder.SetConnectionNetType(0);
-    encoder.SetConnectionAddrType(AddrTypeOf(address));
+    encoder.SetConnectionAddrType(type);
     encoder.SetConnectionAddress(address.c_str(), Length(address));
+    if (!keepNumbers) DropNumbers(encoder);
     for (uint32_t i = 0; pxsdp::ISdpMediaInfoEncoder* media = encoder.GetMediaEncoderAt(i); ++i) {
-      if (!media->GetMediaInfo()->GetConnectionAddress()) continue;
-      media->SetConnectionAddrType(AddrTypeOf(address));
+      pxsdp::ISdpMediaInfo* info = media->GetMediaInfo();
+      if (!info->GetConnectionAddress()) continue;
+      const bool keep = info->GetConnectionAddrType() == type && IsMulticast(address, type);
+      media->SetConnectionAddrType(type);
       media->SetConnectionAddress(address.c_str(), Length(address));
+      if (!keep) DropNumbers(*media);
     }
   }
   for (const PortEdit& edit : ports)

@@ -482,7 +482,10 @@ public:
    *  nameLength is not used) of each a= line until a line is left empty.
    *  Removing the "fmtp" that heads a parsed fmtp line removes the whole
    *  line, its format parameters with it (and the walk stops there).
-   *  rtpmap entries stay. Nothing happens for a null name. */
+   *  What the section derived from a removed line stays: its rtpmap entries
+   *  (GetRtpMap, GetFirstPayloadType, GetEncodingId) and the codec
+   *  configuration of a parse (GetCodecConfig), until the next Parse.
+   *  Nothing happens for a null name. */
   virtual void RemoveAttribute(const char* name, int32_t nameLength) = 0;
   /** @return the section's query interface (the pointer RemoveMedia takes),
    *  valid as long as the section. */
