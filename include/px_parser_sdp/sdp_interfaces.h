@@ -380,7 +380,12 @@ public:
  * refused whole and changes nothing: written as it stands it would add lines
  * to the description or end one early. Only the length's bytes are looked
  * at, and none after a NUL; a text is never read beyond its length except
- * where an operation says it is read to its NUL. Texts read by a parse are
+ * where an operation says it is read to its NUL. A text written as one token
+ * of its line (the protocol text, the c= address) is refused the same way
+ * when it holds a blank or a TAB, and a name written before a ':' (an
+ * attribute name, a bandwidth type name) when it holds a ':' or an '=': it
+ * would read back as other fields ("RTP/AVP 0 8" as a protocol and two
+ * formats, "rtpmap:97 x" as an rtpmap line). Texts read by a parse are
  * not held to this: they are written as read.
  *
  * A parsed section writes its m= line as read: its media token ("text",
@@ -536,6 +541,9 @@ protected:
  * allocation is refused leaves every line as it was. The same holds for
  * every text an operation takes (attribute names and values, bandwidth type
  * names and value texts, the decimal texts of SetStartTime and SetStopTime).
+ * Nothing changes either for an origin or c= address that holds a blank or a
+ * TAB (it is written as one token), nor for an attribute name or a bandwidth
+ * type name that holds a ':' or an '=' (a reader ends the name there).
  * Texts read by a parse are not held to this: they are written as read.
  * Nothing is reported; Encode tells whether the result is writable.
  */

@@ -23,7 +23,7 @@ bool OptionalText(const char* text, int32_t length) {
 }
 // A bandwidth type name: a negative length takes none of its bytes.
 bool TypeNameText(const char* name, int32_t length) {
-  return name && (length < 0 || px::IsAcceptableHostText(name, length));
+  return name && (length < 0 || px::IsAcceptableHostName(name, length));
 }
 // A field that an operation made for a value it then could not store goes
 // again, so that a refused allocation leaves the section as it was.
@@ -128,7 +128,7 @@ void CSdpMediaEncoder::SetProfile(int32_t profile) {
 }
 
 void CSdpMediaEncoder::SetProtocolText(const char* text, int32_t length) {
-  if (length <= 0 || !px::IsAcceptableHostText(text, length)) return;
+  if (length <= 0 || !px::IsAcceptableHostToken(text, length)) return;
   px::SdpLockGuard lock(GetLock());
   char* copy = px::CopyHostText(*this, text, length);
   if (!copy) return;
@@ -185,7 +185,7 @@ void CSdpMediaEncoder::AddBandwidth(const char* typeName, const char* valueText,
 }
 
 void CSdpMediaEncoder::SetBandwidthType(const char* typeName, int32_t length) {
-  if (!px::IsAcceptableHostText(typeName, length)) return;
+  if (!px::IsAcceptableHostName(typeName, length)) return;
   px::SdpLockGuard lock(GetLock());
   const bool made = m_bandwidths.empty();
   CSdpBandwidthField* field = EnsureFirstBandwidth();
@@ -230,7 +230,7 @@ void CSdpMediaEncoder::SetConnectionAddrType(int32_t addrType) {
 }
 
 void CSdpMediaEncoder::SetConnectionAddress(const char* text, int32_t length) {
-  if (!px::IsAcceptableHostText(text, length)) return;
+  if (!px::IsAcceptableHostToken(text, length)) return;
   px::SdpLockGuard lock(GetLock());
   const bool made = !m_connection;
   if (CSdpConnectionField* c = EnsureConnection()) {
@@ -270,7 +270,7 @@ CSdpMediaAttributeField* CSdpMediaEncoder::EnsureAddedField(bool* created) {
 
 void CSdpMediaEncoder::AddAttribute(const char* name, const char* value, int32_t nameLength,
                                     int32_t valueLength) {
-  if (!px::IsAcceptableHostText(name, nameLength) || !OptionalText(value, valueLength)) return;
+  if (!px::IsAcceptableHostName(name, nameLength) || !OptionalText(value, valueLength)) return;
   px::SdpLockGuard lock(GetLock());
   // rtpmap, and every shorter name that begins it (rtp, RTPMAP...), gives an
   // rtpmap entry, whose payload type the m= line lists. The entry's storage

@@ -27,7 +27,7 @@ bool OptionalText(const char* text, int32_t length) {
 }
 // A bandwidth type name: a negative length takes none of its bytes.
 bool TypeNameText(const char* name, int32_t length) {
-  return name && (length < 0 || px::IsAcceptableHostText(name, length));
+  return name && (length < 0 || px::IsAcceptableHostName(name, length));
 }
 } // namespace
 
@@ -130,7 +130,7 @@ void CSdpEncoder::SetOriginAddrType(int32_t addrType) {
 
 void CSdpEncoder::SetOriginAddress(const char* text, int32_t length) {
   // An empty address is allowed: it is still an address.
-  Change(px::IsAcceptableHostText(text, length),
+  Change(px::IsAcceptableHostToken(text, length),
          [&](CSdpDocument& d) { d.SetOriginAddress(text, length); });
 }
 
@@ -143,7 +143,8 @@ void CSdpEncoder::SetConnectionAddrType(int32_t addrType) {
 }
 
 void CSdpEncoder::SetConnectionAddress(const char* text, int32_t length) {
-  Change(HasText(text, length), [&](CSdpDocument& d) { d.SetConnectionAddress(text, length); });
+  Change(HasText(text, length) && px::IsAcceptableHostToken(text, length),
+         [&](CSdpDocument& d) { d.SetConnectionAddress(text, length); });
 }
 
 void CSdpEncoder::SetConnectionTtl(uint8_t ttl) {
@@ -172,12 +173,14 @@ void CSdpEncoder::AddPhone(const char* text, int32_t length) {
 
 void CSdpEncoder::AddAttribute(const char* name, const char* value, int32_t nameLength,
                                int32_t valueLength) {
-  Change(HasText(name, nameLength) && OptionalText(value, valueLength),
+  Change(HasText(name, nameLength) && px::IsAcceptableHostName(name, nameLength) &&
+             OptionalText(value, valueLength),
          [&](CSdpDocument& d) { d.SetAttribute(name, value, nameLength, valueLength); });
 }
 
 void CSdpEncoder::SetBandwidthType(const char* typeName, int32_t length) {
-  Change(HasText(typeName, length), [&](CSdpDocument& d) { d.SetBandwidthType(typeName, length); });
+  Change(HasText(typeName, length) && px::IsAcceptableHostName(typeName, length),
+         [&](CSdpDocument& d) { d.SetBandwidthType(typeName, length); });
 }
 
 void CSdpEncoder::SetBandwidthValue(int32_t value) {

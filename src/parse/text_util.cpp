@@ -85,6 +85,23 @@ bool IsAcceptableHostText(const char* text, int32_t len) {
   return true;
 }
 
+namespace {
+bool HasNoneOf(const char* text, int32_t len, char a, char b) {
+  for (int32_t i = 0; i < len; ++i) {
+    if (text[i] == a || text[i] == b) return false;
+  }
+  return true;
+}
+} // namespace
+
+bool IsAcceptableHostToken(const char* text, int32_t len) {
+  return IsAcceptableHostText(text, len) && HasNoneOf(text, len, ' ', '\t');
+}
+
+bool IsAcceptableHostName(const char* text, int32_t len) {
+  return IsAcceptableHostText(text, len) && HasNoneOf(text, len, ':', '=');
+}
+
 char* CopyHostText(const SdpAllocHooks& hooks, const char* text, int32_t len) {
   if (!IsAcceptableHostText(text, len)) return nullptr;
   const size_t n = static_cast<size_t>(len);

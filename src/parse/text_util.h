@@ -350,6 +350,18 @@ inline char* CopyText(SdpArena* arena, const SdpAllocHooks& hooks, const char* p
 // setter of the encoder's interfaces asks this of each text it takes.
 bool IsAcceptableHostText(const char* text, int32_t len);
 
+// A host text that the writers put down as one token of its line (an
+// address, a protocol): IsAcceptableHostText's rule, and no blank or TAB
+// either, which would end the token early and make the rest read back as the
+// line's next fields ("RTP/AVP 0 8" as a protocol and two formats).
+bool IsAcceptableHostToken(const char* text, int32_t len);
+
+// A host text that the writers put down as a name ended by ':' (an attribute
+// name, a bandwidth type name): IsAcceptableHostText's rule, and no ':' or
+// '=' either, where a reader ends the name ("rtpmap:97 x" would read back as
+// an rtpmap line, "AS:5" as a bandwidth of 5).
+bool IsAcceptableHostName(const char* text, int32_t len);
+
 // The setters' copy: a block of len + 1 bytes holding the len bytes of text
 // and a NUL. Null for a text IsAcceptableHostText refuses, or an exhausted
 // hook.

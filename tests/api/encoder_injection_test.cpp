@@ -52,6 +52,43 @@ TEST(EncoderInjection, EverySetterRefusesLineEndsAndNuls) {
   }
 }
 
+// A text written as one token of its line, or as a name that a ':' ends,
+// would read back as other fields when it holds a blank (the token) or a ':'
+// or '=' (the name): those setters refuse it too, and change nothing.
+TEST(EncoderInjection, TokensAndNamesThatWouldSplitAreRefused) {
+  const struct {
+    const char* row;
+    const char* text;
+  } cases[] = {
+      {"SetOriginAddress", "192.0.2.9 x"},        {"SetOriginAddress", "192.0.2.9\tx"},
+      {"SetConnectionAddress", "10.9.9.9 x"},     {"media SetConnectionAddress", "10.9.9.9 x"},
+      {"media SetProtocolText", "RTP/AVP 0 8"},   {"media SetProtocolText", "RTP/AVP\t0"},
+      {"AddAttribute name", "rtpmap:97 x"},       {"AddAttribute name", "a=b"},
+      {"media AddAttribute name", "rtpmap:97 x"}, {"media AddAttribute name", "fmtp=96"},
+      {"AddBandwidth type name", "AS:5"},         {"SetBandwidthType", "AS:5"},
+      {"media AddBandwidth type name", "X-A:5"},  {"media SetBandwidthType", "AS=5"},
+  };
+  const std::vector<pxtest::SetterRow> rows = pxtest::TextSetterRows();
+  for (const pxtest::BaseDescription& base : pxtest::BaseDescriptions()) {
+    SCOPED_TRACE(base.what);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.row) + " " + c.text);
+      const pxtest::SetterRow* row = nullptr;
+      for (const pxtest::SetterRow& r : rows) {
+        if (std::string(r.what) == c.row) row = &r;
+      }
+      ASSERT_NE(nullptr, row);
+      pxtest::EncoderPtr e = pxtest::MakeEncoder();
+      ISdpMediaInfoEncoder* m = base.build(*e);
+      ASSERT_NE(nullptr, m);
+      const std::string before = pxtest::EncoderState(*e, -1, nullptr);
+      const int64_t version = e->Encode()->GetOriginSessionVersion();
+      row->call(*e, *m, c.text, static_cast<int32_t>(std::string(c.text).size()));
+      EXPECT_EQ(before, pxtest::EncoderState(*e, version, nullptr));
+    }
+  }
+}
+
 // Only the bytes within the length count: a line end after them is not part
 // of the text, and the text up to the length is taken.
 TEST(EncoderInjection, BytesAfterTheLengthDoNotCount) {
