@@ -9,6 +9,7 @@
 // an origin; the test gives it one, as a gateway would, and leaves the new
 // o= line out of the comparison.
 #include "support/corpus.h"
+#include "../../fuzz/sdp_walk.h"
 
 #include <gtest/gtest.h>
 
@@ -277,6 +278,70 @@ std::string CompareLines(const Case& c, LineCount* count) {
   return differences;
 }
 
+// Every answer of every query (fuzz/sdp_walk.h) but the text itself. With
+// written, the answers of an original in the form its written text gives
+// them: the origin the test added is left out, and a description without
+// s= or t= line has the empty name and the time 0 0 that the writer adds.
+std::string Answers(ISdpDecoder& d, size_t textSize, const Case& c, bool written) {
+  std::string dump;
+  pxfuzz::Walk walk(&dump, textSize + 2, nullptr);
+  walk.Decoder(&d);
+  EXPECT_TRUE(walk.Ok()) << walk.Violation();
+  const bool hasName = pxtest::corpus::HasLine(c.text, "s=");
+  std::string kept;
+  std::istringstream lines(dump);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.compare(0, 8, "sdptext=") == 0) continue;
+    if (!c.hasOrigin && line.compare(0, 2, "o.") == 0) continue;
+    if (!written && !hasName && line == "s null") line = "s=[]";
+    if (!written && !c.hasTime) {
+      if (line == "t.start=-1") line = "t.start=0";
+      if (line == "t.stop=-1") {
+        kept += "t.stop=0\n";
+        line = "t=0";
+      }
+    }
+    kept += line + "\n";
+  }
+  return kept;
+}
+
+std::vector<std::string> SplitDump(const std::string& dump) {
+  std::vector<std::string> lines;
+  std::istringstream in(dump);
+  std::string line;
+  while (std::getline(in, line))
+    lines.push_back(line);
+  return lines;
+}
+
+// The answers only one side gave ("- " read from the original, "+ " from
+// the written text), by the longest common subsequence of the two lists.
+std::string AnswerDiff(const std::string& before, const std::string& after) {
+  const std::vector<std::string> a = SplitDump(before), b = SplitDump(after);
+  std::vector<std::vector<uint32_t>> common(a.size() + 1, std::vector<uint32_t>(b.size() + 1, 0));
+  for (size_t i = a.size(); i-- > 0;) {
+    for (size_t j = b.size(); j-- > 0;) {
+      common[i][j] =
+          a[i] == b[j] ? common[i + 1][j + 1] + 1 : std::max(common[i + 1][j], common[i][j + 1]);
+    }
+  }
+  std::string diff;
+  size_t i = 0, j = 0;
+  while (i < a.size() || j < b.size()) {
+    if (i < a.size() && j < b.size() && a[i] == b[j]) {
+      ++i;
+      ++j;
+    } else if (j < b.size() && (i == a.size() || common[i][j + 1] >= common[i + 1][j])) {
+      diff += "+ " + b[j++] + "\n";
+    } else {
+      diff += "- " + a[i++] + "\n";
+    }
+  }
+  return diff;
+}
+
 TEST(CorpusWrite, EveryAcceptedDescriptionIsWritten) {
   const std::vector<Case>& cases = Cases();
   ASSERT_GT(cases.size(), 240u);
@@ -308,6 +373,24 @@ TEST(CorpusWrite, EveryLineComesBack) {
   std::cout << "well-formed lines read " << total.lines << ", came back " << total.equal << " (and "
             << total.malformed << " malformed lines); descriptions whose every line came back "
             << whole << "\n";
+}
+
+// The encoder's decoder side holds a parsed text in objects of its own (its
+// sections are editable); it answers every query as a decoder does.
+TEST(CorpusWrite, AnEncoderReadsAsADecoderDoes) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.file);
+    ISdpDecoder* side = nullptr;
+    pxtest::corpus::Encoder encoder = pxtest::corpus::ParseOnEncoder(c.text, &side);
+    ASSERT_NE(nullptr, encoder);
+    ISdpDecoder* plain = GetSdpDecoderInterface(nullptr);
+    ASSERT_TRUE(side && plain);
+    ASSERT_TRUE(plain->Parse(c.text.data(), static_cast<uint32_t>(c.text.size())));
+    const std::string diff =
+        AnswerDiff(Answers(*plain, c.text.size(), c, true), Answers(*side, c.text.size(), c, true));
+    if (!diff.empty()) ADD_FAILURE() << "answers that differ:\n" << diff;
+    plain->Release();
+  }
 }
 
 // What the writer writes, parsed on an encoder and written again, comes out

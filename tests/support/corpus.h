@@ -64,12 +64,16 @@ using Encoder = std::unique_ptr<Plexwood::NetworkStreaming::ISdpEncoder, Release
 // holds a description it received; null when the text does not parse. (The
 // decoder side exists once the encoder has written something, so an origin
 // address is set first; the parse replaces the whole document.)
-inline Encoder ParseOnEncoder(const std::string& text) {
+// side: where the decoder side goes (the encoder's own object, valid as long
+// as the encoder is), when not null.
+inline Encoder ParseOnEncoder(const std::string& text,
+                              Plexwood::NetworkStreaming::ISdpDecoder** side = nullptr) {
   Encoder encoder(GetSdpEncoderInterface(nullptr));
   if (!encoder) return nullptr;
   encoder->SetOriginAddress("192.0.2.9", 9);
-  Plexwood::NetworkStreaming::ISdpDecoder* side = encoder->Encode();
-  if (!side || !side->Parse(text.data(), static_cast<uint32_t>(text.size()))) return nullptr;
+  Plexwood::NetworkStreaming::ISdpDecoder* decoder = encoder->Encode();
+  if (!decoder || !decoder->Parse(text.data(), static_cast<uint32_t>(text.size()))) return nullptr;
+  if (side) *side = decoder;
   return encoder;
 }
 
