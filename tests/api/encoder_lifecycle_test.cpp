@@ -252,7 +252,8 @@ TEST(EncoderObject, ChangesRaceQueriesSafely) {
   // Only values are read here: pointers handed out would be the host's to
   // keep valid.
   int32_t seen = 0;
-  while (!done) {
+  // At least one pass: the writer may be done before the first.
+  do {
     int32_t value = 0;
     int32_t type = 0;
     const char* name = nullptr;
@@ -261,7 +262,7 @@ TEST(EncoderObject, ChangesRaceQueriesSafely) {
     seen += info->GetBandwidth(0, &value, &type, &name) == 0 ? 1 : 0;
     seen += info->GetAttributePairCount(0) > 0 ? 1 : 0;
     EXPECT_NE(nullptr, e->Encode());
-  }
+  } while (!done);
   writer.join();
   EXPECT_GT(seen, 0);
   EXPECT_EQ(pxtest::WithOrigin(*e, std::string(pxtest::kOriginOnly) +
