@@ -90,8 +90,9 @@ char FmtpSeparator(bool first, bool last, const char* value, size_t length) {
 // The first count pairs of a field read from an fmtp line, as that line.
 // After the format comes a blank in a media section, whose format value ends
 // at a blank, and a ';' at session level, where the format value runs to the
-// first ';' (it may hold "96 a=1"); after a format without value, a ';'
-// (behind the empty value's ':'), which gives no pair when read again.
+// first ';' (it may hold "96 a=1"); after a format without value (behind
+// its empty value's ':') a blank in a section, a ';' at session level, which
+// gives no pair when read again.
 template <class Pair>
 void WriteFmtpLine(CSdpTextBuffer& text, const Pair* pairs, size_t count, bool media) {
   // Each pair is appended as soon as it is measured (a failed append fails
@@ -112,7 +113,10 @@ void WriteFmtpLine(CSdpTextBuffer& text, const Pair* pairs, size_t count, bool m
       *out++ = 'a';
       *out++ = '=';
     } else {
-      *out++ = k == 1 && media && !formatWithoutValue ? ' ' : ';';
+      // After a format without value a blank too ("a=fmtp: 96 x=1" as read),
+      // but for a parameter that opens with a quote, which the blank after
+      // the ':' would make a quoted value.
+      *out++ = k == 1 && media && (!formatWithoutValue || pair.name[0] != '"') ? ' ' : ';';
     }
     px::CopyBytes(out, pair.name, pair.nameLen);
     out += pair.nameLen;

@@ -114,25 +114,27 @@ template <class Visit> LineWalk ScanPairs(char* p, uint32_t left, Visit&& visit)
       const char* afterSeparator = w.p;
       // Only the first ':' or '=' of a pair separates; a=control:trackID=1
       // keeps "trackID=1" whole.
-      const bool quoted = colon && (w.At('"') || (w.At(' ') && w.left >= 2 && w.p[1] == '"'));
-      if (quoted) {
-        // The value runs to the first quote after the opening one, when
-        // that quote ends a line (so a quoted value may span lines);
-        // otherwise the pair has no value. Every search ends at the next
-        // quote of the text, so the searches of a section never overlap.
+      // A quoted value (a=label:"my show") runs from its opening quote to a
+      // closing quote that ends its line; a value whose quote does not close
+      // that way (a=title:"Camera 1, a=title:"say "hi" twice") is an ordinary
+      // value, so no value runs past its line and no pair is made of its rest.
+      bool quoted = false;
+      if (colon && (w.At('"') || (w.At(' ') && w.left >= 2 && w.p[1] == '"'))) {
         const uint32_t skip = *w.p == '"' ? 1 : 2;
         const char* q = w.p + skip;
         uint32_t qLeft = w.left - skip;
-        while (qLeft != 0 && *q != '\0' && *q != '"') {
+        while (qLeft != 0 && *q != '\0' && *q != '"' && !IsLineEnd(*q)) {
           ++q;
           --qLeft;
         }
         if (qLeft >= 2 && *q == '"' && IsLineEnd(q[1])) {
+          quoted = true;
           valueLen = static_cast<size_t>(q + 1 - afterSeparator);
           w.Step(static_cast<uint32_t>(valueLen));
           value = afterSeparator;
         }
-      } else if (fmtp) {
+      }
+      if (!quoted && fmtp) {
         w.Step(
             static_cast<uint32_t>(px::FindFirstOf<'\0', '\r', '\n', '\t', ' ', ';'>(w.p, w.left)));
         valueLen = static_cast<size_t>(w.p - afterSeparator);
@@ -141,7 +143,7 @@ template <class Visit> LineWalk ScanPairs(char* p, uint32_t left, Visit&& visit)
           w.Step(SpanWhile(w.p, w.left, kParamStop));
         }
         emptyValue = valueLen == 0;
-      } else {
+      } else if (!quoted) {
         w.Step(static_cast<uint32_t>(px::FindLineStop(w.p, w.left)));
         valueLen = static_cast<size_t>(w.p - afterSeparator);
         if (valueLen != 0) value = afterSeparator;

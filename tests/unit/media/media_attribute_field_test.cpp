@@ -119,9 +119,12 @@ TEST(CSdpMediaAttributeField, ParseTable) {
       {"empty name", "a=:v\r\n", ":v", "\r\n"},
       {"quoted", "a=label:\"a b\"\r\n", "label:\"a b\"", "\r\n"},
       {"quoted after blank", "a=label: \"a b\"\n", "label: \"a b\"", "\n"},
-      {"quote not at line end", "a=label:\"a\"b\r\n", "label!|\"a\"b!", "\r\n"},
-      {"quote never closed", "a=label:\"ab\r\n", "label!|\"ab!", "\r\n"},
-      {"quoted over two lines", "a=label:\"x\r\na=y:\"\r\nm=", "label:\"x\r\na=y:\"", "\r\nm="},
+      {"quote not at line end: an ordinary value", "a=label:\"a\"b\r\n", "label:\"a\"b", "\r\n"},
+      {"quote never closed: an ordinary value", "a=label:\"ab\r\n", "label:\"ab", "\r\n"},
+      {"quotes inside an ordinary value", "a=title:\"say \"hi\" twice\"\r\n",
+       "title:\"say \"hi\" twice\"", "\r\n"},
+      {"no value runs past its line", "a=label:\"x\r\na=y:\"\r\nm=", "label:\"x",
+       "\r\na=y:\"\r\nm="},
       {"quoted needs a colon", "a=label=\"a\"\r\n", "label:\"a\"", "\r\n"},
       {"LF ends the pairs", "a=fmtp:96 a=1\nb=2", "fmtp:96|a:1", "\nb=2"},
       {"end of text", "a=fmtp:96 a=1", "fmtp:96|a:1", ""},
@@ -139,10 +142,10 @@ TEST(CSdpMediaAttributeField, ParseTable) {
        "x:0123456789abcdef0123456789abcdef0123456789", "\r\n"},
       {"short line at the end of the text", "a=k:v", "k:v", ""},
       {"separator ends the text", "a=x:", "x!", ""},
-      {"quote ends the text", "a=x:\"", "x!|\"!", ""},
-      {"blank and quote end the text", "a=x: \"", "x!|\"!", ""},
+      {"quote ends the text", "a=x:\"", "x:\"", ""},
+      {"blank and quote end the text", "a=x: \"", "x: \"", ""},
       {"blank value", "a=x: \r\n", "x: ", "\r\n"},
-      {"blank and an open quote", "a=x: \"q\r\n", "x!|\"q!", "\r\n"},
+      {"blank and an open quote", "a=x: \"q\r\n", "x: \"q", "\r\n"},
       {"NUL ends a value", std::string("a=x:a\0b\r\n", 9), "x:a", std::string("\0b\r\n", 4)},
       {"CR alone ends a value", "a=x:1\rb", "x:1", "\rb"},
       {"three letters of fmtp at the end", "a=fmt", "fmt!", ""},
@@ -214,8 +217,8 @@ TEST(CSdpMediaAttributeField, EmptyValuesAreKnown) {
       {"a=fmtp:96 packetization-mode=1;sprop-parameter-sets=\r\n", "001"},
       {"a=fmtp:;x=1\r\n", "10"},
       {"a=fmtp:96 x= y=2\r\n", "010"},
-      {"a=fmtp:96 x:\"q\r\n", "000"}, // an open quote is no empty value
-      {"a=label:\"ab\r\n", "00"},
+      {"a=fmtp:96 x:\"q\r\n", "00"}, // an open quote begins an ordinary value
+      {"a=label:\"ab\r\n", "0"},
   };
   for (const auto& parser : kParsers) {
     for (const auto& c : cases) {
@@ -332,7 +335,7 @@ TEST(CSdpMediaAttributeField, StaysWithinTheCountAndRejectsAnEmptyCursor) {
   } cases[] = {
       {"a=fmtp:96 abc=1\r\n", 11, "fmtp:96|a!"},
       {"a=recvonly\r\n", 6, "recv!"},
-      {"a=label:\"ab\"\r\n", 12, "label!|\"ab\"!"}, // the closing quote's CR is beyond
+      {"a=label:\"ab\"\r\n", 12, "label:\"ab\""}, // the closing quote's CR is beyond: ordinary
       {"a=x:\"ab\"\r\n", 9, "x:\"ab\""},
       {"a=fmtp:96 x=1", 2, ""},
       {"a=xyz", 1, ""},
