@@ -75,23 +75,6 @@ bool AnyUnnamedPair(ISdpDecoder& d) {
   return false;
 }
 
-// Whether a session a= value holds a double quote: such a value may run over
-// later lines when read, so which lines a text read back gives to it depends
-// on lines that a change elsewhere rewrites.
-bool AnyQuotedSessionValue(ISdpDecoder& d) {
-  for (uint32_t field = 0;; ++field) {
-    const int32_t count = d.GetAttributePairCount(field);
-    if (count < 0) return false;
-    for (int32_t i = 0; i < count; ++i) {
-      const char* name = nullptr;
-      const char* value = nullptr;
-      if (d.GetAttributePair(field, static_cast<uint32_t>(i), &name, &value) == 0 && value &&
-          std::strchr(value, '"'))
-        return true;
-    }
-  }
-}
-
 // The gateway's edit of what side (gateway's decoder side) parsed: the
 // session's connection address and every section's port (and its own c=
 // address, where it has one) changed through the encoder interfaces of the
@@ -122,7 +105,7 @@ void CheckGatewayEdit(ISdpEncoder& gateway, ISdpDecoder& side, ISdpDecoder* unch
   if (!text) Fail("a successful Encode without text", "");
   const std::string copy(text, length);
   DecoderPtr back(GetSdpDecoderInterface(nullptr));
-  if (!back || AnyUnnamedPair(side) || AnyQuotedSessionValue(side)) return;
+  if (!back || AnyUnnamedPair(side)) return;
   if (!back->Parse(copy.data(), static_cast<uint32_t>(copy.size()))) {
     if (unchanged) Fail("the text written after the gateway's edit does not parse", copy);
     return;
@@ -209,7 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!reread) return 0;
   const bool parsed = reread->Parse(first.data(), static_cast<uint32_t>(first.size())) != 0;
   const std::string rereadFailure = pxtest::PredictRereadFailure(*written);
-  if (rereadFailure == pxtest::kStartWithoutStop || rereadFailure == pxtest::kEmptyAddress) {
+  if (rereadFailure == pxtest::kEmptyAddress) {
     if (parsed) Fail("the written text parses where it must not", rereadFailure + "\n" + first);
     return 0;
   }

@@ -156,8 +156,9 @@ public:
   virtual int32_t GetKey(const char** keyData, int32_t* method) = 0;
   /** Reads the first b= line of the section: its value, type
    *  (SdpBandwidthType) and type name (the whole name for experimental "X-"
-   *  types and for unknown ones such as "TIAS", type 0; null for CT, AS, RS
-   *  and RR, and for an unknown line that has no name).
+   *  types and for unknown ones such as "TIAS", type 0, "" for a line read
+   *  without a name such as "b=:64"; null for CT, AS, RS and RR, and for a
+   *  line made by SetBandwidthValue alone).
    *  @return 0; -1, and nothing written, when the section has no b= line. */
   virtual int32_t GetFirstBandwidth(int32_t* value, int32_t* type, const char** typeName) = 0;
   /** As GetFirstBandwidth for the b= line at index.
@@ -268,9 +269,10 @@ public:
   /** @return the session-level i= value ("" for an empty one); null when none. */
   virtual const char* GetInformation() = 0;
   /** @return the type name of the first session b= line, kept whole, for
-   *  experimental "X-" types and unknown ones such as "TIAS" (type 0); null
-   *  for CT, AS, RS and RR, for an unknown line that has no name, and when
-   *  there is no b= line. */
+   *  experimental "X-" types and unknown ones such as "TIAS" (type 0), ""
+   *  for a line read without a name ("b=:64", "b="); null for CT, AS, RS
+   *  and RR, for a line made by SetBandwidthValue alone, and when there is
+   *  no b= line. */
   virtual const char* GetBandwidthTypeName() = 0;
   /** @return the value of the first session b= line; 0 when none. */
   virtual int32_t GetBandwidthValue() = 0;
@@ -625,7 +627,8 @@ public:
   /** Sets the start time of the first t= line from a decimal text read to its
    *  NUL (creating the line when missing). A t= line made here with a negative
    *  start is not written; when no t= line is written, "t=0 0" is. A start
-   *  without a stop time is written alone ("t=5"). */
+   *  without a stop time is written with the stop 0 ("t=5 0", a session
+   *  without an end), while GetStopTime still answers -1. */
   virtual void SetStartTime(const char* text, int32_t length) = 0;
   /** Sets the stop time of the first t= line from a decimal text read to its
    *  NUL (creating the line when missing). */
@@ -662,9 +665,10 @@ public:
   /** Writes the whole description (lines ended by CR LF, in a fixed order)
    *  and keeps the text in the document. Does not renew the version; encoding
    *  twice without a change gives the same text. The s= and t= lines are
-   *  always written ("s= " without a name, "t=0 0" without a time); every t=
-   *  line with its r= and then z= lines, in seconds. What a Parse on the
-   *  encoder read and no change touched since comes back as read: the o=
+   *  always written ("s= " without a name, "t=0 0" without a time,
+   *  "t=<start> 0" for a start without a stop time); every t= line with its
+   *  r= and then z= lines, in seconds. What a Parse on the encoder read and
+   *  no change touched since comes back as read: the o=
    *  line whole (once a change renews the version, its id token still as
    *  read, also beyond 2^63 - 1 or not decimal, where the queries answer a
    *  saturated number or 0), unknown b= type names, k= lines.

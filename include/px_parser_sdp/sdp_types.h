@@ -47,12 +47,13 @@ enum SdpAddrType { SDP_ADDR_IP4 = 0, SDP_ADDR_IP6 = 1, SDP_ADDR_NONE = 2 };
 
 /** Bandwidth type of b= lines. */
 enum SdpBandwidthType {
-  SDP_BW_UNKNOWN = 0,      /**< any other text; has no name and is never written */
-  SDP_BW_CT = 1,           /**< "CT" */
-  SDP_BW_AS = 2,           /**< "AS" */
-  SDP_BW_RS = 3,           /**< "RS" */
-  SDP_BW_RR = 4,           /**< "RR" */
-  SDP_BW_EXPERIMENTAL = 5  /**< a name beginning with "X-", kept whole */
+  SDP_BW_UNKNOWN = 0,     /**< any other name (TIAS...), kept and written as read;
+                               "" for a line read without one ("b=:64", written so) */
+  SDP_BW_CT = 1,          /**< "CT" */
+  SDP_BW_AS = 2,          /**< "AS" */
+  SDP_BW_RS = 3,          /**< "RS" */
+  SDP_BW_RR = 4,          /**< "RR" */
+  SDP_BW_EXPERIMENTAL = 5 /**< a name beginning with "X-", kept whole */
 };
 
 /** Key method of k= lines. */

@@ -8,7 +8,7 @@
 //   e= p=                                                   one per entry
 //   c=IN <IP4|IP6> <address>[/<ttl>[/<number>]]             network type 0 only
 //   b=<CT|AS|RS|RR|name>:<value>                            one per field
-//   t=<start>[ <stop>]                                      one per time, "t=0 0" without
+//   t=<start> <stop>                                        one per time, "t=0 0" without
 //     r=<interval> <duration> <offsets...>                    its repeats, in seconds
 //     z=<time> <offset> ...                                   its zone adjustments
 //   k=<method>[:<data>]                                     when there is key data
@@ -171,16 +171,17 @@ void CSdpEncoder::WriteTimeLines(const px::SdpList<CSdpTimeField*>& times) {
     if (!time) break;
     // A parsed line is written as read, whatever its numbers; of a time the
     // setters made, a negative start is an unset one and a negative stop
-    // one that was never set.
+    // one that was never set. A t= line needs both numbers (a reader
+    // refuses "t=5"): a stop never set is written 0, which RFC 8866 makes
+    // the stop of a session without an end.
     const bool parsed = time->IsParsed();
     const int64_t start = time->GetStartTime();
     const int64_t stop = time->GetStopTime();
     if (!parsed && start < 0) continue;
-    const bool withStop = parsed || stop >= 0;
     const DecimalText startText(start);
-    const DecimalText stopText(stop);
-    m_text.AppendPieces(Literal("t="), startText.Piece(), withStop ? Literal(" ") : kNothing,
-                        withStop ? stopText.Piece() : kNothing, Literal("\r\n"));
+    const DecimalText stopText(parsed || stop >= 0 ? stop : 0);
+    m_text.AppendPieces(Literal("t="), startText.Piece(), Literal(" "), stopText.Piece(),
+                        Literal("\r\n"));
     written = true;
     // Its r= lines, then its z= lines (RFC 8866: a time description ends
     // with its repeats and its zone adjustments).

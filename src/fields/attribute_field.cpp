@@ -63,27 +63,21 @@ template <class Visit> ScanEnd ScanPairs(char* p, uint32_t n, Visit&& visit) {
     const char* value = nullptr;
     uint32_t valueLen = 0;
     if (hasValue) {
-      // Only a colon opens a quoted value: after '=' (a format parameter
-      // such as name="x y" inside an fmtp line) a quote is text like any
-      // other, so that an unclosed one cannot swallow the lines after it.
+      // No value runs past its line: a line cannot hold a CR or LF, so a
+      // quote left open ends with its line like any other value. Only a
+      // colon opens a quoted value (after '=', as in name="x y" inside an
+      // fmtp line, a quote is text like any other), and only a quote that
+      // closes right at the line end makes it one: in an fmtp line such a
+      // value keeps its ';'s, any other value ends at the first ';'.
       const bool afterColon = *p == ':';
       px::Advance(&p, &n, 1);
       value = p;
-      const bool quoted =
-          afterColon && ((n >= 1 && p[0] == '"') || (n >= 2 && p[0] == ' ' && p[1] == '"'));
-      if (quoted) {
-        // A quoted value ends at a quote that closes a line, which may be a
-        // later line; an unclosed one runs to the end of the text.
-        // The search goes from quote to quote.
-        uint32_t i = p[0] == '"' ? 0 : 1;
-        for (;; ++i) {
-          i += static_cast<uint32_t>(px::FindFirstOf<'"'>(p + i, n - i));
-          if (i >= n || (i + 1 < n && (p[i + 1] == '\n' || p[i + 1] == '\r'))) break;
-        }
-        valueLen = i < n ? i + 1 : n;
-        px::Advance(&p, &n, valueLen);
-      } else if (!fmtp) {
-        valueLen = static_cast<uint32_t>(px::FindLineEnd(p, n));
+      const uint32_t lineLen = static_cast<uint32_t>(px::FindLineEnd(p, n));
+      const bool quoted = afterColon && lineLen >= 1 &&
+                          (p[0] == '"' || (lineLen >= 2 && p[0] == ' ' && p[1] == '"')) &&
+                          p[lineLen - 1] == '"';
+      if (!fmtp || quoted) {
+        valueLen = lineLen;
         px::Advance(&p, &n, valueLen);
       } else {
         valueLen = static_cast<uint32_t>(px::FindFirstOf<'\r', '\n', ';'>(p, n));
@@ -202,11 +196,11 @@ CSdpAttributeField* CSdpAttributeField::CreateOnePair(const px::SdpAllocHooks& h
 CSdpAttributeField* CSdpAttributeField::Create(const px::SdpAllocHooks& hooks, char** pos,
                                                uint32_t* bytesLeft, px::SdpArena* arena) {
   if (CheckCursor(pos, bytesLeft) != px::kSdpOk) return nullptr;
-  // The common line, "a=<name>" or "a=<name>:<value>" with a value that is
-  // not quoted and a name that does not open an fmtp line, gives exactly one
-  // pair: it is scanned in one walk and its block written directly. Every
-  // other line (blanks before the name, a NUL in it, a quoted value, a first
-  // '=' elsewhere) goes to ScanPairs.
+  // The common line, "a=<name>" or "a=<name>:<value>" with a name that does
+  // not open an fmtp line, gives exactly one pair, its value (quoted or not)
+  // running to the line end: it is scanned in one walk and its block written
+  // directly. Every other line (blanks before the name, a NUL in it, an fmtp
+  // line) goes to ScanPairs.
   char* const line = *pos;
   const uint32_t left = *bytesLeft;
   uint32_t nameLen = 0;
@@ -215,11 +209,8 @@ CSdpAttributeField* CSdpAttributeField::Create(const px::SdpAllocHooks& hooks, c
       line[2] != '\n' && ScanOnePair(line + 2, left - 2, &nameLen, &lineLen)) {
     const char* const name = line + 2;
     const uint32_t valueLen = nameLen != lineLen ? lineLen - nameLen - 1 : 0;
-    const char* const value = name + nameLen + 1;
-    const bool quoted = valueLen != 0 && name[nameLen] == ':' &&
-                        (value[0] == '"' || (value[0] == ' ' && valueLen >= 2 && value[1] == '"'));
     const bool fmtp = nameLen != lineLen && px::StartsWithNoCase(name, nameLen, "fmtp");
-    if (!quoted && !fmtp) {
+    if (!fmtp) {
       // Without an arena, or when its block is full, CreateOnePair
       // allocates: so nothing here calls out.
       const size_t textLen = valueLen != 0 ? lineLen : nameLen;

@@ -4,9 +4,10 @@
 //   a=<attribute>:<value>          (':' or '=' separates; only the first does)
 //   a=fmtp:<fmt> <p1>=<v1>;<p2>=<v2>...   (split into pairs at ';')
 //
-// A value that opens with a double quote right after the colon (or after the
-// colon and a space) runs to a closing quote at a line's end, over several
-// lines if need be; after '=' a quote opens nothing.
+// No value runs past the end of its line. A value that opens with a double
+// quote right after the colon (or after the colon and a space) and closes
+// with one right at the line end is quoted: in an fmtp line it keeps its
+// ';'s. A quote that does not close there, or that follows '=', is text.
 #pragma once
 
 #include "fields/pair_list.h"

@@ -62,31 +62,29 @@ int32_t CSdpBandwidthField::Parse(char** pos, uint32_t* bytesLeft) {
   const uint32_t leftAfterType = n;
   px::ReadToken(&p, &n, '\n', &rest, &restLen);
   int32_t value = 0;
-  char* name = nullptr;
+  size_t nameEnd = 0;
   if (restLen == 0) {
     p = afterType;
     n = leftAfterType;
+  } else if (const char* colon = static_cast<const char*>(std::memchr(rest, ':', restLen))) {
+    nameEnd = static_cast<size_t>(colon - rest);
+    const size_t valueOffset = nameEnd + 1;
+    value = px::ParseDecimal32(rest + valueOffset, restLen - valueOffset);
   } else {
-    const char* colon = static_cast<const char*>(std::memchr(rest, ':', restLen));
-    size_t nameEnd = 0;
-    if (colon) {
-      nameEnd = static_cast<size_t>(colon - rest);
-      const size_t valueOffset = nameEnd + 1;
-      value = px::ParseDecimal32(rest + valueOffset, restLen - valueOffset);
-    } else {
-      // Without a colon there is no value; the name ends at the first blank
-      // so that it can be written back as a well-formed line.
-      while (nameEnd < restLen && rest[nameEnd] != ' ' && rest[nameEnd] != '\t' &&
-             rest[nameEnd] != '\r')
-        ++nameEnd;
-    }
-    const size_t nameLen = static_cast<size_t>(rest - typeStart) + nameEnd;
-    // An unknown line without a colon and without a name ("b=" and a blank)
-    // has nothing to write back.
-    if (named && (colon || nameLen != 0)) {
-      name = px::CopyText(*this, typeStart, nameLen);
-      if (!name) return px::kSdpOutOfMemory;
-    }
+    // Without a colon there is no value; the name ends at the first blank
+    // so that it can be written back as a well-formed line.
+    while (nameEnd < restLen && rest[nameEnd] != ' ' && rest[nameEnd] != '\t' &&
+           rest[nameEnd] != '\r')
+      ++nameEnd;
+  }
+  // Every line of a type without a number of its own keeps a name, an empty
+  // one when the line gives none ("b=", "b=:64"), so that it is written back
+  // ("b=:0", "b=:64") and reads back the same.
+  char* name = nullptr;
+  if (named) {
+    const size_t nameLen = static_cast<size_t>(afterType - typeStart) + nameEnd;
+    name = px::CopyText(*this, typeStart, nameLen);
+    if (!name) return px::kSdpOutOfMemory;
   }
   if (name) {
     Free(m_typeName);

@@ -202,17 +202,17 @@ int32_t CSdpDocument::ParseText(char* text, uint32_t* bytesLeft) {
 }
 
 int32_t CSdpDocument::ParseOtherTextLine(char type, const char* value, uint32_t len) {
+  // As for s=: the CR of a CR LF line end goes, a CR inside the value is
+  // text (cutting there would lose the rest of the line; the writer puts
+  // it out again, and the value reads back the same).
+  const size_t n = len != 0 && value[len - 1] == '\r' ? len - 1 : len;
   if (type == 'i' || type == 'u') {
-    // Both keep only the text before the first CR (a stray CR cuts the line).
-    const void* cr = std::memchr(value, '\r', len);
-    const size_t n = cr ? static_cast<size_t>(static_cast<const char*>(cr) - value) : len;
     char*& member = type == 'i' ? m_information : m_uri;
     FreeText(member);
     member = px::CopyText(&m_arena, *this, value, n);
     return member ? px::kSdpOk : px::kSdpOutOfMemory;
   }
   // 'e', 'p'
-  const size_t n = len != 0 && value[len - 1] == '\r' ? len - 1 : len;
   char* copy = px::CopyText(&m_arena, *this, value, n);
   if (!copy) return px::kSdpOutOfMemory;
   // A copy the list cannot take stays with the arena, like the rest.

@@ -212,7 +212,8 @@ TEST(EncoderSessionText, ConnectionBandwidthTimeKeyAttributes) {
          e.AddBandwidth("AS", "1", 2, 1);
        },
        kNoName + "b=AS:1\r\n" + kNoTime},
-      {"t= without stop", [](ISdpEncoder& e) { e.SetStartTime("0", 1); }, kNoName + "t=0\r\n"},
+      {"t= without stop: stop 0", [](ISdpEncoder& e) { e.SetStartTime("0", 1); },
+       kNoName + "t=0 0\r\n"},
       {"t= with stop",
        [](ISdpEncoder& e) {
          e.SetStopTime("3034423619", 10);
@@ -295,7 +296,7 @@ TEST(EncoderSessionText, LineOrderIsFixed) {
   EXPECT_EQ(
       pxtest::WithOrigin(*e, std::string(pxtest::kOriginLines) +
                                  "s=s\r\ni=i\r\nu=u\r\ne=e\r\np=1\r\nc=IN IP4 "
-                                 "224.2.1.1\r\nb=AS:64\r\nt=0\r\nk=clear:k\r\na=recvonly\r\n"),
+                                 "224.2.1.1\r\nb=AS:64\r\nt=0 0\r\nk=clear:k\r\na=recvonly\r\n"),
       pxtest::EncodeText(*e));
 }
 

@@ -160,6 +160,36 @@ TEST(RealInputSession, ExcerptsReadRight) {
          return Pairs(d, 0) + " " + Str(d.GetSessionName()) + " " + Sections(d);
        },
        "[fmtp]=[96 a=1]|[name]=[\"x y]|[b]=[2] [Talk] media 1 null"},
+      // No value runs past its line: a quote that does not close at the line
+      // end is text, and the lines after it are read (QuickTime's
+      // x-qt-text-* attributes, a tool name cut short).
+      {"QuickTime: an unclosed quoted value after ':'",
+       kSession + "a=x-qt-text-nam:\"Camera 1\r\nm=video 0 RTP/AVP 96\r\n"
+                  "a=rtpmap:96 H264/90000\r\nm=audio 0 RTP/AVP 0\r\n",
+       [](ISdpDecoder& d) { return Pairs(d, 0) + " " + Sections(d); },
+       "[x-qt-text-nam]=[\"Camera 1] media 2 [96 H264/90000] null"},
+      {"a=tool: quoted, unclosed, and then a closed one",
+       kSession + "a=tool:\"quoted\r\na=x: \"y\"\r\nm=audio 0 RTP/AVP 0\r\n",
+       [](ISdpDecoder& d) { return Pairs(d, 0) + " " + Pairs(d, 1) + " " + Sections(d); },
+       "[tool]=[\"quoted] [x]=[ \"y\"] media 1 null"},
+      {"fmtp: a quote closed at the line end keeps its ';', an open one does not",
+       kSession + "a=fmtp:96 a=1;b:\"x;y\"\r\na=fmtp:97 a=1;b:\"x;y\r\n",
+       [](ISdpDecoder& d) { return Pairs(d, 0) + " " + Pairs(d, 1); },
+       "[fmtp]=[96 a=1]|[b]=[\"x;y\"] [fmtp]=[97 a=1]|[b]=[\"x]|[y]=null"},
+      // A CR inside a text line is text, in every text line.
+      {"a bare CR inside s=, i=, u=, e=, p=",
+       "v=0\r\ns=s1\rs2\r\ni=i1\ri2\r\nu=u1\ru2\r\ne=e1\re2\r\np=p1\rp2\r\nt=0 0\r\n",
+       [](ISdpDecoder& d) {
+         return Str(d.GetSessionName()) + Str(d.GetInformation()) + Str(d.GetUri()) +
+                Str(d.GetEmail(0)) + Str(d.GetPhone(0));
+       },
+       "[s1\rs2][i1\ri2][u1\ru2][e1\re2][p1\rp2]"},
+      // A b= line without a type name has the name "", in a section too.
+      {"b= and b=: without a name", kSession + "b=\r\nb=:64\r\n",
+       [](ISdpDecoder& d) { return SessionBandwidth(d, 0) + ", " + SessionBandwidth(d, 1); },
+       "0 0 [], 0 64 []"},
+      {"gortsplib fuzz: a section's b= at the text's end",
+       "v=0\nm=audio 0 AVP 0\nb=", [](ISdpDecoder& d) { return MediaBandwidth(d, 0); }, "0 0 []"},
       // Session k= lines are read as sections read theirs.
       {"pion: session k=prompt", "v=0\r\ns=x\r\nk=prompt\r\nt=0 0\r\n",
        [](ISdpDecoder& d) { return std::to_string(d.GetKeyMethod()) + " " + Str(d.GetKeyData()); },

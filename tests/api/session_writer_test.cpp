@@ -129,6 +129,36 @@ TEST(SessionWriter, ParsedLinesComeBackAsRead) {
        "v=0\r\no=- 1 2 IN IP4 h\r\ns=x\r\nt=0 0\r\nk=prompt:abc\r\n"},
       {"k= with an unknown method as read", "v=0\r\no=- 1 2 IN IP4 h\r\ns=x\r\nk=foo:bar\r\n",
        nullptr, "v=0\r\no=- 1 2 IN IP4 h\r\ns=x\r\nt=0 0\r\nk=foo:bar\r\n"},
+      // No value runs past its line, so a quote left open is written as read
+      // and reads back the same, the sections after it too.
+      {"an unclosed quoted session value",
+       "v=0\r\no=- 1 2 IN IP4 h\r\ns=x\r\nt=0 0\r\na=x-qt-text-nam:\"Camera 1\r\n"
+       "a=tool:\"a\" b\r\n" +
+           kMedia,
+       nullptr,
+       "v=0\r\no=- 1 2 IN IP4 h\r\ns=x\r\nt=0 0\r\na=x-qt-text-nam:\"Camera 1\r\n"
+       "a=tool:\"a\" b\r\n" +
+           kMedia},
+      {"a quoted value cut by a NUL is written to the NUL and still ends at its line",
+       "v=0\r\no=- 1 2 IN IP4 h\r\ns=x\r\nt=0 0\r\n" +
+           std::string("a=mpeg4-iod: \"data:application/mpeg4-iod;base64,AAAzo\0\0AA==\"\r\n", 62) +
+           kMedia,
+       nullptr,
+       "v=0\r\no=- 1 2 IN IP4 h\r\ns=x\r\nt=0 0\r\n"
+       "a=mpeg4-iod: \"data:application/mpeg4-iod;base64,AAAzo\r\n" +
+           kMedia},
+      {"a CR inside text lines is kept",
+       "v=0\r\no=- 1 2 IN IP4 h\r\ns=s1\rs2\r\ni=i1\ri2\r\n"
+       "u=u1\ru2\r\ne=e1\re2\r\np=p1\rp2\r\nt=0 0\r\n",
+       nullptr,
+       "v=0\r\no=- 1 2 IN IP4 h\r\ns=s1\rs2\r\ni=i1\ri2\r\nu=u1\ru2\r\ne=e1\re2\r\n"
+       "p=p1\rp2\r\nt=0 0\r\n"},
+      {"b= lines without a type name, session and section, as b=:<value>",
+       "v=0\r\no=- 1 2 IN IP4 h\r\ns=x\r\nb=\r\nb=:64\r\nt=0 0\r\nm=audio 0 RTP/AVP 0\r\n"
+       "b=\r\nb=:7\r\na=rtpmap:0 PCMU/8000\r\n",
+       nullptr,
+       "v=0\r\no=- 1 2 IN IP4 h\r\ns=x\r\nb=:0\r\nb=:64\r\nt=0 0\r\nm=audio 0 RTP/AVP 0\r\n"
+       "b=:0\r\nb=:7\r\na=rtpmap:0 PCMU/8000\r\n"},
       // A section's b= and k= lines go through the same writers.
       {"a section's b=TIAS and k=prompt",
        "v=0\r\no=- 1 2 IN IP4 h\r\ns=x\r\nt=0 0\r\nm=audio 0 RTP/AVP 0\r\nb=TIAS:64000\r\n"
@@ -153,8 +183,8 @@ TEST(SessionWriter, BuiltTimesAndNames) {
     std::string after;                       // the lines after v= and o=
   } rows[] = {
       {"nothing set", [](ISdpEncoder&) {}, "s= \r\nt=0 0\r\n"},
-      {"a start time alone is written alone", [](ISdpEncoder& e) { e.SetStartTime("5", 1); },
-       "s= \r\nt=5\r\n"},
+      {"a start time alone gets the stop 0 (no end)",
+       [](ISdpEncoder& e) { e.SetStartTime("3034423619", 10); }, "s= \r\nt=3034423619 0\r\n"},
       {"a stop time alone leaves the start unset: t=0 0",
        [](ISdpEncoder& e) { e.SetStopTime("9", 1); }, "s= \r\nt=0 0\r\n"},
       {"a name, then removed",
@@ -171,8 +201,11 @@ TEST(SessionWriter, BuiltTimesAndNames) {
     pxtest::EncoderPtr e = pxtest::MakeEncoder();
     e->SetOriginAddress("192.0.2.1", 9);
     row.build(*e);
-    EXPECT_EQ(pxtest::WithOrigin(*e, std::string(pxtest::kOriginLines) + row.after),
-              pxtest::EncodeText(*e));
+    const std::string written = pxtest::EncodeText(*e);
+    EXPECT_EQ(pxtest::WithOrigin(*e, std::string(pxtest::kOriginLines) + row.after), written);
+    // A reader takes what was written.
+    pxtest::DecoderPtr back = pxtest::MakeDecoder();
+    EXPECT_TRUE(pxtest::ParseText(*back, written));
   }
 }
 

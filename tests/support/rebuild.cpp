@@ -414,11 +414,10 @@ std::vector<std::string> Carried(ISdpDecoder& d, FormatSource formats,
     }
   }
   // An unset start (no t= line, or a negative start, which the rebuild
-  // leaves unset) is written as "t=0 0".
+  // leaves unset) is written as "t=0 0", an unset stop as 0.
   if (d.GetStartTime() >= 0) {
-    std::string t = "t=" + std::to_string(d.GetStartTime());
-    if (d.GetStopTime() >= 0) t += " " + std::to_string(d.GetStopTime());
-    out.push_back(t);
+    const int64_t stop = d.GetStopTime() >= 0 ? d.GetStopTime() : 0;
+    out.push_back("t=" + std::to_string(d.GetStartTime()) + " " + std::to_string(stop));
   } else {
     out.push_back("t=0 0");
   }
@@ -445,15 +444,15 @@ std::vector<std::string> Carried(ISdpDecoder& d, FormatSource formats,
   return out;
 }
 
-// A value the reader takes as quoted (after the colon, a double quote or a
-// space and one) must close the quote at the line end, or the reader runs
-// on into the next lines (session) or drops it (section).
-bool QuoteLeftOpen(const char* value, bool section) {
+// A section's value the reader takes as quoted (after the colon, a double
+// quote or a space and one) must close the quote at the line end, or the
+// reader drops it. (A session value ends with its line, quoted or not.)
+bool QuoteLeftOpen(const char* value) {
   if (!NonEmpty(value)) return false;
   const char* open =
       value[0] == '"' ? value : (value[0] == ' ' && value[1] == '"' ? value + 1 : nullptr);
   if (!open) return false;
-  const char* close = section ? std::strchr(open + 1, '"') : std::strrchr(open + 1, '"');
+  const char* close = std::strchr(open + 1, '"');
   return !close || close[1] != '\0';
 }
 } // namespace
@@ -531,7 +530,6 @@ std::string PredictCodecLookupChange(ISdpDecoder& original, ISdpDecoder& written
 }
 
 std::string PredictRereadFailure(ISdpDecoder& d) {
-  if (d.GetStartTime() >= 0 && d.GetStopTime() < 0) return kStartWithoutStop;
   // A parsed session connection may have an empty address too (the session
   // setter takes none).
   const char* sessionAddress = d.GetConnectionAddress();
@@ -539,10 +537,6 @@ std::string PredictRereadFailure(ISdpDecoder& d) {
       d.GetConnectionTtl() > 0)
     return kEmptyAddress;
   std::string why;
-  ForEachPair(d, [&](const char* name, const char* value) {
-    if (why.empty() && QuoteLeftOpen(value, false))
-      why = std::string("a=") + name + " leaves a quote open";
-  });
   const uint32_t count = d.GetMediaCount();
   for (uint32_t i = 0; i < count && why.empty(); ++i) {
     if (ISdpMediaInfo* m = d.GetMediaAt(i)) {
@@ -551,7 +545,7 @@ std::string PredictRereadFailure(ISdpDecoder& d) {
       if (m->GetConnectionNetType() == 0 && address && !*address && m->GetConnectionTtl() > 0)
         return kEmptyAddress;
       ForEachPair(*m, [&](const char* name, const char* value) {
-        if (why.empty() && QuoteLeftOpen(value, true))
+        if (why.empty() && QuoteLeftOpen(value))
           why = std::string("m.a=") + name + " leaves a quote open";
       });
     }

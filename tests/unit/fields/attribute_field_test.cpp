@@ -46,9 +46,14 @@ TEST(AttributeField, ParsesLine) {
       {"a=title:\"my show\"\r\n", R"("title"=""my show"")", 17},
       {"a=title: \"my show\"\r\n", R"("title"=" "my show"")", 18},
       {"a=t:\"a\" b\"c\"\r\n", R"("t"=""a" b"c"")", 12}, // inner quotes do not close it
-      // A quoted value continues to the quote that closes a line.
-      {"a=t:\"one\r\ntwo\"\r\na=x", "\"t\"=\"\"one\r\ntwo\"\"", 14},
-      {"a=t:\"open\r\nmore", "\"t\"=\"\"open\r\nmore\"", 15}, // unclosed: to the text's end
+      // No value runs past its line: an unclosed quote ends with it.
+      {"a=t:\"one\r\ntwo\"\r\na=x", R"("t"=""one")", 8},
+      {"a=t:\"open\r\nmore", R"("t"=""open")", 9},
+      {"a=tool:\"quoted\r\nm=audio 0 RTP/AVP 0\r\n", R"("tool"=""quoted")", 14},
+      // In an fmtp line a quote closed at the line end keeps the ';'s; an
+      // unclosed one is a parameter value like any other.
+      {"a=fmtp:96 a=1;b:\"x;y\"\r\n", R"("fmtp"="96 a=1"|"b"=""x;y"")", 21},
+      {"a=fmtp:96 a=1;b:\"x;y\r\n", R"("fmtp"="96 a=1"|"b"=""x"|"y"=null)", 20},
       {"a=t:\"", R"("t"=""")", 5},
       {"a=recvonly  \r\n", R"("recvonly  "=null)", 12},
       {"a=x:\r\n", R"("x"=null)", 4}, // an empty value is no value
@@ -77,7 +82,7 @@ TEST(AttributeField, ParsesLine) {
       {"a=fmtp:96 a=1;name=\"x y\";b=2\r\ns=x\r\nm=audio 0 RTP/AVP 0\r\n",
        R"("fmtp"="96 a=1"|"name"=""x y""|"b"="2")", 28},
       {"a=fmtp:96 a=1;name=\"x y;b=2\r\ns=x\r\n", R"("fmtp"="96 a=1"|"name"=""x y"|"b"="2")", 27},
-      {"a=x:\"q\" \r\n", "\"x\"=\"\"q\" \r\n\"", 10},
+      {"a=x:\"q\" \r\n", R"("x"=""q" ")", 8},
       {"a=fmtp\r\n", R"("fmtp"=null)", 6},
       {"a=fmtpx:1;2\r\n", R"("fmtpx"="1"|"2"=null)", 11},
       {"a=fmt:1;2\r\n", R"("fmt"="1;2")", 9},

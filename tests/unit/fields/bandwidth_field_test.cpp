@@ -33,9 +33,9 @@ TEST(BandwidthField, ParsesLine) {
       {"b=TIAS:64000\r\n", 0, 64000, "TIAS", 13},
       {"b=tias:5 kbps\n", 0, 5, "tias", 13},
       {"b=A", 0, 0, "A", 3},
-      {"b=:7\n", 0, 7, "", 4},             // an empty name before a colon is a name
-      {"b= \r\nb=AS:1", 0, 0, nullptr, 4}, // neither name nor colon: nothing to keep
-      {"b=", 0, 0, nullptr, 2},
+      {"b=:7\n", 0, 7, "", 4},        // an empty name before a colon is a name
+      {"b= \r\nb=AS:1", 0, 0, "", 4}, // neither name nor colon: an empty name
+      {"b=", 0, 0, "", 2},
       {"b=AS\nb=CT:5", 2, 0, nullptr, 4}, // no value: cursor stays before the LF
       {"b=AS:abc", 2, 0, nullptr, 8},
       {"b=AS:99999999999", 2, 2147483647, nullptr, 16},
@@ -44,7 +44,8 @@ TEST(BandwidthField, ParsesLine) {
       {"b=AS 128\r\n", 2, 0, nullptr, 9},
       {"b=X-YZ 128\r\n", 5, 0, "X-YZ", 11},
       {"b=X-Y\nb=AS:5", 5, 0, "X-Y", 5},
-      {"b=X-\n", 5, 0, nullptr, 4},
+      {"b=X-\n", 5, 0, "X-", 4},
+      {"b=X-", 5, 0, "X-", 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

@@ -100,14 +100,17 @@ TEST(SdpDocumentParse, TextLineValues) {
       {"V=1\nS=x\n", "x", nullptr, nullptr, nullptr, 1}, // type letters ignore case
       {"v= -12x\n", nullptr, nullptr, nullptr, nullptr, -12},
       {"v=99999999999\n", nullptr, nullptr, nullptr, nullptr, 2147483647},
-      {"s=a\rb\ni=a\rb\nu=http://h/\r\n", "a\rb", "a", "http://h/", nullptr, 0},
+      // A CR inside a text line is text (the CR of a CR LF end goes).
+      {"s=a\rb\ni=a\rb\nu=http://h/\r\n", "a\rb", "a\rb", "http://h/", nullptr, 0},
+      {"u=u1\ru2\r\ne=e1\re2\r\n", nullptr, nullptr, "u1\ru2", "e1\re2", 0},
+      {"i=a\r\r\n", nullptr, "a\r", nullptr, nullptr, 0},
       {"i=Info\r\ne=mailbox\r\n", nullptr, "Info", nullptr, "mailbox", 0},
       {"s=a\ns=b\n", "b", nullptr, nullptr, nullptr, 0}, // a second s= replaces
       {"s= \r\n", "", nullptr, nullptr, nullptr, 0},     // one space: no name (RFC 8866)
       {"s=  \n", "  ", nullptr, nullptr, nullptr, 0},    // two are a name
       {"s= x\n", " x", nullptr, nullptr, nullptr, 0},
       {"v=0\ns=Talk", "Talk", nullptr, nullptr, nullptr, 0}, // no final line end
-      {"i=\rx\n", nullptr, "", nullptr, nullptr, 0},         // the CR cuts the value to nothing
+      {"i=\rx\n", nullptr, "\rx", nullptr, nullptr, 0},
       {std::string("s=\0\r\n", 5), "", nullptr, nullptr, nullptr, 0}, // NUL, then CR
       {std::string("e=\0\r\n", 5), nullptr, nullptr, nullptr, "", 0},
   };
