@@ -382,19 +382,31 @@ private:
       call();
       return;
     }
-    int64_t version = -1;
-    const std::string before = Written(&version);
+    // The version the refused call renews is set back to what it was, any
+    // value the program set before included (a negative one too). Setting it
+    // first as well makes the o= line written from its parts before the call
+    // as after it: a parsed o= line is written as read only until the origin
+    // changes, and the renewal is such a change.
+    int64_t version = 0;
+    bool written = false;
+    Written(&version, &written);
+    if (written) m_enc->SetOriginSessionVersion(version);
+    const std::string before = Written(nullptr, nullptr);
     call();
-    if (version >= 0) m_enc->SetOriginSessionVersion(version);
-    if (Written(nullptr) != before) Fail("a text with a line end or a NUL changed the description");
+    if (written) m_enc->SetOriginSessionVersion(version);
+    if (Written(nullptr, nullptr) != before) {
+      Fail("a text with a line end or a NUL changed the description");
+    }
   }
 
-  // The text Encode writes, "<none>" when it fails.
-  std::string Written(int64_t* version) {
+  // The text Encode writes, "<none>" when it fails; *version receives the
+  // session version of the written text, and *written whether there is one.
+  std::string Written(int64_t* version, bool* written) {
     ISdpDecoder* d = m_enc->Encode();
     if (!d) return "<none>";
     m_dec = d;
     if (version) *version = d->GetOriginSessionVersion();
+    if (written) *written = true;
     uint32_t len = 0;
     const char* text = d->GetSdpText(&len);
     return text ? std::string(text, len) : "<no text>";
