@@ -1,6 +1,7 @@
 // What real receivers make of the descriptions the writer writes. Every
-// description of the corpus that the decoder accepts is parsed on an encoder
-// and written with nothing changed (support/corpus.h); then
+// description of the corpus and of the fresh fixtures (written from the RFCs
+// and real peers' documented forms) that the decoder accepts is parsed on an
+// encoder and written with nothing changed (support/corpus.h); then
 //   - FFmpeg's ffprobe, which opens an RTP session from an SDP file, must
 //     find the same streams with the same codec configuration (extradata)
 //     in the written text as in the original, wherever it reads the original;
@@ -27,7 +28,15 @@
 namespace {
 
 using pxtest::corpus::Written;
-using pxtest::corpus::WrittenCorpus;
+// The accepted descriptions of both fixture folders, written.
+std::vector<Written> AllWritten() {
+  std::vector<Written> all;
+  for (const char* folder : {"corpus", "fresh"}) {
+    const std::vector<Written>& some = pxtest::corpus::WrittenCorpus(folder);
+    all.insert(all.end(), some.begin(), some.end());
+  }
+  return all;
+}
 
 #ifdef PX_FFPROBE
 // A folder of this process's own for the .sdp files ffprobe reads.
@@ -79,7 +88,7 @@ TEST(Receivers, FfprobeReadsTheSameStreams) {
 #else
   TempDir dir;
   size_t readable = 0, same = 0;
-  for (const Written& c : WrittenCorpus()) {
+  for (const Written& c : AllWritten()) {
     if (!c.written) continue; // the writing tests report it
     SCOPED_TRACE(c.file);
     // ffprobe opens the RTP ports the description names; a port that another
@@ -112,7 +121,7 @@ struct Peer {
 
 [[maybe_unused]] void ExpectPeerAcceptsWhatItAccepted(const Peer& peer) {
   size_t accepted = 0, alsoWritten = 0;
-  for (const Written& c : WrittenCorpus()) {
+  for (const Written& c : AllWritten()) {
     if (!c.written || !peer.accepts(c.text)) continue;
     SCOPED_TRACE(c.file);
     ++accepted;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,11 +19,12 @@
 namespace pxtest {
 namespace corpus {
 
-// Every .sdp file under tests/fixtures/corpus, as a path relative to the
-// fixture folder ("corpus/rtsp/x.sdp"), sorted.
-inline std::vector<std::string> Files() {
+// Every .sdp file under tests/fixtures/<folder> (the corpus of real
+// descriptions, or "fresh"), as a path relative to the fixture folder
+// ("corpus/rtsp/x.sdp"), sorted.
+inline std::vector<std::string> Files(const std::string& folder = "corpus") {
   std::vector<std::string> files;
-  const std::filesystem::path root = std::filesystem::path(PX_FIXTURE_DIR) / "corpus";
+  const std::filesystem::path root = std::filesystem::path(PX_FIXTURE_DIR) / folder;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     if (entry.is_regular_file() && entry.path().extension() == ".sdp") {
       files.push_back(std::filesystem::relative(entry.path(), PX_FIXTURE_DIR).string());
@@ -107,31 +109,32 @@ inline bool HasLine(const std::string& text, const char* prefix) {
   return false;
 }
 
-// Every accepted description of the corpus, written once.
-inline const std::vector<Written>& WrittenCorpus() {
-  static const std::vector<Written> cases = [] {
-    std::vector<Written> all;
-    for (const std::string& file : Files()) {
-      Written c;
-      c.file = file;
-      c.text = Read(file);
-      Plexwood::NetworkStreaming::ISdpDecoder* plain = GetSdpDecoderInterface(nullptr);
-      const bool accepted =
-          plain && plain->Parse(c.text.data(), static_cast<uint32_t>(c.text.size()));
-      if (plain) plain->Release();
-      if (!accepted) continue;
-      c.hasOrigin = HasLine(c.text, "o=");
-      c.hasTime = HasLine(c.text, "t=");
-      Encoder encoder = ParseOnEncoder(c.text);
-      if (encoder) {
-        if (!c.hasOrigin) encoder->SetOriginAddress("192.0.2.1", 9);
-        c.written = Write(*encoder, &c.out);
-      }
-      all.push_back(c);
+// Every accepted description of a fixture folder (the corpus by default),
+// written once.
+inline const std::vector<Written>& WrittenCorpus(const std::string& folder = "corpus") {
+  static std::map<std::string, std::vector<Written>> written;
+  auto known = written.find(folder);
+  if (known != written.end()) return known->second;
+  std::vector<Written>& all = written[folder];
+  for (const std::string& file : Files(folder)) {
+    Written c;
+    c.file = file;
+    c.text = Read(file);
+    Plexwood::NetworkStreaming::ISdpDecoder* plain = GetSdpDecoderInterface(nullptr);
+    const bool accepted =
+        plain && plain->Parse(c.text.data(), static_cast<uint32_t>(c.text.size()));
+    if (plain) plain->Release();
+    if (!accepted) continue;
+    c.hasOrigin = HasLine(c.text, "o=");
+    c.hasTime = HasLine(c.text, "t=");
+    Encoder encoder = ParseOnEncoder(c.text);
+    if (encoder) {
+      if (!c.hasOrigin) encoder->SetOriginAddress("192.0.2.1", 9);
+      c.written = Write(*encoder, &c.out);
     }
-    return all;
-  }();
-  return cases;
+    all.push_back(c);
+  }
+  return all;
 }
 
 } // namespace corpus
