@@ -392,7 +392,7 @@ public:
  *
  * A parsed section writes its m= line as read: its media token ("text",
  * "metadata") until SetMediaType, its protocol ("RTP/SAVPF", "udptl") until
- * SetTransport, SetLowerTransport, SetProfile or SetProtocolText, after which
+ * SetTransport, SetProfile or SetProtocolText, after which
  * the type or protocol is written from the codes (as for a built section: the
  * lower transport is not part of that text), and its formats until the format
  * operations change them.
@@ -412,9 +412,9 @@ public:
   /** Sets the lower transport (SdpLowerTransport) that GetLowerTransport
    *  answers. It is not written: the m= line carries the transport and the
    *  profile only, so a lower transport such as TCP reaches the text only
-   *  inside a protocol text (SetProtocolText("RTP/AVP/TCP", 11)). Like the
-   *  other protocol setters it ends a parsed section's protocol as read: the
-   *  m= line is then written from the transport and profile codes. */
+   *  inside a protocol text (SetProtocolText("RTP/AVP/TCP", 11)). Unlike the
+   *  other protocol setters it leaves a parsed section's protocol as read, so
+   *  that a parsed "RTP/SAVPF" is not written as "RTP/AVP". */
   virtual void SetLowerTransport(int32_t lowerTransport) = 0;
   /** Sets the profile (SdpProfile), written after the transport: codes 0 to
    *  3 as /AVP, /H2221, /RAW, /DVBC, any other as nothing; never after UDP,

@@ -117,8 +117,9 @@ void CSdpMediaEncoder::SetTransport(int32_t transport) {
 
 void CSdpMediaEncoder::SetLowerTransport(int32_t lowerTransport) {
   px::SdpLockGuard lock(GetLock());
+  // The lower transport is not part of the written m= line, so it leaves a
+  // parsed protocol as read: ending it here would write RTP/SAVPF as RTP/AVP.
   m_lowerTransport = lowerTransport;
-  m_protocolAsRead = false;
 }
 
 void CSdpMediaEncoder::SetProfile(int32_t profile) {
