@@ -545,4 +545,34 @@ TEST(FreshInput, WrittenBackLineForLineAndReadBackTheSame) {
   }
 }
 
+// A gateway's everyday edit on each: a new port for every section. The m=
+// lines change in their port alone (protocol, formats and the number of
+// ports as read), every other line comes back as in the unchanged write, and
+// the session version stays (section changes do not renew it).
+TEST(FreshInput, NewPortsChangeOnlyThePortsOfTheMLines) {
+  for (const FreshCase& c : Cases()) {
+    SCOPED_TRACE(c.file);
+    const std::string text = Fixture(c.file);
+    pxtest::corpus::Encoder encoder = pxtest::corpus::ParseOnEncoder(text);
+    ASSERT_TRUE(encoder);
+    std::string unchanged;
+    ASSERT_TRUE(pxtest::corpus::Write(*encoder, &unchanged));
+    int32_t port = 40000;
+    for (uint32_t i = 0; auto* m = encoder->GetMediaEncoderAt(i); ++i, port += 2)
+      m->SetPort(port);
+    std::string edited;
+    ASSERT_TRUE(pxtest::corpus::Write(*encoder, &edited));
+    std::vector<std::string> expected = pxtest::corpus::Lines(unchanged);
+    port = 40000;
+    for (std::string& line : expected) {
+      if (line.compare(0, 2, "m=") != 0) continue;
+      const size_t at = line.find(' ') + 1;
+      size_t end = line.find_first_of("/ ", at);
+      line.replace(at, end - at, std::to_string(port));
+      port += 2;
+    }
+    EXPECT_EQ(expected, pxtest::corpus::Lines(edited));
+  }
+}
+
 } // namespace
