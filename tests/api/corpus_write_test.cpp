@@ -375,6 +375,25 @@ TEST(CorpusWrite, EveryLineComesBack) {
             << whole << "\n";
 }
 
+TEST(CorpusWrite, TheWrittenTextReadsTheSame) {
+  for (const Case& c : Cases()) {
+    if (!c.written) continue;
+    SCOPED_TRACE(c.file);
+    ISdpDecoder* original = GetSdpDecoderInterface(nullptr);
+    ISdpDecoder* reread = GetSdpDecoderInterface(nullptr);
+    ASSERT_TRUE(original && reread);
+    ASSERT_TRUE(original->Parse(c.text.data(), static_cast<uint32_t>(c.text.size())));
+    EXPECT_TRUE(reread->Parse(c.out.data(), static_cast<uint32_t>(c.out.size()))) << c.out;
+    if (reread->IsParsed()) {
+      const std::string diff = AnswerDiff(Answers(*original, c.text.size(), c, false),
+                                          Answers(*reread, c.out.size(), c, true));
+      if (!diff.empty()) ADD_FAILURE() << "answers that differ:\n" << diff << "written:\n" << c.out;
+    }
+    original->Release();
+    reread->Release();
+  }
+}
+
 // The encoder's decoder side holds a parsed text in objects of its own (its
 // sections are editable); it answers every query as a decoder does.
 TEST(CorpusWrite, AnEncoderReadsAsADecoderDoes) {
