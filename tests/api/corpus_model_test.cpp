@@ -1,6 +1,7 @@
-// Every description of the corpus that the decoder accepts, read a second
-// time by a small reader of this test's own, written from RFC 8866 and the
-// RTP profile's rtpmap and fmtp syntax rather than from the library: its
+// Every description of the corpus (and of the fresh fixtures, written from
+// the RFCs) that the decoder accepts, read a second time by a small reader of
+// this test's own, written from RFC 8866 and the RTP profile's rtpmap and
+// fmtp syntax rather than from the library: its
 // media sections, their m= lines, rtpmap entries and attribute pairs (the
 // format parameters of fmtp lines among them) must be what the decoder
 // reports. Real descriptions hold what synthetic ones rarely do (formats
@@ -335,7 +336,10 @@ struct Parsed {
 class CorpusModel : public ::testing::Test {
 protected:
   void SetUp() override {
-    for (const std::string& file : pxtest::corpus::Files()) {
+    std::vector<std::string> files = pxtest::corpus::Files("corpus");
+    for (const std::string& file : pxtest::corpus::Files("fresh"))
+      files.push_back(file);
+    for (const std::string& file : files) {
       ISdpDecoder* d = GetSdpDecoderInterface(nullptr);
       ASSERT_NE(nullptr, d);
       const std::string text = pxtest::corpus::Read(file);

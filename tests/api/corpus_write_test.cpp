@@ -1,9 +1,9 @@
-// A gateway's round trip on every description of the corpus that the decoder
-// accepts: the text is parsed on an encoder (through the decoder side that
-// Encode hands out) and written with nothing changed. What is written must be
-// what was read: every line comes back, but for the normalisations that
-// docs/GUIDE.md lists ("What the writer changes"), and the decoder reads the
-// same values from the written text as from the original.
+// A gateway's round trip on every description of the corpus (and of the
+// fresh fixtures) that the decoder accepts: the text is parsed on an encoder (through the decoder
+// side that Encode hands out) and written with nothing changed. What is written must be what was
+// read: every line comes back, but for the normalisations that docs/GUIDE.md lists ("What the
+// writer changes"), and the decoder reads the same values from the written text as from the
+// original.
 //
 // A description without o= line cannot be written until the host gives it
 // an origin; the test gives it one, as a gateway would, and leaves the new
@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -27,7 +28,17 @@ namespace {
 using Plexwood::NetworkStreaming::ISdpDecoder;
 
 using Case = pxtest::corpus::Written;
-const std::vector<Case>& Cases() { return pxtest::corpus::WrittenCorpus(); }
+// The corpus of real descriptions and the fresh ones written from the RFCs
+// and real peers' documented forms.
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = [] {
+    std::vector<Case> all = pxtest::corpus::WrittenCorpus("corpus");
+    const std::vector<Case>& fresh = pxtest::corpus::WrittenCorpus("fresh");
+    all.insert(all.end(), fresh.begin(), fresh.end());
+    return all;
+  }();
+  return cases;
+}
 
 // "7d" and the like in seconds; other words as they are.
 std::string InSeconds(const std::string& word) {
@@ -44,7 +55,11 @@ std::string InSeconds(const std::string& word) {
   for (size_t k = i; k + 1 < word.size(); ++k) {
     if (!std::isdigit(static_cast<unsigned char>(word[k]))) return word;
   }
-  return std::to_string(std::strtoll(word.substr(0, word.size() - 1).c_str(), nullptr, 10) * scale);
+  // Saturated, as the decoder reads a time too large for its 64 bits.
+  const long long value = std::strtoll(word.substr(0, word.size() - 1).c_str(), nullptr, 10);
+  if (value > LLONG_MAX / scale) return std::to_string(LLONG_MAX);
+  if (value < LLONG_MIN / scale) return std::to_string(LLONG_MIN);
+  return std::to_string(value * scale);
 }
 
 std::vector<std::string> Fields(const std::string& text) {
