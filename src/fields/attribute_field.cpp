@@ -66,16 +66,18 @@ template <class Visit> ScanEnd ScanPairs(char* p, uint32_t n, Visit&& visit) {
       // No value runs past its line: a line cannot hold a CR or LF, so a
       // quote left open ends with its line like any other value. Only a
       // colon opens a quoted value (after '=', as in name="x y" inside an
-      // fmtp line, a quote is text like any other), and only a quote that
-      // closes right at the line end makes it one: in an fmtp line such a
+      // fmtp line, a quote is text like any other), and only when the next
+      // quote closes the line (as in a section): in an fmtp line such a
       // value keeps its ';'s, any other value ends at the first ';'.
       const bool afterColon = *p == ':';
       px::Advance(&p, &n, 1);
       value = p;
       const uint32_t lineLen = static_cast<uint32_t>(px::FindLineEnd(p, n));
-      const bool quoted = afterColon && lineLen >= 1 &&
-                          (p[0] == '"' || (lineLen >= 2 && p[0] == ' ' && p[1] == '"')) &&
-                          p[lineLen - 1] == '"';
+      bool quoted = false;
+      if (afterColon && lineLen >= 2 && (p[0] == '"' || (p[0] == ' ' && p[1] == '"'))) {
+        const uint32_t from = p[0] == '"' ? 1 : 2;
+        quoted = from + px::FindFirstOf<'"'>(p + from, lineLen - from) + 1 == lineLen;
+      }
       if (!fmtp || quoted) {
         valueLen = lineLen;
         px::Advance(&p, &n, valueLen);
