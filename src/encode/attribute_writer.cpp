@@ -4,13 +4,12 @@
 //   a=fmtp:<format> <p1>[=<v1>];<p2>[=<v2>]...
 //                                       a field read from one fmtp line
 //
-// A missing or empty field (a bare a= line) writes nothing, and the lines of
-// the fields after it follow. A pair with an empty value is written without
-// the colon; a parsed pair without a name (a=:v, "a= ") is written as it was
-// read, since such a pair answers every lookup and the written text must
-// answer alike. A field read from an fmtp line is written back as that one line -
-// its format and parameters together, as every receiver reads them - and
-// pairs appended to it later as lines of their own. These are the most
+// A field without pairs (a bare a= line) is written "a=", so that the text
+// read back holds the same a= lines, each at its place. A pair with an empty value is written
+// without the colon; a parsed pair without a name (a=:v, "a= ") is written as it was read, since
+// such a pair answers every lookup and the written text must answer alike. A field read from an
+// fmtp line is written back as that one line - its format and parameters together, as every
+// receiver reads them - and pairs appended to it later as lines of their own. These are the most
 // frequent lines of a description by far, so the line is put together by
 // hand: both texts measured, room made once, the two texts copied and the
 // rest stored byte by byte.
@@ -138,6 +137,10 @@ void WriteFmtpLine(CSdpTextBuffer& text, const Pair* pairs, size_t count, bool m
 // others one line each.
 void WriteFieldLines(CSdpTextBuffer& text, const px::SdpPairList& pairs, uint32_t fmtpPairs,
                      bool media) {
+  if (pairs.size() == 0) {
+    text.AppendPieces(px::Literal("a=\r\n"));
+    return;
+  }
   size_t k = 0;
   if (fmtpPairs > 1 && fmtpPairs <= pairs.size() && pairs[0].nameLen != 0) {
     WriteFmtpLine(text, pairs.begin(), fmtpPairs, media);

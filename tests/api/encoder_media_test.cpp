@@ -501,9 +501,9 @@ TEST(EncoderMediaText, FmtpLinesAreWrittenWhole) {
        m + "a=fmtp:96 x=\"q;y=2\r\n"},
       {"a format without value", m + "a=fmtp:;x=1\r\n", m + "a=fmtp: x=1\r\n"},
       {"the format alone", m + "a=fmtp:96\r\n", m + "a=fmtp:96\r\n"},
-      {"pairs without a name come back, a bare a= line does not end the lines",
+      {"pairs without a name come back, and a bare a= line",
        m + "a==c\r\na=:v\r\na= \r\na=\r\na=recvonly\r\n",
-       m + "a=:c\r\na=:v\r\na= \r\na=recvonly\r\n"},
+       m + "a=:c\r\na=:v\r\na= \r\na=\r\na=recvonly\r\n"},
       {"an fmtp line with a format and a parameter without names", m + "a=fmtp: =Pe\r\n",
        m + "a=fmtp: =Pe\r\n"},
       {"a blank after the format's colon", m + "a=fmtp: 96 stereo=1\r\n",
@@ -529,7 +529,7 @@ TEST(EncoderMediaText, FmtpLinesAreWrittenWhole) {
       std::string(kSessionHead) + "a=fmtp:96 a=1;dtx; b=2;c=\r\na=\r\na=tool:x\r\n" + m;
   ASSERT_TRUE(e->Encode()->Parse(text.data(), static_cast<uint32_t>(text.size())));
   const std::string written = pxtest::EncodeText(*e);
-  EXPECT_NE(std::string::npos, written.find("\r\na=fmtp:96 a=1;dtx;b=2;c=\r\na=tool:x\r\nm="))
+  EXPECT_NE(std::string::npos, written.find("\r\na=fmtp:96 a=1;dtx;b=2;c=\r\na=\r\na=tool:x\r\nm="))
       << written;
 
   // Attributes added through the encoder stay one line per pair, after the
@@ -537,7 +537,7 @@ TEST(EncoderMediaText, FmtpLinesAreWrittenWhole) {
   e->AddAttribute("recvonly", nullptr, 8, 0);
   const std::string added = pxtest::EncodeText(*e);
   EXPECT_NE(std::string::npos,
-            added.find("\r\na=fmtp:96 a=1;dtx;b=2;c=\r\na=tool:x\r\na=recvonly\r\nm="))
+            added.find("\r\na=fmtp:96 a=1;dtx;b=2;c=\r\na=\r\na=tool:x\r\na=recvonly\r\nm="))
       << added;
 }
 

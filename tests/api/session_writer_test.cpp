@@ -159,6 +159,12 @@ TEST(SessionWriter, ParsedLinesComeBackAsRead) {
        nullptr,
        "v=0\r\no=- 1 2 IN IP4 h\r\ns=x\r\nb=:0\r\nb=:64\r\nt=0 0\r\nm=audio 0 RTP/AVP 0\r\n"
        "b=:0\r\nb=:7\r\na=rtpmap:0 PCMU/8000\r\n"},
+      {"bare a= lines, session and section, at their places",
+       "v=0\r\no=- 1 2 IN IP4 h\r\ns=x\r\nt=0 0\r\na=\r\na=:x\r\nm=audio 0 RTP/AVP 0\r\na=\n"
+       "a=rtpmap:0 PCMU/8000\r\n",
+       nullptr,
+       "v=0\r\no=- 1 2 IN IP4 h\r\ns=x\r\nt=0 0\r\na=\r\na=:x\r\nm=audio 0 RTP/AVP 0\r\na=\r\n"
+       "a=rtpmap:0 PCMU/8000\r\n"},
       // A section's b= and k= lines go through the same writers.
       {"a section's b=TIAS and k=prompt",
        "v=0\r\no=- 1 2 IN IP4 h\r\ns=x\r\nt=0 0\r\nm=audio 0 RTP/AVP 0\r\nb=TIAS:64000\r\n"

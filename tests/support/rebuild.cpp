@@ -26,11 +26,13 @@ bool HoldsLineEnd(const char* text) { return text && std::strpbrk(text, "\r\n") 
 const char* Taken(const char* text) { return HoldsLineEnd(text) ? nullptr : text; }
 
 // The name a bandwidth line is written with: the registered types by their
-// own, the others by the name they carry (none: no line).
+// own, the others by the name they carry (none: no line). A name with ':' or
+// '=' (the reader keeps a '=' before the colon) is refused by the setters,
+// so such a line is not rebuilt.
 const char* BandwidthName(int32_t type, const char* typeName) {
   static const char* const kNames[] = {nullptr, "CT", "AS", "RS", "RR"};
   if (type >= 1 && type <= 4) return kNames[type];
-  if (type == 0 || type == 5) return typeName;
+  if (type == 0 || type == 5) return typeName && !std::strpbrk(typeName, ":=") ? typeName : nullptr;
   return nullptr;
 }
 
