@@ -445,6 +445,25 @@ const std::vector<FreshCase>& Cases() {
         {"m0.fmtp", "fmtp=98;octet-align=1;mode-set=0,1,2;mode-change-capability=2"}},
        {{"a=fmtp:98 octet-align=1; mode-set=0,1,2; mode-change-capability=2",
          "a=fmtp:98 octet-align=1;mode-set=0,1,2;mode-change-capability=2"}}},
+      {"rtsp-quoted-values.sdp",
+       // A quote that does not close its own line opens no quoted value: no
+       // value runs into the next lines, every section is read.
+       {{"media", "2"},
+        {"a",
+         "control=*\nx-qt-text-nam=\"Lobby \"east\" camera\nmpeg4-iod= \"data:application/"
+         "mpeg4-iod;base64,AoDUAE8BAf/1AQOAbwABQFBkYXRhOmFwcGxpY2F0aW9uL21wZWc0LW9kLWF1O2Jhc2U2"
+         "NCxBUjBCR3dVZkF4Y0F5U1FBWlFRTklCRUVrK0FBQWE2QUFBR3VnQVlCQkE9PQQNAQUABAAAAAAAAAAAAAYJ"
+         "AQAAAAAAAAAAAzoAAkA2ZGF0YTphcHBsaWNhdGlvbi9tcGVnNC1iaWZzLWF1O2Jhc2U2NCx3QkFTZ1RBcUJY"
+         "SmhCSWhRUlFVL0FBPT0EEgINAAACAAAAAAAAAAAFAwAAQAYJAQAAAAAAAAAA\""},
+        {"m0.a", "title=\"Entrance\ncontrol=trackID=1\nrtpmap=96 MP4V-ES/90000\nfmtp=96;"
+                 "profile-level-id=1;config=000001B001000001B58913000001000000012000C48D88007D0B"
+                 "04241443\nmpeg4-esid=201"},
+        {"m0.config", "000001b001000001b58913000001000000012000c48d88007d0b04241443"},
+        {"m1.a", "title=\"Entrance microphone\"\ncontrol=trackID=2\nrtpmap=97 MPEG4-GENERIC/16000/"
+                 "1\nfmtp=97;streamtype=5;profile-level-id=15;mode=AAC-hbr;config=1408;"
+                 "sizelength=13;indexlength=3;indexdeltalength=3"},
+        {"m1.track", "2"}},
+       {}},
       {"aes67-dante-lf.sdp",
        // LF line ends and empty s= and i= lines: the parse goes on.
        {{"name", kNoName},
