@@ -48,33 +48,6 @@ void Compare(const char* what, const std::vector<std::string>& expected,
   Fail(what, detail);
 }
 
-// Whether a pair of the description or of a section has an empty name (a=:x,
-// a==x), which the writer leaves out: a name lookup, which such a pair
-// answers, can then find another value in the written text.
-template <class Source> bool HasUnnamedPair(Source& source) {
-  for (uint32_t field = 0;; ++field) {
-    const int32_t count = source.GetAttributePairCount(field);
-    if (count < 0) return false;
-    for (int32_t i = 0; i < count; ++i) {
-      const char* name = nullptr;
-      const char* value = nullptr;
-      if (source.GetAttributePair(field, static_cast<uint32_t>(i), &name, &value) == 0 && name &&
-          !*name)
-        return true;
-    }
-  }
-}
-
-bool AnyUnnamedPair(ISdpDecoder& d) {
-  if (HasUnnamedPair(d)) return true;
-  for (uint32_t i = 0; i < d.GetMediaCount(); ++i) {
-    if (auto* m = d.GetMediaAt(i)) {
-      if (HasUnnamedPair(*m)) return true;
-    }
-  }
-  return false;
-}
-
 // The gateway's edit of what side (gateway's decoder side) parsed: the
 // session's connection address and every section's port (and its own c=
 // address, where it has one) changed through the encoder interfaces of the
@@ -105,7 +78,7 @@ void CheckGatewayEdit(ISdpEncoder& gateway, ISdpDecoder& side, ISdpDecoder* unch
   if (!text) Fail("a successful Encode without text", "");
   const std::string copy(text, length);
   DecoderPtr back(GetSdpDecoderInterface(nullptr));
-  if (!back || AnyUnnamedPair(side)) return;
+  if (!back) return;
   if (!back->Parse(copy.data(), static_cast<uint32_t>(copy.size()))) {
     if (unchanged) Fail("the text written after the gateway's edit does not parse", copy);
     return;
@@ -146,7 +119,7 @@ void CheckParsedOnEncoder(const char* data, uint32_t size) {
   // The shapes the writer is known to write unreadably (see
   // PredictRereadFailure) aside.
   const bool rereadOk = reread->Parse(copy.data(), static_cast<uint32_t>(copy.size()));
-  if (!rereadOk && pxtest::PredictRereadFailure(*side).empty() && !AnyUnnamedPair(*side))
+  if (!rereadOk && pxtest::PredictRereadFailure(*side).empty())
     Fail("the text written from the text parsed on an encoder does not parse", copy);
   CheckGatewayEdit(*gateway, *side, rereadOk ? reread.get() : nullptr);
 }

@@ -642,7 +642,9 @@ public:
   virtual void RemovePhone(const char* text) = 0;
   /** Removes the first pair named exactly name (byte for byte: letter case
    *  counts here, unlike in a section's RemoveAttribute) of each session a=
-   *  line until a line is left empty (null removes nothing). */
+   *  line until a line is left empty (null removes nothing). Removing the
+   *  "fmtp" that heads a parsed fmtp line removes the whole line, its format
+   *  parameters with it (and the walk stops there). */
   virtual void RemoveAttribute(const char* name) = 0;
   /** Removes the session i= text. */
   virtual void RemoveSessionInformation() = 0;
@@ -698,8 +700,9 @@ public:
   virtual ISdpMediaInfoEncoder* GetMediaEncoderAt(uint32_t index) = 0;
   /** Removes every session pair named exactly name (byte for byte, as
    *  RemoveAttribute compares) from every session a= line, in one pass over
-   *  the lines; a line that had pairs and is left without any goes. Renews
-   *  the session version; nothing else happens for a null name. */
+   *  the lines; a line that had pairs and is left without any goes, and so
+   *  does a parsed fmtp line whose heading "fmtp" is removed. Renews the
+   *  session version; nothing else happens for a null name. */
   virtual void RemoveEveryAttribute(const char* name) = 0;
 };
 

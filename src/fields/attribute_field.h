@@ -14,6 +14,7 @@
 #include "parse/field_base.h"
 
 #include <cstdint>
+#include <cstring>
 
 class CSdpAttributeField : public CSdpFieldBase {
 public:
@@ -55,6 +56,11 @@ public:
   // the line gave (written back as that one line); 0 for any other field.
   // Pairs set later are lines of their own.
   uint32_t FmtpPairCount() const { return m_fmtpPairs; }
+  // True for a field read from an fmtp line whose first pair (its format) is
+  // named exactly name: removing that name removes the whole line.
+  bool HeadsFmtpLine(const char* name) const {
+    return m_fmtpPairs != 0 && name && std::strcmp(m_pairs[0].name, name) == 0;
+  }
 
 private:
   // Create for a line of one pair whose name and line lengths (from the name

@@ -251,8 +251,11 @@ void CSdpDocument::RemoveAttribute(const char* name) {
   if (!name) return;
   ChangeGuard change(*this);
   for (auto it = m_attributes.begin(); it != m_attributes.end(); ++it) {
-    (*it)->RemovePair(name);
-    if ((*it)->GetPairCount() == 0) {
+    // The format that heads a parsed fmtp line goes with the whole line: its
+    // parameters are no attributes of their own.
+    const bool wholeLine = (*it)->HeadsFmtpLine(name);
+    if (!wholeLine) (*it)->RemovePair(name);
+    if (wholeLine || (*it)->GetPairCount() == 0) {
       if (*it == m_addedAttributes) m_addedAttributes = nullptr;
       px::DestroyObject(*it);
       m_attributes.erase(it);
@@ -270,8 +273,9 @@ void CSdpDocument::RemoveEveryAttribute(const char* name) {
   for (size_t i = 0; i < m_attributes.size(); ++i) {
     CSdpAttributeField* field = m_attributes[i];
     const int32_t before = field->GetPairCount();
-    field->RemoveEveryPair(name);
-    if (before > 0 && field->GetPairCount() == 0) {
+    const bool wholeLine = field->HeadsFmtpLine(name);
+    if (!wholeLine) field->RemoveEveryPair(name);
+    if (wholeLine || (before > 0 && field->GetPairCount() == 0)) {
       if (field == m_addedAttributes) m_addedAttributes = nullptr;
       px::DestroyObject(field);
       continue;

@@ -1,8 +1,8 @@
 // RemoveEveryAttribute on a text parsed on an encoder, with pairs added to
 // it: every pair of the name goes from every line in one call (a section's
 // names without regard to case, the session's byte for byte), a parsed fmtp
-// line whose format is removed goes whole, and the other lines are written
-// as they were.
+// line whose format is removed goes whole (by RemoveAttribute too), and the
+// other lines are written as they were.
 #include "api/decoder_test_util.h"
 #include "api/encoder_test_util.h"
 
@@ -25,6 +25,7 @@ constexpr const char* kText = "v=0\r\n"
                               "a=Tool:b\r\n"
                               "a=recvonly\r\n"
                               "a=tool:c\r\n"
+                              "a=fmtp:96 tool=1;w=2\r\n"
                               "m=video 0 RTP/AVP 96 97\r\n"
                               "a=control:1\r\n"
                               "a=rtpmap:96 H264/90000\r\n"
@@ -54,7 +55,7 @@ TEST(EncoderRemoveEvery, EveryPairOfTheNameGoesInOneCall) {
          m.RemoveEveryAttribute(nullptr, 0);
          m.RemoveEveryAttribute("absent", 6);
        },
-       "a=tool:a\r\na=Tool:b\r\na=recvonly\r\na=tool:c\r\n",
+       "a=tool:a\r\na=Tool:b\r\na=recvonly\r\na=tool:c\r\na=fmtp:96 tool=1;w=2\r\n",
        "a=control:1\r\na=rtpmap:96 H264/90000\r\na=fmtp:96 x=1;y=2;Y=3\r\na=Control:2\r\n"
        "a=rtpmap:97 H265/90000\r\na=FMTP:97 z=3\r\n"},
       {"parsed and added pairs of one name",
@@ -66,20 +67,32 @@ TEST(EncoderRemoveEvery, EveryPairOfTheNameGoesInOneCall) {
          m.AddAttribute("sendonly", nullptr, 8, 0);
          m.RemoveEveryAttribute("control", 7);
        },
-       "a=Tool:b\r\na=recvonly\r\na=new:v\r\n",
+       "a=Tool:b\r\na=recvonly\r\na=fmtp:96 tool=1;w=2\r\na=new:v\r\n",
        "a=rtpmap:96 H264/90000\r\na=fmtp:96 x=1;y=2;Y=3\r\na=rtpmap:97 H265/90000\r\n"
        "a=FMTP:97 z=3\r\na=sendonly\r\n"},
       {"format parameters go from their line, which stays whole",
-       [](ISdpEncoder&, ISdpMediaInfoEncoder& m) { m.RemoveEveryAttribute("y", 1); },
-       "a=tool:a\r\na=Tool:b\r\na=recvonly\r\na=tool:c\r\n",
+       [](ISdpEncoder& e, ISdpMediaInfoEncoder& m) {
+         m.RemoveEveryAttribute("y", 1);
+         e.RemoveEveryAttribute("w");
+       },
+       "a=tool:a\r\na=Tool:b\r\na=recvonly\r\na=tool:c\r\na=fmtp:96 tool=1\r\n",
        "a=control:1\r\na=rtpmap:96 H264/90000\r\na=fmtp:96 x=1\r\na=Control:2\r\n"
        "a=rtpmap:97 H265/90000\r\na=FMTP:97 z=3\r\n"},
       {"the fmtp lines go whole, the rtpmap entries stay",
-       [](ISdpEncoder&, ISdpMediaInfoEncoder& m) {
+       [](ISdpEncoder& e, ISdpMediaInfoEncoder& m) {
+         e.RemoveEveryAttribute("fmtp");
          m.RemoveEveryAttribute("fmtp", 4);
          m.RemoveEveryAttribute("rtpmap", 6);
        },
        "a=tool:a\r\na=Tool:b\r\na=recvonly\r\na=tool:c\r\n", "a=control:1\r\na=Control:2\r\n"},
+      {"RemoveAttribute of a session fmtp line's format removes the line",
+       [](ISdpEncoder& e, ISdpMediaInfoEncoder&) {
+         e.RemoveAttribute("fmtp");
+         e.RemoveAttribute("w"); // nothing left to remove
+       },
+       "a=tool:a\r\na=Tool:b\r\na=recvonly\r\na=tool:c\r\n",
+       "a=control:1\r\na=rtpmap:96 H264/90000\r\na=fmtp:96 x=1;y=2;Y=3\r\na=Control:2\r\n"
+       "a=rtpmap:97 H265/90000\r\na=FMTP:97 z=3\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
