@@ -24,6 +24,16 @@ bool HoldsLineEnd(const char* text) { return text && std::strpbrk(text, "\r\n") 
 // reader took over a lone CR, or a quoted one it ran on over several lines)
 // is refused by every setter, and travels as none.
 const char* Taken(const char* text) { return HoldsLineEnd(text) ? nullptr : text; }
+// An address or protocol as its setter takes it: nor a blank or TAB either,
+// which would end the token early.
+const char* TakenToken(const char* text) {
+  return text && std::strpbrk(text, "\r\n \t") ? nullptr : text;
+}
+// An attribute or bandwidth type name as its setter takes it: nor a ':' or
+// '=' either, where a reader ends the name.
+const char* TakenName(const char* text) {
+  return text && std::strpbrk(text, "\r\n:=") ? nullptr : text;
+}
 
 // The name a bandwidth line is written with: the registered types by their
 // own, the others by the name they carry (none: no line). A name with ':' or
@@ -53,7 +63,7 @@ const char* KeyMethodName(int32_t method) {
 // rebuilt there; a section's setter copies any text of length 0 or more.
 bool ConnectionUnwritable(int32_t netType, int32_t addrType, const char* address, bool section) {
   if (netType == 1) return false;
-  address = Taken(address);
+  address = TakenToken(address);
   return netType != 0 || (addrType != 0 && addrType != 1) ||
          !(section ? address != nullptr : NonEmpty(address));
 }
@@ -71,10 +81,11 @@ bool SameNoCase(const std::string& a, const std::string& b) {
 }
 
 // The encoder's pair setter: every pair is appended, whatever the names and
-// values before it. A name or value that holds a line end (a quoted value the
-// reader ran on over several lines) is refused, and the pair is not set.
+// values before it. A value that holds a line end, or a name that holds one
+// or a ':' or '=' (a format parameter's name may), is refused, and the pair
+// is not set.
 void SetPairModel(std::vector<Pair>& pairs, const char* name, const char* value) {
-  if (HoldsLineEnd(name) || HoldsLineEnd(value)) return;
+  if (!TakenName(name) || HoldsLineEnd(value)) return;
   pairs.emplace_back(name, NonEmpty(value) ? value : "");
 }
 
@@ -207,7 +218,7 @@ void AddSectionValues(ISdpMediaInfo& m, const std::string& tag, FormatSource for
   if (transport >= 0 && transport <= 5) {
     line += " transport=" + std::to_string(transport);
     if (transport != 1 && transport != 2) line += " profile=" + std::to_string(m.GetProfile());
-  } else if (HoldsLineEnd(m.GetProtocolText())) {
+  } else if (m.GetProtocolText() && !TakenToken(m.GetProtocolText())) {
     line += " transport=0 profile=0"; // refused: the new section's own protocol
   } else {
     const char* protocol = m.GetProtocolText();
@@ -242,11 +253,11 @@ void AddSectionValues(ISdpMediaInfo& m, const std::string& tag, FormatSource for
     int32_t bwType = 0;
     const char* typeName = nullptr;
     if (m.GetBandwidth(i, &value, &bwType, &typeName) != 0) break;
-    if (const char* name = Taken(BandwidthName(bwType, typeName))) {
+    if (const char* name = TakenName(BandwidthName(bwType, typeName))) {
       out.push_back(tag + ".b=" + name + ":" + std::to_string(value));
     }
   }
-  if (m.GetConnectionNetType() == 0 && Taken(m.GetConnectionAddress())) {
+  if (m.GetConnectionNetType() == 0 && TakenToken(m.GetConnectionAddress())) {
     out.push_back(tag + "." +
                   ConnectionLine(m.GetConnectionAddrType(), m.GetConnectionAddress(),
                                  m.GetConnectionTtl(), m.GetConnectionNumAddresses()));
@@ -356,7 +367,7 @@ std::string PredictEncodeFailure(ISdpDecoder& source) {
     }
   }
   // Checked last, so that this answer means that nothing else is in the way.
-  if (!Taken(source.GetOriginAddress())) return kNoOriginAddress;
+  if (!TakenToken(source.GetOriginAddress())) return kNoOriginAddress;
   if (uncertain) return kRtpMapsUncertain;
   return std::string();
 }
@@ -374,7 +385,7 @@ std::vector<std::string> Carried(ISdpDecoder& d, FormatSource formats,
   out.push_back("o.id=" + std::to_string(d.GetOriginSessionId()));
   out.push_back("o.version=" + std::to_string(d.GetOriginSessionVersion()));
   out.push_back(std::string("o.addrtype=") + (d.GetOriginAddrType() == 1 ? "IP6" : "IP4"));
-  if (const char* address = Taken(d.GetOriginAddress()))
+  if (const char* address = TakenToken(d.GetOriginAddress()))
     out.push_back(std::string("o.address=") + address);
   // The writer writes a missing or empty session name as one space, so a
   // name of one space travels as none.
@@ -402,7 +413,7 @@ std::vector<std::string> Carried(ISdpDecoder& d, FormatSource formats,
       if (*phone) out.push_back(std::string("p=") + phone);
     }
   }
-  if (d.GetConnectionNetType() == 0 && Taken(d.GetConnectionAddress())) {
+  if (d.GetConnectionNetType() == 0 && TakenToken(d.GetConnectionAddress())) {
     out.push_back(ConnectionLine(d.GetConnectionAddrType(), d.GetConnectionAddress(),
                                  d.GetConnectionTtl(), d.GetConnectionNumAddresses()));
   }
@@ -411,7 +422,7 @@ std::vector<std::string> Carried(ISdpDecoder& d, FormatSource formats,
     int32_t type = 0;
     const char* typeName = nullptr;
     if (d.GetBandwidthAt(i, &value, &type, &typeName) != 0) break;
-    if (const char* name = Taken(BandwidthName(type, typeName))) {
+    if (const char* name = TakenName(BandwidthName(type, typeName))) {
       out.push_back(std::string("b=") + name + ":" + std::to_string(value));
     }
   }
