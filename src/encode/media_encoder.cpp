@@ -345,8 +345,11 @@ void CSdpMediaEncoder::RemoveAttribute(const char* name, int32_t /*nameLength*/)
       m_attributes.erase(it);
       return;
     }
+    // Only a line that this call left without pairs goes (and ends the
+    // walk); a bare a= line, which has none from its parse, stays.
+    const int32_t before = (*it)->GetPairCount();
     (*it)->RemovePair(name);
-    if ((*it)->GetPairCount() == 0) {
+    if (before > 0 && (*it)->GetPairCount() == 0) {
       if (*it == m_addedField) m_addedField = nullptr;
       px::DestroyObject(*it);
       m_attributes.erase(it);

@@ -455,6 +455,24 @@ TEST(EncoderEdit, ChangedParsedSectionsLeakNothing) {
   }
 }
 
+// RemoveAttribute goes past a bare a= line (no pairs since its parse) to the
+// line that holds the name; the bare line stays.
+TEST(EncoderEdit, RemoveAttributeGoesPastABareLine) {
+  pxtest::EncoderPtr e = pxtest::MakeEncoder();
+  ISdpDecoder* d = ParseOn(*e, "v=0\r\no=- 1 1 IN IP4 192.0.2.3\r\ns=-\r\nt=0 0\r\n"
+                               "m=audio 0 RTP/AVP 0\r\na=\r\na=tool:x\r\na=recvonly\r\n");
+  ASSERT_NE(nullptr, d);
+  ASSERT_EQ(0, d->GetMediaAt(0)->GetAttributePairCount(0));
+  e->GetMediaEncoderAt(0)->RemoveAttribute("tool", 4);
+  ISdpMediaInfo& m = *d->GetMediaAt(0);
+  EXPECT_EQ("<none>", PairValue(m, "tool"));
+  EXPECT_EQ(0, m.GetAttributePairCount(0));
+  EXPECT_EQ("<no value>", PairValue(m, "recvonly"));
+  EXPECT_EQ(-1, m.GetAttributePairCount(2));
+  const std::string text = pxtest::EncodeText(*e);
+  EXPECT_NE(std::string::npos, text.find("m=audio 0 RTP/AVP 0\r\na=\r\na=recvonly\r\n")) << text;
+}
+
 // One section changed, the others and the session as parsed, no Encode: the
 // document must not leave the changed section to its arena.
 TEST(EncoderEdit, OneChangedSectionOfAnUnchangedDocument) {
