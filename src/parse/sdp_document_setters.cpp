@@ -253,9 +253,12 @@ void CSdpDocument::RemoveAttribute(const char* name) {
   for (auto it = m_attributes.begin(); it != m_attributes.end(); ++it) {
     // The format that heads a parsed fmtp line goes with the whole line: its
     // parameters are no attributes of their own.
+    // A bare a= line (no pairs) is passed over: only a line this call leaves
+    // empty goes.
     const bool wholeLine = (*it)->HeadsFmtpLine(name);
+    const int32_t before = (*it)->GetPairCount();
     if (!wholeLine) (*it)->RemovePair(name);
-    if (wholeLine || (*it)->GetPairCount() == 0) {
+    if (wholeLine || (before > 0 && (*it)->GetPairCount() == 0)) {
       if (*it == m_addedAttributes) m_addedAttributes = nullptr;
       px::DestroyObject(*it);
       m_attributes.erase(it);

@@ -25,8 +25,10 @@ constexpr const char* kText = "v=0\r\n"
                               "a=Tool:b\r\n"
                               "a=recvonly\r\n"
                               "a=tool:c\r\n"
+                              "a=\r\n"
                               "a=fmtp:96 tool=1;w=2\r\n"
                               "m=video 0 RTP/AVP 96 97\r\n"
+                              "a=\r\n"
                               "a=control:1\r\n"
                               "a=rtpmap:96 H264/90000\r\n"
                               "a=fmtp:96 x=1;y=2;Y=3\r\n"
@@ -55,8 +57,8 @@ TEST(EncoderRemoveEvery, EveryPairOfTheNameGoesInOneCall) {
          m.RemoveEveryAttribute(nullptr, 0);
          m.RemoveEveryAttribute("absent", 6);
        },
-       "a=tool:a\r\na=Tool:b\r\na=recvonly\r\na=tool:c\r\na=fmtp:96 tool=1;w=2\r\n",
-       "a=control:1\r\na=rtpmap:96 H264/90000\r\na=fmtp:96 x=1;y=2;Y=3\r\na=Control:2\r\n"
+       "a=tool:a\r\na=Tool:b\r\na=recvonly\r\na=tool:c\r\na=\r\na=fmtp:96 tool=1;w=2\r\n",
+       "a=\r\na=control:1\r\na=rtpmap:96 H264/90000\r\na=fmtp:96 x=1;y=2;Y=3\r\na=Control:2\r\n"
        "a=rtpmap:97 H265/90000\r\na=FMTP:97 z=3\r\n"},
       {"parsed and added pairs of one name",
        [](ISdpEncoder& e, ISdpMediaInfoEncoder& m) {
@@ -67,16 +69,16 @@ TEST(EncoderRemoveEvery, EveryPairOfTheNameGoesInOneCall) {
          m.AddAttribute("sendonly", nullptr, 8, 0);
          m.RemoveEveryAttribute("control", 7);
        },
-       "a=Tool:b\r\na=recvonly\r\na=fmtp:96 tool=1;w=2\r\na=new:v\r\n",
-       "a=rtpmap:96 H264/90000\r\na=fmtp:96 x=1;y=2;Y=3\r\na=rtpmap:97 H265/90000\r\n"
+       "a=Tool:b\r\na=recvonly\r\na=\r\na=fmtp:96 tool=1;w=2\r\na=new:v\r\n",
+       "a=\r\na=rtpmap:96 H264/90000\r\na=fmtp:96 x=1;y=2;Y=3\r\na=rtpmap:97 H265/90000\r\n"
        "a=FMTP:97 z=3\r\na=sendonly\r\n"},
       {"format parameters go from their line, which stays whole",
        [](ISdpEncoder& e, ISdpMediaInfoEncoder& m) {
          m.RemoveEveryAttribute("y", 1);
          e.RemoveEveryAttribute("w");
        },
-       "a=tool:a\r\na=Tool:b\r\na=recvonly\r\na=tool:c\r\na=fmtp:96 tool=1\r\n",
-       "a=control:1\r\na=rtpmap:96 H264/90000\r\na=fmtp:96 x=1\r\na=Control:2\r\n"
+       "a=tool:a\r\na=Tool:b\r\na=recvonly\r\na=tool:c\r\na=\r\na=fmtp:96 tool=1\r\n",
+       "a=\r\na=control:1\r\na=rtpmap:96 H264/90000\r\na=fmtp:96 x=1\r\na=Control:2\r\n"
        "a=rtpmap:97 H265/90000\r\na=FMTP:97 z=3\r\n"},
       {"the fmtp lines go whole, the rtpmap entries stay",
        [](ISdpEncoder& e, ISdpMediaInfoEncoder& m) {
@@ -84,14 +86,17 @@ TEST(EncoderRemoveEvery, EveryPairOfTheNameGoesInOneCall) {
          m.RemoveEveryAttribute("fmtp", 4);
          m.RemoveEveryAttribute("rtpmap", 6);
        },
-       "a=tool:a\r\na=Tool:b\r\na=recvonly\r\na=tool:c\r\n", "a=control:1\r\na=Control:2\r\n"},
-      {"RemoveAttribute of a session fmtp line's format removes the line",
-       [](ISdpEncoder& e, ISdpMediaInfoEncoder&) {
+       "a=tool:a\r\na=Tool:b\r\na=recvonly\r\na=tool:c\r\na=\r\n",
+       "a=\r\na=control:1\r\na=Control:2\r\n"},
+      {"RemoveAttribute passes a bare a= line by; a session fmtp line's format takes the line",
+       [](ISdpEncoder& e, ISdpMediaInfoEncoder& m) {
          e.RemoveAttribute("fmtp");
          e.RemoveAttribute("w"); // nothing left to remove
+         m.AddAttribute("gone", nullptr, 4, 0);
+         m.RemoveAttribute("gone", 4);
        },
-       "a=tool:a\r\na=Tool:b\r\na=recvonly\r\na=tool:c\r\n",
-       "a=control:1\r\na=rtpmap:96 H264/90000\r\na=fmtp:96 x=1;y=2;Y=3\r\na=Control:2\r\n"
+       "a=tool:a\r\na=Tool:b\r\na=recvonly\r\na=tool:c\r\na=\r\n",
+       "a=\r\na=control:1\r\na=rtpmap:96 H264/90000\r\na=fmtp:96 x=1;y=2;Y=3\r\na=Control:2\r\n"
        "a=rtpmap:97 H265/90000\r\na=FMTP:97 z=3\r\n"},
   };
   for (const auto& c : cases) {
