@@ -64,22 +64,28 @@ template <class Visit> ScanEnd ScanPairs(char* p, uint32_t n, Visit&& visit) {
     uint32_t valueLen = 0;
     if (hasValue) {
       // No value runs past its line: a line cannot hold a CR or LF, so a
-      // quote left open ends with its line like any other value. Only a
-      // colon opens a quoted value (after '=', as in name="x y" inside an
-      // fmtp line, a quote is text like any other), and only when the next
-      // quote closes the line (as in a section): in an fmtp line such a
-      // value keeps its ';'s, any other value ends at the first ';'.
+      // quote left open ends with its line like any other value. Only an
+      // fmtp line (where a value ends at ';') tells a quoted value from
+      // another: after a colon (after '=', as in name="x y", a quote is text
+      // like any other), a value is quoted when the next quote after the
+      // opening one ends the line, as in a section, and then keeps its ';'s.
+      // The search stops at that quote or the line end, so no two searches
+      // of a line cover the same bytes.
       const bool afterColon = *p == ':';
       px::Advance(&p, &n, 1);
       value = p;
-      const uint32_t lineLen = static_cast<uint32_t>(px::FindLineEnd(p, n));
       bool quoted = false;
-      if (afterColon && lineLen >= 2 && (p[0] == '"' || (p[0] == ' ' && p[1] == '"'))) {
+      if (fmtp && afterColon && n >= 2 && (p[0] == '"' || (p[0] == ' ' && p[1] == '"'))) {
         const uint32_t from = p[0] == '"' ? 1 : 2;
-        quoted = from + px::FindFirstOf<'"'>(p + from, lineLen - from) + 1 == lineLen;
+        const uint32_t q =
+            from + static_cast<uint32_t>(px::FindFirstOf<'"', '\r', '\n'>(p + from, n - from));
+        quoted = q < n && p[q] == '"' && (q + 1 == n || p[q + 1] == '\r' || p[q + 1] == '\n');
+        if (quoted) valueLen = q + 1;
       }
-      if (!fmtp || quoted) {
-        valueLen = lineLen;
+      if (!fmtp) {
+        valueLen = static_cast<uint32_t>(px::FindLineEnd(p, n));
+        px::Advance(&p, &n, valueLen);
+      } else if (quoted) {
         px::Advance(&p, &n, valueLen);
       } else {
         valueLen = static_cast<uint32_t>(px::FindFirstOf<'\r', '\n', ';'>(p, n));

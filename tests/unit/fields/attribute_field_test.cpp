@@ -55,6 +55,7 @@ TEST(AttributeField, ParsesLine) {
       {"a=fmtp:96 a=1;b:\"x;y\"\r\n", R"("fmtp"="96 a=1"|"b"=""x;y"")", 21},
       {"a=fmtp:96 a=1;b:\"x;y\r\n", R"("fmtp"="96 a=1"|"b"=""x"|"y"=null)", 20},
       {"a=fmtp:96 a=1;b:\"x\";c=\"y\"\r\n", R"("fmtp"="96 a=1"|"b"=""x""|"c"=""y"")", 25},
+      {"a=fmtp:96 a=1;b:\"x;y\"", R"("fmtp"="96 a=1"|"b"=""x;y"")", 21}, // the text's end
       {"a=t:\"", R"("t"=""")", 5},
       {"a=recvonly  \r\n", R"("recvonly  "=null)", 12},
       {"a=x:\r\n", R"("x"=null)", 4}, // an empty value is no value
