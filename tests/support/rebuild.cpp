@@ -20,9 +20,9 @@ int32_t Len(const char* text) { return static_cast<int32_t>(std::strlen(text)); 
 bool NonEmpty(const char* text) { return text && *text; }
 // True when text holds a CR or an LF, which no setter takes.
 bool HoldsLineEnd(const char* text) { return text && std::strpbrk(text, "\r\n") != nullptr; }
-// A text as the rebuild can set it: one that holds a line end (a value the
-// reader took over a lone CR, or a quoted one it ran on over several lines)
-// is refused by every setter, and travels as none.
+// A text as the rebuild can set it: one that holds a line end (a CR inside
+// a text line, which the reader keeps) is refused by every setter, and
+// travels as none.
 const char* Taken(const char* text) { return HoldsLineEnd(text) ? nullptr : text; }
 // An address or protocol as its setter takes it: nor a blank or TAB either,
 // which would end the token early.
@@ -457,17 +457,6 @@ std::vector<std::string> Carried(ISdpDecoder& d, FormatSource formats,
   return out;
 }
 
-// A section's value the reader takes as quoted (after the colon, a double
-// quote or a space and one) must close the quote at the line end, or the
-// reader drops it. (A session value ends with its line, quoted or not.)
-bool QuoteLeftOpen(const char* value) {
-  if (!NonEmpty(value)) return false;
-  const char* open =
-      value[0] == '"' ? value : (value[0] == ' ' && value[1] == '"' ? value + 1 : nullptr);
-  if (!open) return false;
-  const char* close = std::strchr(open + 1, '"');
-  return !close || close[1] != '\0';
-}
 } // namespace
 
 std::vector<std::string> CarriedValues(ISdpDecoder& d, FormatSource formats) {
@@ -549,21 +538,16 @@ std::string PredictRereadFailure(ISdpDecoder& d) {
   if (d.GetConnectionNetType() == 0 && sessionAddress && !*sessionAddress &&
       d.GetConnectionTtl() > 0)
     return kEmptyAddress;
-  std::string why;
   const uint32_t count = d.GetMediaCount();
-  for (uint32_t i = 0; i < count && why.empty(); ++i) {
+  for (uint32_t i = 0; i < count; ++i) {
     if (ISdpMediaInfo* m = d.GetMediaAt(i)) {
       const char* address = m->GetConnectionAddress();
       // Only the "/" of a TTL leaves the reader an empty address token.
       if (m->GetConnectionNetType() == 0 && address && !*address && m->GetConnectionTtl() > 0)
         return kEmptyAddress;
-      ForEachPair(*m, [&](const char* name, const char* value) {
-        if (why.empty() && QuoteLeftOpen(value))
-          why = std::string("m.a=") + name + " leaves a quote open";
-      });
     }
   }
-  return why;
+  return std::string();
 }
 
 } // namespace pxtest

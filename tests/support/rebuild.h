@@ -80,12 +80,12 @@ std::vector<std::string> WithoutRtpMaps(std::vector<std::string> values,
                                         const std::vector<bool>& uncertain, bool formats);
 
 // Why the text written from the description d holds (an encoder's state)
-// does not read back with its values; empty when it does. A section's
-// attribute value that opens a quote it does not close at the line end is
-// read otherwise. A connection with an empty address and a TTL (a
-// section's, or a parsed session's) is written as "c=IN IP4 /<ttl>", which
-// the parser refuses (kEmptyAddress): that answer means that the written
-// text does not parse at all.
+// does not read back with its values; empty when it does. A connection
+// with an empty address and a TTL (a section's, or a parsed session's) is
+// written as "c=IN IP4 /<ttl>", which the parser refuses (kEmptyAddress):
+// that answer means that the written text does not parse at all. (An
+// attribute value never runs past its line, quoted or not, so it reads back
+// as written.)
 constexpr const char* kEmptyAddress = "a section connection with an empty address";
 std::string PredictRereadFailure(Plexwood::NetworkStreaming::ISdpDecoder& d);
 
