@@ -20,8 +20,6 @@
 
 namespace {
 
-inline bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
-
 // The bytes the section loop steps over before a line: tab, LF and blank,
 // tested as bits of one word.
 inline bool IsLineGap(char c) {
@@ -313,12 +311,16 @@ int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const
 int32_t CSdpMediaDescriptor::ParseInformation(char** pos, uint32_t* bytesLeft) {
   if (CSdpFieldBase::CheckCursor(pos, bytesLeft) != px::kSdpOk) return px::kSdpMissingInput;
   px::SkipPastEquals(pos, bytesLeft);
+  // As for the session's text lines: the value runs to the LF, the CR of a
+  // CR LF end goes, and a CR inside the value is text (cutting there would
+  // lose the rest of the line, and read it as a line of its own).
   const char* value = *pos;
   uint32_t n = 0;
-  while (n < *bytesLeft && !IsLineEnd(value[n]))
+  while (n < *bytesLeft && value[n] != '\n')
     ++n;
-  if (!ReplaceParsedText(&m_information, value, n)) return px::kSdpMissingInput;
-  px::Advance(pos, bytesLeft, n < *bytesLeft ? n + 1 : n); // the CR or LF too
+  const uint32_t textLength = n != 0 && value[n - 1] == '\r' ? n - 1 : n;
+  if (!ReplaceParsedText(&m_information, value, textLength)) return px::kSdpMissingInput;
+  px::Advance(pos, bytesLeft, n < *bytesLeft ? n + 1 : n); // the LF too
   return px::kSdpOk;
 }
 

@@ -184,6 +184,10 @@ TEST(RealInputSession, ExcerptsReadRight) {
                 Str(d.GetEmail(0)) + Str(d.GetPhone(0));
        },
        "[s1\rs2][i1\ri2][u1\ru2][e1\re2][p1\rp2]"},
+      {"a bare CR inside a section's i=: the rest of the line is neither lost nor a line",
+       kSession + "m=audio 0 RTP/AVP 0\r\ni=m1\rm=audio 1 RTP/AVP 0\r\na=x\r\n",
+       [](ISdpDecoder& d) { return Str(d.GetMediaAt(0)->GetInformation()) + " " + Sections(d); },
+       "[m1\rm=audio 1 RTP/AVP 0] media 1 null"},
       // A b= line without a type name has the name "", in a section too.
       {"b= and b=: without a name", kSession + "b=\r\nb=:64\r\n",
        [](ISdpDecoder& d) { return SessionBandwidth(d, 0) + ", " + SessionBandwidth(d, 1); },
