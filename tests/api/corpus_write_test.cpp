@@ -133,9 +133,13 @@ Blocks Normalised(const std::string& text, bool mandatory) {
       continue;
     }
     afterTime = afterTime || type == 't';
-    if (std::string("octrzm").find(type) != std::string::npos) {
+    if (std::string("voctrzm").find(type) != std::string::npos) {
       std::string joined = line.substr(0, 2);
-      const std::vector<std::string> fields = Fields(line.substr(2));
+      std::vector<std::string> fields = Fields(line.substr(2));
+      if (type == 'c' && fields.size() == 3 && fields[2].size() > 2 &&
+          fields[2].compare(fields[2].size() - 2, 2, "/0") == 0) {
+        fields[2].resize(fields[2].size() - 2); // a TTL of 0 is no TTL
+      }
       for (size_t i = 0; i < fields.size(); ++i)
         joined += (i ? " " : "") +
                   (type == 't' || type == 'r' || type == 'z' ? InSeconds(fields[i]) : fields[i]);
