@@ -528,7 +528,10 @@ protected:
  * GetSdpEncoderInterface with a count of 1 and an origin holding a fresh
  * session id (no address yet: Encode fails until SetOriginAddress). Every
  * change except SetOriginSessionVersion, AddBandwidth and RemoveBandwidth
- * renews the origin's session version, even when its arguments are refused.
+ * renews the origin's session version, even when its arguments are refused:
+ * to the clock's value (NTP seconds, rising within the process), or to the
+ * version held plus one when that is higher (a parsed version above the
+ * clock, also one beyond the signed range, is never renewed downwards).
  * Operations are serialised on the encoder's lock and also take the
  * document's lock, so they are safe against queries through the decoder
  * interface that Encode returns - but each change may free strings that a

@@ -79,7 +79,11 @@ bool CSdpEncoder::Parse(const char* text, uint32_t length) {
 }
 
 void CSdpEncoder::RenewSessionVersion() {
-  static_cast<ISdpEncoder*>(this)->SetOriginSessionVersion(px_net_tools::GetSessionValue(this));
+  // The clock's value, or the next after the version held when that is
+  // higher: a parsed description may carry a version above the clock.
+  const int64_t clock = px_net_tools::GetSessionValue(this);
+  px::SdpLockGuard lock(m_lock);
+  if (m_document) m_document->RenewOriginSessionVersion(clock);
 }
 
 // The common course of a change: renew, lock, check the arguments, call the

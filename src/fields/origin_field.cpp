@@ -6,6 +6,7 @@
 
 #include <px_parser_sdp/sdp_types.h>
 
+#include <cstdio>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -373,4 +374,34 @@ bool CSdpOriginField::SetAddress(const char* text, int32_t len) {
   m_address = copy;
   m_asRead = false;
   return true;
+}
+
+void CSdpOriginField::RenewSessionVersion(int64_t clock) {
+  // The version held, as an unsigned number: its digits as read when they
+  // are all digits (they may pass the signed range), else the number.
+  uint64_t held = m_sessionVersion > 0 ? static_cast<uint64_t>(m_sessionVersion) : 0;
+  if (m_versionText && m_versionTextLen != 0) {
+    uint64_t digits = 0;
+    bool whole = true;
+    for (uint32_t i = 0; i < m_versionTextLen && whole; ++i) {
+      const char c = m_versionText[i];
+      whole = c >= '0' && c <= '9';
+      if (whole && __builtin_mul_overflow(digits, 10u, &digits)) digits = UINT64_MAX;
+      if (whole && digits != UINT64_MAX && __builtin_add_overflow(digits, c - '0', &digits)) {
+        digits = UINT64_MAX;
+      }
+    }
+    if (whole) held = digits;
+  }
+  uint64_t next = held == UINT64_MAX ? held : held + 1;
+  if (clock > 0 && static_cast<uint64_t>(clock) > next) next = static_cast<uint64_t>(clock);
+  SetSessionVersion(next > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX
+                                                            : static_cast<int64_t>(next));
+  if (next > static_cast<uint64_t>(INT64_MAX)) {
+    // Written from these digits; the query saturates as for a parsed one.
+    const int written = std::snprintf(m_renewedDigits, sizeof m_renewedDigits, "%llu",
+                                      static_cast<unsigned long long>(next));
+    m_versionText = m_renewedDigits;
+    m_versionTextLen = static_cast<uint32_t>(written);
+  }
 }

@@ -79,6 +79,12 @@ public:
     m_versionTextLen = 0;
     m_asRead = false;
   }
+  // Renews the version for a changed description: the next number after
+  // the one held, or clock when that is higher. A version read beyond the
+  // signed range counts with its digits, so a renewal never writes a
+  // version lower than the one a peer last saw (RFC 3264, 8: a modified
+  // description carries a higher version).
+  void RenewSessionVersion(int64_t clock);
   void SetAddrType(int32_t v) {
     m_addrType = v;
     m_asRead = false;
@@ -119,4 +125,7 @@ private:
   bool m_asRead = false;  // m_rawLine is the line as read, unchanged since
   int32_t m_addrType = 0; // SDP_ADDR_IP4
   int32_t m_netType = 0;  // SDP_NET_IN
+  // The digits of a renewed version beyond the signed range, which
+  // m_versionText then points at (20 digits at most).
+  char m_renewedDigits[21] = {};
 };

@@ -143,6 +143,8 @@ public:
   void SetOriginAddress(const char* t, int32_t len);
   void SetOriginSessionId(int64_t v);
   void SetOriginSessionVersion(int64_t v);
+  // The renewal a change of the encoder makes (see CSdpOriginField).
+  void RenewOriginSessionVersion(int64_t clock);
   void SetOriginNetType(int32_t v);
   void SetOriginAddrType(int32_t v);
   void SetConnectionAddress(const char* t, int32_t len);

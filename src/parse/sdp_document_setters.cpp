@@ -156,6 +156,11 @@ void CSdpDocument::SetOriginSessionVersion(int64_t v) {
   if (CSdpOriginField* origin = EnsureOrigin()) origin->SetSessionVersion(v);
 }
 
+void CSdpDocument::RenewOriginSessionVersion(int64_t clock) {
+  ChangeGuard change(*this);
+  if (CSdpOriginField* origin = EnsureOrigin()) origin->RenewSessionVersion(clock);
+}
+
 void CSdpDocument::SetOriginNetType(int32_t v) {
   ChangeGuard change(*this);
   if (CSdpOriginField* origin = EnsureOrigin()) origin->SetNetType(v);

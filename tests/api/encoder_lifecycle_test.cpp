@@ -46,6 +46,39 @@ TEST(EncoderSessionVersion, WrittenAsReported) {
             pxtest::EncodeText(*e).find(" " + std::to_string(d.GetOriginSessionVersion()) + " IN"));
 }
 
+// A change of a parsed description renews its version upwards, also when the
+// version read is above the clock's value or beyond the signed range (VLC
+// sends its 64-bit session id as the version): a peer takes a lower version
+// for an older description.
+TEST(EncoderSessionVersion, RenewedAboveTheVersionRead) {
+  const struct {
+    const char* version; // as read
+    const char* renewed; // written after one change; null: the clock's value
+  } cases[] = {
+      {"16384907389104321793", "16384907389104321794"},
+      {"18446744073709551615", "18446744073709551615"}, // the top stays
+      {"9223372036854775807", "9223372036854775808"},
+      {"8223372036854775807", "8223372036854775808"},
+      {"1", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    pxtest::EncoderPtr e = pxtest::MakeEncoder();
+    const std::string text =
+        std::string("v=0\r\no=- 1 ") + c.version + " IN IP4 192.0.2.1\r\ns=x\r\nt=0 0\r\n";
+    ASSERT_TRUE(DecoderSide(*e).Parse(text.c_str(), static_cast<uint32_t>(text.size())));
+    e->SetSessionName("y", 1);
+    const std::string written = pxtest::EncodeText(*e);
+    const size_t start = written.find("o=- 1 ") + 6;
+    const std::string version = written.substr(start, written.find(' ', start) - start);
+    if (c.renewed) {
+      EXPECT_EQ(c.renewed, version);
+    } else {
+      EXPECT_GT(std::stoll(version), 1000000000LL); // NTP seconds
+    }
+  }
+}
+
 TEST(EncoderSessionVersion, WhichChangesRenewIt) {
   const struct {
     const char* what;
