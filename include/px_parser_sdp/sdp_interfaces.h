@@ -143,7 +143,9 @@ public:
    *  tells). */
   virtual int32_t GetFormat(uint32_t index) = 0;
   /** @return the number after the first '=' of the control attribute
-   *  (trackID=2 gives 2; signs are stepped over, so never negative); the
+   *  (trackID=2 gives 2; signs are stepped over, so never negative), or,
+   *  when the attribute names "trackID=" (any case), after its last one (a
+   *  URL ".../realmonitor?channel=1&subtype=0/trackID=0" gives 0); the
    *  section's position in the document when there is no control attribute,
    *  no '=' in it, or no digit after the '='. */
   virtual int32_t GetTrackId() = 0;

@@ -86,6 +86,28 @@ const char* CSdpMediaDescriptor::GetFormatText(uint32_t index) {
   return index < m_formats.size() ? m_formats[index].text : nullptr;
 }
 
+namespace {
+// The '=' of the last "trackID=" (letter case ignored) in text; null when
+// there is none.
+const char* LastTrackIdKey(const char* text) {
+  static constexpr char kKey[] = "trackid=";
+  constexpr size_t kKeyLength = sizeof kKey - 1;
+  const char* found = nullptr;
+  size_t matched = 0;
+  for (const char* p = text; *p; ++p) {
+    const char c = (*p >= 'A' && *p <= 'Z') ? static_cast<char>(*p - 'A' + 'a') : *p;
+    // No prefix of the key repeats its first letter, so a mismatch restarts
+    // the match at this byte.
+    matched = c == kKey[matched] ? matched + 1 : (c == kKey[0] ? 1 : 0);
+    if (matched == kKeyLength) {
+      found = p;
+      matched = 0;
+    }
+  }
+  return found;
+}
+} // namespace
+
 int32_t CSdpMediaDescriptor::GetTrackId() {
   px::SdpLockGuard guard(m_lock);
   // a=control:trackID=2 gives 2. Without a control attribute, a '=' in it,
@@ -93,7 +115,11 @@ int32_t CSdpMediaDescriptor::GetTrackId() {
   // sections without usable control attributes stay distinct.
   const char* control = FindAttribute("control");
   if (!control) return m_trackIndex;
-  const char* p = std::strchr(control, '=');
+  // An absolute control URL may carry a query before its track part
+  // (".../realmonitor?channel=1&subtype=0/trackID=0"): where the text names
+  // trackID= the number after its last one is the track, not the first '='.
+  const char* p = LastTrackIdKey(control);
+  if (!p) p = std::strchr(control, '=');
   if (!p) return m_trackIndex;
   // Everything before the first digit is stepped over, a '-' included: a
   // track id is never negative.

@@ -99,6 +99,35 @@ TEST(MediaQueries, SectionsThroughTheDecoder) {
   EXPECT_EQ(nullptr, d->FindMediaByTrackId(0));
 }
 
+// Track ids as cameras write their control attributes; the section stands
+// at position 1 (the second of two).
+TEST(MediaQueries, TrackIdsOfCameraControlUrls) {
+  const struct {
+    const char* control;
+    int32_t trackId;
+  } rows[] = {
+      {"trackID=3", 3},
+      {"rtsp://192.0.2.7/stream=2", 2},
+      // Dahua: a query before the track part; the first '=' is the channel.
+      {"rtsp://192.0.2.108:554/cam/realmonitor?channel=1&subtype=0/trackID=0", 0},
+      // Hikvision: the track part before a query.
+      {"rtsp://192.0.2.106:554/Streaming/Channels/101/trackID=3?transportmode=unicast", 3},
+      {"rtsp://192.0.2.9/TRACKID=5", 5},
+      {"rtsp://192.0.2.9/?inst=2&h26x=4", 2}, // no trackID=: the first '='
+      {"track1", 1},                          // no '=': the position
+      {"rtsp://192.0.2.9/trackID=", 1},       // no digit: the position
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.control);
+    pxtest::DecoderPtr d = pxtest::MakeDecoder();
+    ASSERT_TRUE(pxtest::ParseText(*d, kSession + "m=video 0 RTP/AVP 96\r\na=control:trackID=9\r\n" +
+                                          "m=audio 0 RTP/AVP 0\r\na=control:" + row.control +
+                                          "\r\n"));
+    EXPECT_EQ(row.trackId, d->GetMediaAt(1)->GetTrackId());
+    EXPECT_EQ(d->GetMediaAt(1), d->FindMediaByTrackId(row.trackId));
+  }
+}
+
 TEST(MediaQueries, FailingSectionFailsTheDescription) {
   const char* sections[] = {
       "m=audio 0 RTP/AVP 0\r\nc=ATM NSAP 47.0005\r\n",
