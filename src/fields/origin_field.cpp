@@ -6,7 +6,7 @@
 
 #include <px_parser_sdp/sdp_types.h>
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -381,17 +381,11 @@ void CSdpOriginField::RenewSessionVersion(int64_t clock) {
   // are all digits (they may pass the signed range), else the number.
   uint64_t held = m_sessionVersion > 0 ? static_cast<uint64_t>(m_sessionVersion) : 0;
   if (m_versionText && m_versionTextLen != 0) {
+    const char* end = m_versionText + m_versionTextLen;
     uint64_t digits = 0;
-    bool whole = true;
-    for (uint32_t i = 0; i < m_versionTextLen && whole; ++i) {
-      const char c = m_versionText[i];
-      whole = c >= '0' && c <= '9';
-      if (whole && __builtin_mul_overflow(digits, 10u, &digits)) digits = UINT64_MAX;
-      if (whole && digits != UINT64_MAX && __builtin_add_overflow(digits, c - '0', &digits)) {
-        digits = UINT64_MAX;
-      }
-    }
-    if (whole) held = digits;
+    const std::from_chars_result read = std::from_chars(m_versionText, end, digits);
+    if (read.ptr == end && read.ec == std::errc()) held = digits;
+    if (read.ptr == end && read.ec == std::errc::result_out_of_range) held = UINT64_MAX;
   }
   uint64_t next = held == UINT64_MAX ? held : held + 1;
   if (clock > 0 && static_cast<uint64_t>(clock) > next) next = static_cast<uint64_t>(clock);
@@ -399,9 +393,9 @@ void CSdpOriginField::RenewSessionVersion(int64_t clock) {
                                                             : static_cast<int64_t>(next));
   if (next > static_cast<uint64_t>(INT64_MAX)) {
     // Written from these digits; the query saturates as for a parsed one.
-    const int written = std::snprintf(m_renewedDigits, sizeof m_renewedDigits, "%llu",
-                                      static_cast<unsigned long long>(next));
+    const std::to_chars_result written =
+        std::to_chars(m_renewedDigits, m_renewedDigits + sizeof m_renewedDigits, next);
     m_versionText = m_renewedDigits;
-    m_versionTextLen = static_cast<uint32_t>(written);
+    m_versionTextLen = static_cast<uint32_t>(written.ptr - m_renewedDigits);
   }
 }

@@ -90,21 +90,11 @@ namespace {
 // The '=' of the last "trackID=" (letter case ignored) in text; null when
 // there is none.
 const char* LastTrackIdKey(const char* text) {
-  static constexpr char kKey[] = "trackid=";
-  constexpr size_t kKeyLength = sizeof kKey - 1;
-  const char* found = nullptr;
-  size_t matched = 0;
-  for (const char* p = text; *p; ++p) {
-    const char c = (*p >= 'A' && *p <= 'Z') ? static_cast<char>(*p - 'A' + 'a') : *p;
-    // No prefix of the key repeats its first letter, so a mismatch restarts
-    // the match at this byte.
-    matched = c == kKey[matched] ? matched + 1 : (c == kKey[0] ? 1 : 0);
-    if (matched == kKeyLength) {
-      found = p;
-      matched = 0;
-    }
+  const size_t n = std::strlen(text);
+  for (size_t i = n; i-- > 0;) {
+    if (px::StartsWithNoCase(text + i, n - i, "trackid=")) return text + i + 7;
   }
-  return found;
+  return nullptr;
 }
 } // namespace
 

@@ -9,6 +9,7 @@
 // without value, empty text lines), and a reader that drops or misreads them
 // while reporting success is the fault this test is for.
 #include "support/corpus.h"
+#include "support/no_case.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +25,7 @@ using Plexwood::NetworkStreaming::ISdpDecoder;
 using Plexwood::NetworkStreaming::ISdpMediaInfo;
 using Plexwood::NetworkStreaming::ISdpMediaRtpMap;
 
-bool SameNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
+using pxtest::SameNoCase;
 
 bool AllDigits(const std::string& s) {
   if (s.empty()) return false;

@@ -1,4 +1,4 @@
-// Descriptions written for these tests from the public specifications and the
+// Descriptions written for these tests from the RFCs and the
 // way real peers fill them in (tests/fixtures/fresh, SOURCES.md there): RFC
 // examples, SIP phones and gateways, WebRTC browsers, RTSP cameras, AES67 and
 // ST 2110 senders. For each, the values a host acts on, then the gateway's

@@ -1,4 +1,5 @@
 #include "support/rebuild.h"
+#include "support/no_case.h"
 
 #include <cctype>
 #include <cstddef>
@@ -70,15 +71,7 @@ bool ConnectionUnwritable(int32_t netType, int32_t addrType, const char* address
 
 using Pair = std::pair<std::string, std::string>; // value "" = none
 
-bool SameNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
+using pxtest::SameNoCase;
 
 // The encoder's pair setter: every pair is appended, whatever the names and
 // values before it. A value that holds a line end, or a name that holds one

@@ -1,4 +1,5 @@
 #include "parse/sdp_document.h"
+#include "support/no_case.h"
 
 #include "encode/media_encoder.h"
 #include "fields/attribute_field.h"
@@ -459,15 +460,7 @@ TEST(SdpDocumentParse, AllocationFailuresLeakNothing) {
 } // namespace
 
 namespace {
-bool SameNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
+using pxtest::SameNoCase;
 
 // The e= list as AddEmail and RemoveEmail keep it: an entry equal to the text
 // without regard to case gives way, and a new one comes last.
