@@ -12,7 +12,7 @@
 //                      default; see KeepFreedMemory) or use glibc's defaults
 //   --px-drive=OP      no benchmarks: run OP (parse, read, write) over the
 //                      common set --px-loops=N times, for callgrind and
-//                      other profilers
+//                      other profilers (read: parse, read every value, free)
 //   --px-drive-engine=NAME  the engine to drive (ours, gst, osip, sofia,
 //                      floor; default ours). Parse drives the common set,
 //                      write the common-write set.
@@ -129,12 +129,21 @@ void Register(CaseInfo info, std::function<void()> body) {
   const uint64_t bytes = info.bytes;
   const std::string name = info.benchName;
   Registry::Get().Add(std::move(info));
-  benchmark::RegisterBenchmark(name.c_str(), [body, items, bytes](benchmark::State& st) {
-    for (auto _ : st)
-      body();
-    st.SetItemsProcessed(st.iterations() * static_cast<int64_t>(items));
-    st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(bytes));
-  })->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(
+      name.c_str(),
+      [body, items, bytes](benchmark::State& st) {
+        for (auto _ : st)
+          body();
+        st.SetItemsProcessed(st.iterations() * static_cast<int64_t>(items));
+        st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(bytes));
+      })
+      ->Unit(benchmark::kMicrosecond)
+      // the spread over the repetitions, beside their median
+      ->ComputeStatistics(
+          "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+      ->ComputeStatistics("max", [](const std::vector<double>& v) {
+        return *std::max_element(v.begin(), v.end());
+      });
 }
 
 CaseInfo MakeCase(const std::string& set, const std::string& engine, const std::string& op,
@@ -170,6 +179,25 @@ void RegisterParse(Engine* e, const TextSet& s, const std::string& op = "parse")
     for (const Text* t : texts)
       ok += e->ParseFree(*t);
     benchmark::DoNotOptimize(ok);
+  });
+}
+
+// The host's whole job: parse, read every value, free.
+void RegisterParseRead(Engine* e, const TextSet& s) {
+  if (s.texts.empty() || !e->HasReader()) return;
+  const std::vector<const Text*> texts = s.texts;
+  CaseInfo c = MakeCase(s.name, e->Name(), "parse_read", texts);
+  c.alloc = CountPass(texts.size(), [e, &texts](size_t i) {
+    bool accepted = false;
+    benchmark::DoNotOptimize(e->ParseRead(*texts[i], &accepted));
+  });
+  if (std::strcmp(e->Name(), "ours") != 0) c.alloc.hookAllocs = c.alloc.hookBytes = -1;
+  Register(std::move(c), [e, texts] {
+    uint64_t h = 0;
+    bool accepted = false;
+    for (const Text* t : texts)
+      h += e->ParseRead(*t, &accepted);
+    benchmark::DoNotOptimize(h);
   });
 }
 
@@ -220,23 +248,6 @@ void RegisterOursExtras(const TextSet& s, bool codec) {
       for (const Text* t : texts)
         ok += d->Parse(t->data.data(), static_cast<uint32_t>(t->data.size()));
       benchmark::DoNotOptimize(ok);
-    });
-  }
-  const auto readAll = [](const Text& t) {
-    sdp::ISdpDecoder* d = NewDecoder();
-    uint64_t h = 0;
-    if (d->Parse(t.data.data(), static_cast<uint32_t>(t.data.size()))) h = ReadEverything(d);
-    d->Release();
-    return h;
-  };
-  {
-    CaseInfo c = MakeCase(s.name, "ours", "parse_read_all", texts);
-    c.alloc = CountPass(texts.size(), [&](size_t i) { readAll(*texts[i]); });
-    Register(std::move(c), [texts, readAll] {
-      uint64_t h = 0;
-      for (const Text* t : texts)
-        h += readAll(*t);
-      benchmark::DoNotOptimize(h);
     });
   }
   if (codec) {
@@ -332,6 +343,15 @@ public:
     for (const Run& r : runs) {
       CaseInfo* c = Registry::Get().Find(r.run_name.function_name);
       if (!c || r.error_occurred) continue;
+      const double toNsSpread = 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min") {
+        c->cpuMinNsPerIteration = r.GetAdjustedCPUTime() * toNsSpread;
+        continue;
+      }
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "max") {
+        c->cpuMaxNsPerIteration = r.GetAdjustedCPUTime() * toNsSpread;
+        continue;
+      }
       const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
       const bool single = r.run_type == Run::RT_Iteration;
       if (!median && !(single && !m_fromMedian[c->benchName])) continue;
@@ -339,6 +359,7 @@ public:
       c->cpuNsPerIteration = r.GetAdjustedCPUTime() * toNs;
       c->realNsPerIteration = r.GetAdjustedRealTime() * toNs;
       c->haveResult = true;
+      if (!median) c->cpuMinNsPerIteration = c->cpuMaxNsPerIteration = c->cpuNsPerIteration;
       if (median) m_fromMedian[c->benchName] = true;
     }
     ConsoleReporter::ReportRuns(runs);
@@ -420,14 +441,12 @@ int Drive(const Options& opt, Engine* e, const TextSet& set) {
         n += e->ParseFree(*t);
       return n;
     };
-  } else if (opt.drive == "read" && ours) {
-    once = [&set] {
+  } else if (opt.drive == "read" && e->HasReader()) {
+    once = [e, &set] {
       uint64_t h = 0;
-      for (const Text* t : set.texts) {
-        sdp::ISdpDecoder* d = NewDecoder();
-        if (d->Parse(t->data.data(), static_cast<uint32_t>(t->data.size()))) h += ReadEverything(d);
-        d->Release();
-      }
+      bool accepted = false;
+      for (const Text* t : set.texts)
+        h += e->ParseRead(*t, &accepted);
       return h;
     };
   } else if (opt.drive == "write" && e->HasWriter()) {
@@ -441,8 +460,8 @@ int Drive(const Options& opt, Engine* e, const TextSet& set) {
       return n;
     };
   } else {
-    std::cerr << "px_sdp_bench: --px-drive takes parse, write (engines with a writer) or read "
-                 "(ours)\n";
+    std::cerr << "px_sdp_bench: --px-drive takes parse, read or write (engines with a reader or "
+                 "writer)\n";
     return 2;
   }
   const size_t items = opt.drive == "write" ? handles.size() : set.texts.size();
@@ -551,6 +570,7 @@ int main(int argc, char** argv) {
     for (auto& e : engines) {
       if (std::strcmp(e->Name(), "ours") == 0 && !HaveDecoder()) continue;
       RegisterParse(e.get(), *s, std::strcmp(e->Name(), "floor") == 0 ? "lines" : "parse");
+      RegisterParseRead(e.get(), *s);
     }
     RegisterOursExtras(*s, s == &codec);
   }

@@ -40,7 +40,7 @@ struct CaseInfo {
   std::string benchName;     // the name registered with Google Benchmark
   std::string set;           // TextSet name, or "scale/<shape>/<size>"
   std::string engine;        // ours, gst, osip, sofia, floor
-  std::string op;            // parse, parse_reuse, parse_read_all, parse_codec, write, lines
+  std::string op;            // parse, parse_reuse, parse_read, parse_codec, write, lines
   uint64_t descriptions = 0; // descriptions handled per iteration
   uint64_t bytes = 0;        // bytes read (or written) per iteration
   uint64_t lines = 0;        // text lines per iteration (scaling cases)
@@ -49,6 +49,9 @@ struct CaseInfo {
   bool haveResult = false;
   double cpuNsPerIteration = 0;
   double realNsPerIteration = 0;
+  // the fastest and slowest repetition (the median's own figure when not repeated)
+  double cpuMinNsPerIteration = 0;
+  double cpuMaxNsPerIteration = 0;
 };
 
 class Registry {

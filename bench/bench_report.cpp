@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -50,12 +51,22 @@ std::string CpuModel() {
   return "unknown";
 }
 
+// The fastest and slowest repetition, in us per description.
+std::string Spread(const CaseInfo& c) {
+  const double n = 1000.0 * static_cast<double>(c.descriptions);
+  return Sig(c.cpuMinNsPerIteration / n) + "-" + Sig(c.cpuMaxNsPerIteration / n);
+}
+
 std::string OpLabel(const CaseInfo& c) {
   if (c.engine == "floor") return "floor (memchr per line)";
+  if (c.op == "parse_read") {
+    return (c.engine == "ours" ? "**ours**" : c.engine) +
+           (c.engine == "ours" ? std::string(" create+parse+every query+release")
+                               : std::string(" parse+read every field+free"));
+  }
   if (c.engine != "ours") return c.engine + " " + c.op;
   if (c.op == "parse") return "**ours** create+parse+release";
   if (c.op == "parse_reuse") return "ours parse, one decoder reused";
-  if (c.op == "parse_read_all") return "ours parse + every query";
   if (c.op == "parse_codec") return "ours parse + codec config";
   if (c.op == "write") return "**ours** Encode";
   return "ours " + c.op;
@@ -191,21 +202,47 @@ std::string Report::Render(const std::vector<const TextSet*>& parseSets,
   }
   o << "\n";
 
-  const char* header = "| case | us/desc | MB/s | time / ours | heap calls | heap bytes | "
+  const char* header = "| case | us/desc | spread | MB/s | time / ours | heap calls | heap bytes | "
                        "peak bytes | ours via hooks: allocs / bytes |\n"
-                       "|---|---|---|---|---|---|---|---|\n";
+                       "|---|---|---|---|---|---|---|---|---|\n";
+  // The whole job: parse, read every value, free.
+  for (const TextSet* s : parseSets) {
+    const CaseInfo* base = reg.Result(s->name, "ours", "parse_read");
+    std::ostringstream rows;
+    for (const char* eng : {"ours", "gst", "osip", "sofia", "floor"}) {
+      const CaseInfo* c =
+          reg.Result(s->name, eng, std::strcmp(eng, "floor") ? "parse_read" : "lines");
+      if (!c) continue;
+      rows << "| " << OpLabel(*c) << " | " << Sig(UsPerDesc(*c)) << " | " << Spread(*c) << " | "
+           << Sig(MBps(*c)) << " | "
+           << (base ? Fixed(c->cpuNsPerIteration / base->cpuNsPerIteration, 2) : std::string("-"))
+           << " " << AllocCells(*c) << "|\n";
+    }
+    if (!base) continue;
+    o << "### The host's whole job: " << s->what << " (" << s->texts.size() << " descriptions, "
+      << s->Bytes() << " bytes)\n\n"
+      << header << rows.str();
+    const CaseInfo* fast = Fastest(reg, s->name, "parse_read");
+    if (fast) {
+      o << "\nSpeed-up of ours over the fastest peer (" << fast->engine << " "
+        << Sig(UsPerDesc(*fast)) << " us): **"
+        << Fixed(fast->cpuNsPerIteration / base->cpuNsPerIteration, 2) << "x**.\n";
+    }
+    o << "\n";
+  }
+
   // Parse tables.
   for (const TextSet* s : parseSets) {
     const CaseInfo* base = reg.Result(s->name, "ours", "parse");
     bool any = false;
     std::ostringstream rows;
     for (const char* eng : {"ours", "gst", "osip", "sofia", "floor"}) {
-      for (const char* op : {"parse", "parse_reuse", "parse_read_all", "parse_codec", "lines"}) {
+      for (const char* op : {"parse", "parse_reuse", "parse_codec", "lines"}) {
         const CaseInfo* c = reg.Result(s->name, eng, op);
         if (!c) continue;
         any = true;
-        rows << "| " << OpLabel(*c) << " | " << Sig(UsPerDesc(*c)) << " | " << Sig(MBps(*c))
-             << " | "
+        rows << "| " << OpLabel(*c) << " | " << Sig(UsPerDesc(*c)) << " | " << Spread(*c) << " | "
+             << Sig(MBps(*c)) << " | "
              << (base ? Fixed(c->cpuNsPerIteration / base->cpuNsPerIteration, 2) : std::string("-"))
              << " " << AllocCells(*c) << "|\n";
       }
@@ -239,7 +276,7 @@ std::string Report::Render(const std::vector<const TextSet*>& parseSets,
       if (!c) continue;
       any = true;
       rows << "| " << OpLabel(*c) << " (" << c->descriptions << ") | " << Sig(UsPerDesc(*c))
-           << " | " << Sig(MBps(*c)) << " | "
+           << " | " << Spread(*c) << " | " << Sig(MBps(*c)) << " | "
            << (base ? Fixed(UsPerDesc(*c) / UsPerDesc(*base), 2) : std::string("-")) << " "
            << AllocCells(*c) << "|\n";
     }
@@ -350,6 +387,16 @@ std::string Report::Render(const std::vector<const TextSet*>& parseSets,
 
   // Targets.
   o << "### Targets\n\n| target | reference (issue) | measured here | met |\n|---|---|---|---|\n";
+  for (const char* set : {"common", "corpus"}) {
+    const CaseInfo* base = reg.Result(set, "ours", "parse_read");
+    const CaseInfo* fast = Fastest(reg, set, "parse_read");
+    if (!base || !fast) continue;
+    const double r = fast->cpuNsPerIteration / base->cpuNsPerIteration;
+    o << "| whole job (parse, read every value, free) >= 3x faster than the fastest peer, " << set
+      << " set | ours 3.3 us, gst 5.4 us (common) | ours " << Sig(UsPerDesc(*base)) << " us, "
+      << fast->engine << " " << Sig(UsPerDesc(*fast)) << " us: " << Fixed(r, 2) << "x | "
+      << (r >= 3 ? "yes" : "**no**") << " |\n";
+  }
   {
     const CaseInfo* base = reg.Result("common", "ours", "parse");
     const CaseInfo* fast = Fastest(reg, "common", "parse");

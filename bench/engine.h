@@ -24,6 +24,15 @@ public:
   virtual bool ParseFree(const Text& text) = 0;
   // Why ParseFree rejects text (asked only after a rejection).
   virtual std::string RejectReason(const Text& text) = 0;
+  // The host's whole job: creates a parser, parses text, reads every value
+  // of the parsed description (every query, or every field of the parsed
+  // structure, each one touched so that no read can be dropped) and frees
+  // everything. Returns a checksum of what was read, and sets *accepted.
+  virtual bool HasReader() const { return false; }
+  virtual uint64_t ParseRead(const Text& /*text*/, bool* accepted) {
+    *accepted = false;
+    return 0;
+  }
   virtual bool HasWriter() const { return false; }
   // A parsed description ready to be written again and again; null when the
   // text cannot be parsed or this engine cannot write it.

@@ -1,6 +1,7 @@
 #include "ours.h"
 
 #include "host_hooks.h"
+#include "read_mix.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,11 +12,6 @@
 
 namespace pxbench {
 namespace {
-
-uint64_t Mix(uint64_t h, uint64_t v) { return (h ^ v) * 1099511628211ull; }
-uint64_t MixText(uint64_t h, const char* s) {
-  return s ? Mix(h, std::strlen(s) + static_cast<unsigned char>(s[0])) : Mix(h, 7);
-}
 
 // Enough indexes to walk any list of the corpus without an endless loop on
 // an answer that never says "out of range".
@@ -38,10 +34,10 @@ uint64_t ReadSection(sdp::ISdpMediaInfo* m, uint64_t h) {
     h = Mix(h, static_cast<uint64_t>(r->GetClockRate()));
     h = Mix(h, static_cast<uint64_t>(r->GetChannels()));
   }
-  for (uint32_t i = 0; i < kMaxIndex; ++i) {
-    const int32_t f = m->GetFormat(i);
-    if (f == 255) break;
-    h = Mix(h, static_cast<uint64_t>(f));
+  const uint32_t formats = m->GetFormatCount();
+  for (uint32_t i = 0; i < formats; ++i) {
+    h = Mix(h, static_cast<uint64_t>(m->GetFormat(i)));
+    h = MixText(h, m->GetFormatText(i));
   }
   h = Mix(h, static_cast<uint64_t>(m->GetTrackId()));
   h = MixText(h, m->GetInformation());
@@ -103,7 +99,7 @@ sdp::ISdpEncoder* NewEncoder() {
 }
 
 uint64_t ReadEverything(sdp::ISdpDecoder* d) {
-  uint64_t h = 14695981039346656037ull;
+  uint64_t h = kMixSeed;
   h = Mix(h, static_cast<uint64_t>(d->GetVersion()));
   h = MixText(h, d->GetOriginUserName());
   h = Mix(h, static_cast<uint64_t>(d->GetOriginSessionId()));

@@ -23,6 +23,16 @@ public:
     return ParseFree(text) ? "accepted" : "Parse returned false";
   }
 
+  bool HasReader() const override { return HaveDecoder(); }
+
+  uint64_t ParseRead(const Text& text, bool* accepted) override {
+    sdp::ISdpDecoder* d = NewDecoder();
+    *accepted = d && d->Parse(text.data.data(), static_cast<uint32_t>(text.data.size()));
+    const uint64_t h = *accepted ? ReadEverything(d) : 0;
+    if (d) d->Release();
+    return h;
+  }
+
   bool HasWriter() const override { return HaveEncoder(); }
 
   void* PrepareWrite(const Text& text) override {

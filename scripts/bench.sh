@@ -50,12 +50,12 @@ bench="$build/bench/px_sdp_bench"
 if ((callgrind)); then
   loops=${PX_BENCH_LOOPS:-10}
   echo
-  echo "| engine | parse: instructions per description | write: instructions per description |"
-  echo "|---|---|---|"
+  echo "| engine | parse: instructions per description | parse + read every value: instructions per description | write: instructions per description |"
+  echo "|---|---|---|---|"
   for engine in ours gst osip sofia floor; do
     row="| $engine |"
-    for op in parse write; do
-      [[ $engine == floor && $op == write ]] && { row="$row - |"; continue; }
+    for op in parse read write; do
+      [[ $engine == floor && $op != parse ]] && { row="$row - |"; continue; }
       out=$(mktemp)
       if G_SLICE=always-malloc valgrind --tool=callgrind --callgrind-out-file="$out" \
            --toggle-collect='*DriveLoop*' "$bench" --px-drive="$op" --px-drive-engine="$engine" \
@@ -75,7 +75,8 @@ if ((callgrind)); then
     echo "$row"
   done
   echo
-  echo "parse: the common set (files every peer accepts and writes back and ours accepts);"
+  echo "parse, and parse + read every value (every query of ours; every field of a peer's parsed"
+  echo "structure), then free: the common set (files every peer accepts and writes back and ours accepts);"
   echo "write: the common-write set (those ours can also write); $loops passes each."
   echo
   echo "| shape (ours parse) | instructions per byte: 10 KB | 100 KB | 1 MB |"
