@@ -23,7 +23,7 @@ SdpAllocHooks ResolveAllocHooks(SdpResourceCallback getRc) {
 SdpAllocHooks::SdpAllocHooks(SdpResourceCallback getRc) : SdpAllocHooks(ResolveAllocHooks(getRc)) {}
 
 void* SdpAllocHooks::AllocZero(size_t bytes) const {
-  void* p = m_malloc(bytes);
+  void* p = Alloc(bytes);
   if (p) std::memset(p, 0, bytes);
   return p;
 }

@@ -19,6 +19,11 @@ using Plexwood::NetworkStreaming::SdpFreeFn;
 using Plexwood::NetworkStreaming::SdpMallocFn;
 using Plexwood::NetworkStreaming::SdpResourceCallback;
 
+// Called when a hook refuses a block, so that the parse that runs on this
+// thread (if any) can tell a text it could not hold from a malformed one
+// (defined with the parse report, scan/parse_report.cpp).
+void NoteRefusedAllocation();
+
 // The hook triple carried by every object that allocates, in the order the
 // object model keeps it.
 struct SdpAllocHooks {
@@ -29,7 +34,11 @@ struct SdpAllocHooks {
   SdpAllocHooks() = default;
   explicit SdpAllocHooks(SdpResourceCallback getRc);
 
-  void* Alloc(size_t bytes) const { return m_malloc(bytes); }
+  void* Alloc(size_t bytes) const {
+    void* block = m_malloc(bytes);
+    if (!block) NoteRefusedAllocation();
+    return block;
+  }
   // Zero-filled block; null when the hook is exhausted.
   void* AllocZero(size_t bytes) const;
   void Free(void* block) const {

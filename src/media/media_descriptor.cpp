@@ -12,6 +12,7 @@
 #include "parse/sdp_cursor.h"
 #include "parse/sdp_results.h"
 #include "parse/text_util.h"
+#include "scan/parse_report.h"
 
 #include <cstdio>
 #include <cstring>
@@ -267,12 +268,14 @@ int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const
       n = *bytesLeft;
     }
     if (handled == px::kSdpMissingInput) {
+      px::ReportLineFailed(line, type);
       result = px::kSdpMissingInput;
       break;
     }
     // Other lines (session-level types, unknown types, a line that begins
     // with CR) are skipped to their line feed. So is the rest of a handled
     // line whose parser did not move: the loop must always make progress.
+    if (handled == 0) px::ReportLineSkipped(line, n, type, true);
     if (handled == 0 || p == line) {
       const uint32_t skip = static_cast<uint32_t>(px::FindFirstOf<'\n'>(p, n));
       p += skip;

@@ -63,7 +63,11 @@ bool CSdpDecoder::Parse(const char* text, uint32_t length) {
   px::DestroyObject(m_document);
   m_document = nullptr;
   m_parsed = false;
-  if (!text || length == 0) return false;
+  m_report.Clear();
+  if (!text || length == 0) {
+    m_report.RejectWithoutLine("no text");
+    return false;
+  }
 
   // The parsers write NULs into the text, so they get a private, writable,
   // NUL-terminated copy: on the stack when it fits (a parse then costs no
@@ -73,7 +77,10 @@ bool CSdpDecoder::Parse(const char* text, uint32_t length) {
   const size_t copySize = static_cast<size_t>(length) + 1;
   const bool onHeap = copySize > sizeof stackCopy;
   ParseCopy copy{*this, onHeap ? static_cast<char*>(Alloc(copySize)) : stackCopy, onHeap};
-  if (!copy.text) return false;
+  if (!copy.text) {
+    m_report.RejectWithoutLine("out of memory");
+    return false;
+  }
   std::memcpy(copy.text, text, length);
   copy.text[length] = '\0';
 
@@ -81,10 +88,23 @@ bool CSdpDecoder::Parse(const char* text, uint32_t length) {
   // Nothing of the document points into the copy; what it keeps of the text
   // is its own copy of the caller's bytes (texts of 5 bytes or fewer are not
   // kept; a copy that cannot be made fails the parse).
-  m_document =
-      CSdpDocument::CreateParsed(static_cast<const px::SdpAllocHooks&>(*this), m_documentStorage,
-                                 copy.text, &bytesLeft, text, length, m_sectionFactory);
+  {
+    px::ParseScope scope(m_report, copy.text, length, m_tolerant);
+    m_document =
+        CSdpDocument::CreateParsed(static_cast<const px::SdpAllocHooks&>(*this), m_documentStorage,
+                                   copy.text, &bytesLeft, text, length, m_sectionFactory);
+  }
   m_parsed = m_document != nullptr;
+  // A parse that succeeds has no rejection, and one that fails always has
+  // one (a parser that gave none was stopped by the hooks or by a line).
+  if (m_parsed) {
+    m_report.DropRejection();
+  } else {
+    m_report.RejectWithoutLine(m_report.MetRefusal() ? "out of memory" : "rejected");
+  }
+  // Line numbers against the host's own bytes: the parsers overwrote the
+  // copy's line feeds.
+  m_report.Locate(text, length);
   return m_parsed;
 }
 

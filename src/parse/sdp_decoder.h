@@ -11,6 +11,7 @@
 #include "frame/alloc_hooks.h"
 #include "frame/ref_counted.h"
 #include "media/media_descriptor.h"
+#include "scan/parse_report.h"
 
 #include <px_parser_sdp/sdp_interfaces.h>
 
@@ -91,6 +92,10 @@ protected:
   // What Parse makes the document's media sections with (null: sections of
   // a decoder, which never change; the encoder sets its own).
   CSdpMediaDescriptor::Factory m_sectionFactory = nullptr;
+  // The diagnostics of the last Parse (kept after a failed one, when the
+  // document is gone) and the mode the next Parse reads in.
+  px::ParseReport m_report{static_cast<const px::SdpAllocHooks&>(*this)};
+  bool m_tolerant = false;
 
 private:
   // The time description at timeIndex, or null (the document lock is held).

@@ -9,6 +9,7 @@
 #include "media/media_descriptor.h"
 #include "parse/sdp_results.h"
 #include "parse/text_util.h"
+#include "scan/parse_report.h"
 
 #include <new>
 
@@ -100,13 +101,17 @@ CSdpDocument* CSdpDocument::CreateParsed(const px::SdpAllocHooks& hooks, void* s
     made = px::CreateObjectWith<CSdpDocument>(hooks);
   }
   DocumentGuard guard{made};
-  if (!guard.doc) return nullptr;
+  if (!guard.doc) {
+    px::ReportLineFailed(nullptr, '\0', true);
+    return nullptr;
+  }
   if (sectionFactory) guard.doc->m_sectionFactory = sectionFactory;
   if (guard.doc->ParseText(text, bytesLeft) != px::kSdpOk) return nullptr;
   // What the document keeps of the text is its own copy of the caller's
   // bytes (texts of 5 bytes or fewer are not kept). A document that could not
   // keep it would answer GetSdpText with nothing: no document, then.
   if (original && guard.doc->StoreParsedText(original, length) == px::kSdpOutOfMemory) {
+    px::ReportLineFailed(nullptr, '\0', true);
     return nullptr;
   }
   guard.doc->m_asParsed = true;

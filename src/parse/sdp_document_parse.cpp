@@ -11,6 +11,7 @@
 #include "parse/sdp_cursor.h"
 #include "parse/sdp_results.h"
 #include "parse/text_util.h"
+#include "scan/parse_report.h"
 
 #include <cstring>
 
@@ -183,11 +184,20 @@ int32_t CSdpDocument::ParseText(char* text, uint32_t* bytesLeft) {
     while (*bytesLeft != 0 && (*pos == '\t' || *pos == '\n' || *pos == ' ')) {
       px::Advance(&pos, bytesLeft, 1);
     }
-    if (*bytesLeft == 0) return result;
+    if (*bytesLeft == 0) {
+      if (result == px::kSdpNothingParsed) px::ReportRejection(nullptr, "no line of a known type");
+      return result;
+    }
 
     char* const lineStart = pos;
     const int32_t lineResult = DispatchLine(&pos, bytesLeft, &nulHint);
     if (lineResult == kUnknownLine) {
+      // The CR of a CR LF line end that a field line left is no line of its
+      // own; anything else is reported as skipped.
+      if (pos[0] != '\r' || (*bytesLeft > 1 && pos[1] != '\n')) {
+        px::ReportLineSkipped(pos, *bytesLeft, *bytesLeft >= 2 && pos[1] == '=' ? pos[0] : '\0',
+                              false);
+      }
       SkipLine(&pos, bytesLeft);
       continue;
     }
@@ -195,7 +205,10 @@ int32_t CSdpDocument::ParseText(char* text, uint32_t* bytesLeft) {
     // A failed field line fails the text. So does a text line whose copy
     // could not be made: going on would hand out a document that silently
     // lacks that line, and the caller could not tell it from the text.
-    if (result == px::kSdpMissingInput || result == px::kSdpOutOfMemory) return result;
+    if (result == px::kSdpMissingInput || result == px::kSdpOutOfMemory) {
+      px::ReportLineFailed(lineStart, lineStart[0], result == px::kSdpOutOfMemory);
+      return result;
+    }
     // A parser that took nothing would meet the same line again forever.
     if (pos == lineStart) SkipLine(&pos, bytesLeft);
   }
