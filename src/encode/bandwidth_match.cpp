@@ -1,7 +1,7 @@
 #include "encode/bandwidth_match.h"
 
 #include "fields/bandwidth_field.h"
-#include "parse/text_util.h"
+#include "scan/text_util.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include "frame/alloc_hooks.h"
 #include "media/media_attribute_field.h"
 #include "media/rtpmap_descriptor.h"
-#include "parse/text_util.h"
+#include "scan/text_util.h"
 
 #include <cstddef>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "frame/alloc_hooks.h"
 #include "nettools/px_net_tools.h"
 #include "parse/sdp_document.h"
-#include "parse/text_util.h"
+#include "scan/text_util.h"
 
 using Plexwood::NetworkStreaming::ISdpDecoder;
 using Plexwood::NetworkStreaming::ISdpEncoder;

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "fields/pair_list.h"
-#include "parse/field_base.h"
+#include "scan/field_base.h"
 
 #include <cstdint>
 #include <cstring>

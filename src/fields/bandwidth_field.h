@@ -7,7 +7,7 @@
 // whole name so that they can be written back.
 #pragma once
 
-#include "parse/field_base.h"
+#include "scan/field_base.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "fields/connection_field.h"
 
-#include "parse/copy_bytes.h"
-#include "parse/sdp_cursor.h"
-#include "parse/text_util.h"
+#include "scan/copy_bytes.h"
+#include "scan/sdp_cursor.h"
+#include "scan/text_util.h"
 
 #include <px_parser_sdp/sdp_types.h>
 

@@ -6,7 +6,7 @@
 // IP6 address the single number lands in the TTL) and keep their low 8 bits.
 #pragma once
 
-#include "parse/field_base.h"
+#include "scan/field_base.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "fields/key_field.h"
 
-#include "parse/sdp_cursor.h"
-#include "parse/text_util.h"
+#include "scan/sdp_cursor.h"
+#include "scan/text_util.h"
 
 #include <px_parser_sdp/sdp_types.h>
 

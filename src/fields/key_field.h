@@ -7,7 +7,7 @@
 // is kept as text, never decoded. The line as read is kept as the raw line.
 #pragma once
 
-#include "parse/field_base.h"
+#include "scan/field_base.h"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 // shift the later ones; malformed tokens never fail the line.
 #pragma once
 
-#include "parse/field_base.h"
+#include "scan/field_base.h"
 
 #include <cstdint>
 

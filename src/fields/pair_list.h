@@ -12,7 +12,7 @@
 #pragma once
 
 #include "frame/alloc_hooks.h"
-#include "parse/copy_bytes.h"
+#include "scan/copy_bytes.h"
 
 #include <cstddef>
 #include <cstdint>

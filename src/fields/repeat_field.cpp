@@ -1,6 +1,6 @@
 #include "fields/repeat_field.h"
 
-#include "parse/sdp_cursor.h"
+#include "scan/sdp_cursor.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #include "fields/time_field.h"
 
-#include "parse/sdp_cursor.h"
-#include "parse/text_util.h"
+#include "scan/sdp_cursor.h"
+#include "scan/text_util.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

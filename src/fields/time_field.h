@@ -12,7 +12,7 @@
 #include <stdexcept> // before the list header, which catches std::length_error
 
 #include "frame/sdp_allocator.h"
-#include "parse/field_base.h"
+#include "scan/field_base.h"
 
 #include <cstdint>
 

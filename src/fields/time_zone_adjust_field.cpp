@@ -1,6 +1,6 @@
 #include "fields/time_zone_adjust_field.h"
 
-#include "parse/sdp_cursor.h"
+#include "scan/sdp_cursor.h"
 
 using Plexwood::NetworkStreaming::SdpZoneAdjustment;
 

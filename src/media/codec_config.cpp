@@ -23,8 +23,8 @@
 
 #include "media/media_attribute_field.h"
 #include "nettools/px_net_tools.h"
-#include "parse/sdp_results.h"
-#include "parse/text_util.h"
+#include "scan/sdp_results.h"
+#include "scan/text_util.h"
 
 #include <cstring>
 #include <limits>

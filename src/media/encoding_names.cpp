@@ -1,6 +1,6 @@
 #include "media/encoding_names.h"
 
-#include "parse/text_util.h"
+#include "scan/text_util.h"
 
 #include <cstring>
 

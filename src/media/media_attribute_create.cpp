@@ -5,9 +5,9 @@
 
 #include "media/media_attribute_fast.h"
 #include "media/media_attribute_scan.h"
-#include "parse/copy_bytes.h"
-#include "parse/sdp_results.h"
-#include "parse/text_util.h"
+#include "scan/copy_bytes.h"
+#include "scan/sdp_results.h"
+#include "scan/text_util.h"
 
 #include <cstring>
 #include <utility>

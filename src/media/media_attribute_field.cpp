@@ -2,8 +2,8 @@
 
 #include "media/media_attribute_scan.h"
 
-#include "parse/sdp_results.h"
-#include "parse/text_util.h"
+#include "scan/sdp_results.h"
+#include "scan/text_util.h"
 
 #include <cstring>
 #include <utility>

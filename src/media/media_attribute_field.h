@@ -10,7 +10,7 @@
 #pragma once
 
 #include "fields/pair_list.h"
-#include "parse/field_base.h"
+#include "scan/field_base.h"
 
 #include <cstdint>
 

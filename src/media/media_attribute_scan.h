@@ -5,7 +5,7 @@
 #pragma once
 
 #include "fields/pair_list.h"
-#include "parse/text_util.h"
+#include "scan/text_util.h"
 
 #include <cstdint>
 

@@ -8,10 +8,10 @@
 #include "media/media_attribute_fast.h"
 #include "media/media_attribute_field.h"
 #include "media/rtpmap_descriptor.h"
-#include "parse/field_base.h"
-#include "parse/sdp_cursor.h"
-#include "parse/sdp_results.h"
-#include "parse/text_util.h"
+#include "scan/field_base.h"
+#include "scan/sdp_cursor.h"
+#include "scan/sdp_results.h"
+#include "scan/text_util.h"
 #include "scan/parse_report.h"
 
 #include <cstdio>

@@ -8,9 +8,9 @@
 // found by an automaton built at compile time.
 #include "media/media_descriptor.h"
 
-#include "parse/sdp_cursor.h"
-#include "parse/sdp_results.h"
-#include "parse/text_util.h"
+#include "scan/sdp_cursor.h"
+#include "scan/sdp_results.h"
+#include "scan/text_util.h"
 
 #include <cstring>
 #include <new>

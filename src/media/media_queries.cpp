@@ -13,8 +13,8 @@
 #include "media/encoding_names.h"
 #include "media/media_attribute_field.h"
 #include "media/rtpmap_descriptor.h"
-#include "parse/sdp_results.h"
-#include "parse/text_util.h"
+#include "scan/sdp_results.h"
+#include "scan/text_util.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 #include "media/rtpmap_descriptor.h"
 
 #include "media/encoding_names.h"
-#include "parse/sdp_results.h"
-#include "parse/text_util.h"
+#include "scan/sdp_results.h"
+#include "scan/text_util.h"
 
 #include <cstring>
 

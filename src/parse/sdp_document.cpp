@@ -7,8 +7,8 @@
 #include "fields/origin_field.h"
 #include "fields/time_field.h"
 #include "media/media_descriptor.h"
-#include "parse/sdp_results.h"
-#include "parse/text_util.h"
+#include "scan/sdp_results.h"
+#include "scan/text_util.h"
 #include "scan/parse_report.h"
 
 #include <new>

@@ -8,9 +8,9 @@
 #include "fields/origin_field.h"
 #include "fields/time_field.h"
 #include "media/media_descriptor.h"
-#include "parse/sdp_cursor.h"
-#include "parse/sdp_results.h"
-#include "parse/text_util.h"
+#include "scan/sdp_cursor.h"
+#include "scan/sdp_results.h"
+#include "scan/text_util.h"
 #include "scan/parse_report.h"
 
 #include <cstring>

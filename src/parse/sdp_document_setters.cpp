@@ -13,7 +13,7 @@
 #include "fields/origin_field.h"
 #include "fields/time_field.h"
 #include "media/media_descriptor.h"
-#include "parse/text_util.h"
+#include "scan/text_util.h"
 
 #include <cstddef>
 

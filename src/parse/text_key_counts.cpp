@@ -1,6 +1,6 @@
 #include "parse/text_key_counts.h"
 
-#include "parse/text_util.h"
+#include "scan/text_util.h"
 
 #include <cstring>
 #include <limits>

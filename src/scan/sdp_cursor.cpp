@@ -1,6 +1,6 @@
-#include "parse/sdp_cursor.h"
+#include "scan/sdp_cursor.h"
 
-#include "parse/text_util.h"
+#include "scan/text_util.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "parse/field_base.h"
+#include "scan/field_base.h"
 
 #include <cstring>
 

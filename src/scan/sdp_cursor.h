@@ -6,7 +6,7 @@
 // (pointer, length) views into that buffer; nothing here allocates.
 #pragma once
 
-#include "parse/text_util.h"
+#include "scan/text_util.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "parse/field_base.h"
-#include "parse/sdp_cursor.h"
-#include "parse/text_util.h"
+#include "scan/field_base.h"
+#include "scan/sdp_cursor.h"
+#include "scan/text_util.h"
 
 #include <gtest/gtest.h>
 

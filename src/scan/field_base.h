@@ -8,7 +8,7 @@
 
 #include "frame/alloc_hooks.h"
 #include "frame/sdp_arena.h"
-#include "parse/sdp_results.h"
+#include "scan/sdp_results.h"
 
 #include <cstdint>
 

@@ -8,7 +8,7 @@
 
 #include "frame/alloc_hooks.h"
 #include "frame/sdp_arena.h"
-#include "parse/copy_bytes.h"
+#include "scan/copy_bytes.h"
 
 #include <cstddef>
 #include <cstdint>

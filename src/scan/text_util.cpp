@@ -1,4 +1,4 @@
-#include "parse/text_util.h"
+#include "scan/text_util.h"
 
 #include <limits>
 
