@@ -8,7 +8,10 @@
 # valgrind for the instruction counts, and the real receivers that the
 # receiver tests and the peer benchmarks hand written descriptions to
 # (FFmpeg's ffprobe, GStreamer's SDP library, GNU oSIP, Sofia-SIP). Without
-# them those tests report themselves skipped.
+# them those tests report themselves skipped. It also adds what
+# scripts/cross-test.sh uses: the cross compilers for aarch64, armhf and s390x,
+# qemu-user to run their binaries, and those three architectures in apt's
+# lists (the script fetches the targets' libraries from them itself).
 set -euo pipefail
 
 packages=(
@@ -21,7 +24,24 @@ packages=(
 )
 if [[ "${PX_SETUP_EXTRAS:-0}" == 1 ]]; then
   packages+=(clang lld libclang-rt-14-dev valgrind
-             ffmpeg libgstreamer-plugins-base1.0-dev libosip2-dev libsofia-sip-ua-dev)
+             ffmpeg libgstreamer-plugins-base1.0-dev libosip2-dev libsofia-sip-ua-dev
+             g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-s390x-linux-gnu qemu-user)
+fi
+
+sudo_cmd=()
+if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
+
+# The cross builds' target libraries come from apt's lists for their
+# architectures; adding one installs nothing.
+update=0
+if [[ "${PX_SETUP_EXTRAS:-0}" == 1 ]]; then
+  for arch in arm64 armhf s390x; do
+    if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+      echo "setup: adding the $arch architecture to apt's lists"
+      "${sudo_cmd[@]}" dpkg --add-architecture "$arch"
+      update=1
+    fi
+  done
 fi
 
 missing=()
@@ -30,10 +50,10 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-if ((${#missing[@]})); then
-  sudo_cmd=()
-  if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
-  echo "setup: installing ${missing[*]}"
+if ((${#missing[@]})) || ((update)); then
   "${sudo_cmd[@]}" apt-get update -qq
+fi
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

@@ -5,12 +5,14 @@
 #      (the asan-ubsan preset), run by ctest;
 #   3. the consumer test: install into a temporary prefix, build the examples
 #      against it through find_package and pkg-config, make the .deb;
-#   4. under CI=true, each fuzz target for 60 seconds (scripts/fuzz.sh).
+#   4. under CI=true, each fuzz target for 60 seconds (scripts/fuzz.sh);
+#   5. under CI=true, the suite cross-built for aarch64, armhf and s390x and
+#      run under qemu-user (scripts/cross-test.sh; about a minute a target).
 # PX_QUICK=1 stops after step 1; PX_JOBS sets the build and test parallelism.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ "${CI:-}" == true ]]; then
-  PX_SETUP_EXTRAS=1 bash scripts/setup.sh # clang for the fuzzers
+  PX_SETUP_EXTRAS=1 bash scripts/setup.sh # clang for the fuzzers, the cross tools
 else
   bash scripts/setup.sh
 fi
@@ -33,4 +35,11 @@ bash scripts/consumer-test.sh
 if [[ "${CI:-}" == true ]]; then
   echo "== fuzzing, 60 seconds per target"
   bash scripts/fuzz.sh "${PX_FUZZ_SECONDS:-60}"
+fi
+
+if [[ "${CI:-}" == true ]]; then
+  for arch in aarch64 armhf s390x; do
+    echo "== cross build and tests: $arch under qemu-user"
+    PX_JOBS=$jobs bash scripts/cross-test.sh "$arch"
+  done
 fi

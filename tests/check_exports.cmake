@@ -1,8 +1,16 @@
 # Fails unless the shared library's dynamic symbol table defines exactly the
 # three entry points, its SONAME is libpx_parser_sdp.so.10 and the identity
 # text is in the binary.
+# NM and OBJDUMP name the binutils for the library's machine (a cross build's
+# own); the host's serve by default.
+if(NOT NM)
+  set(NM nm)
+endif()
+if(NOT OBJDUMP)
+  set(OBJDUMP objdump)
+endif()
 set(expected GetSdpDecoderInterface GetSdpEncoderInterface GetSdpGetAPIExt)
-execute_process(COMMAND nm -D --defined-only ${LIB} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+execute_process(COMMAND ${NM} -D --defined-only ${LIB} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIB}")
 endif()
@@ -24,7 +32,7 @@ list(SORT expected)
 if(NOT found STREQUAL expected)
   message(FATAL_ERROR "exported symbols differ\n expected: ${expected}\n found: ${found}")
 endif()
-execute_process(COMMAND objdump -p ${LIB} OUTPUT_VARIABLE dyn)
+execute_process(COMMAND ${OBJDUMP} -p ${LIB} OUTPUT_VARIABLE dyn)
 if(NOT dyn MATCHES "SONAME +libpx_parser_sdp\\.so\\.10\n")
   message(FATAL_ERROR "SONAME is not libpx_parser_sdp.so.10")
 endif()

@@ -72,9 +72,11 @@ bool CSdpDecoder::Parse(const char* text, uint32_t length) {
   // The parsers write NULs into the text, so they get a private, writable,
   // NUL-terminated copy: on the stack when it fits (a parse then costs no
   // block for it), else from the hooks. Its size is computed in size_t so
-  // that the largest length cannot wrap to a tiny block.
+  // that the largest length cannot wrap to a tiny block; where size_t has 32
+  // bits, the largest length and its terminator cannot be held at all.
   char stackCopy[kStackCopyBytes];
   const size_t copySize = static_cast<size_t>(length) + 1;
+  if (copySize == 0) return false;
   const bool onHeap = copySize > sizeof stackCopy;
   ParseCopy copy{*this, onHeap ? static_cast<char*>(Alloc(copySize)) : stackCopy, onHeap};
   if (!copy.text) {

@@ -115,16 +115,16 @@ void* RefusingGetRc(const char* name) {
 }
 
 TEST(DecoderFrame, LargestLengthAsksForItsFullSize) {
-  // The copy of length + 1 bytes is sized in 64 bits: for the largest length
-  // the host is asked for 4 GiB (and refuses here), never for a wrapped 0
-  // bytes into which the text would then be copied. No byte of the text is
-  // read, since the copy is refused before.
-  if (sizeof(size_t) < 8) GTEST_SKIP() << "64-bit sizes only";
+  // The copy of length + 1 bytes never wraps to a tiny block into which the
+  // text would then be copied: with a 64-bit size_t the host is asked for
+  // 4 GiB (and refuses here); with a 32-bit one the size cannot be held, and
+  // the parse fails without asking. No byte of the text is read either way.
   pxtest::DecoderPtr d = pxtest::MakeDecoder(&RefusingGetRc);
   ASSERT_NE(nullptr, d);
   g_largestRequest = 0;
   EXPECT_FALSE(d->Parse(kText, 0xFFFFFFFFu));
-  EXPECT_EQ(size_t{0x100000000}, g_largestRequest);
+  const uint64_t expected = sizeof(size_t) > 4 ? uint64_t{0x100000000} : 0;
+  EXPECT_EQ(expected, uint64_t{g_largestRequest});
   EXPECT_FALSE(d->IsParsed());
 }
 

@@ -11,9 +11,11 @@
 #   STDOUT_NOT_REGEX a pattern stdout must not match (status)
 #   IGNORE           media keys the rewrite comparison leaves out
 #   WORK             a scratch directory of this test
+#   EMULATOR         the command that runs the programs (a cross build's qemu)
 # With PX_SDP_UPDATE_EXPECTED=1 in the environment, golden and json write the
 # expected file instead of comparing (inspect the result before keeping it).
 string(REPLACE "|" ";" ARGS "${ARGS}")
+string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
 file(MAKE_DIRECTORY "${WORK}")
 
 function(run_tool out_var rc_var err_var)
@@ -21,7 +23,7 @@ function(run_tool out_var rc_var err_var)
   if(INPUT)
     set(input_args INPUT_FILE "${INPUT}")
   endif()
-  execute_process(COMMAND "${TOOL}" ${ARGN} ${input_args}
+  execute_process(COMMAND ${EMULATOR} "${TOOL}" ${ARGN} ${input_args}
                   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
   set(${out_var} "${out}" PARENT_SCOPE)
   set(${rc_var} "${rc}" PARENT_SCOPE)
@@ -30,7 +32,7 @@ endfunction()
 
 # Runs the tool with its stdout into a file (binary-safe).
 function(run_tool_to_file path)
-  execute_process(COMMAND "${TOOL}" ${ARGN} OUTPUT_FILE "${path}" ERROR_VARIABLE err
+  execute_process(COMMAND ${EMULATOR} "${TOOL}" ${ARGN} OUTPUT_FILE "${path}" ERROR_VARIABLE err
                   RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "px-sdp ${ARGN} failed (${rc}): ${err}")
@@ -38,7 +40,7 @@ function(run_tool_to_file path)
 endfunction()
 
 function(check_json mode a b)
-  execute_process(COMMAND "${CHECKER}" ${mode} "${a}" "${b}" ${ARGN}
+  execute_process(COMMAND ${EMULATOR} "${CHECKER}" ${mode} "${a}" "${b}" ${ARGN}
                   ERROR_VARIABLE err RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "json_check ${mode} ${a} ${b} ${ARGN}:\n${err}")
@@ -79,7 +81,7 @@ elseif(MODE STREQUAL "config")
   check_json(config "${WORK}/doc.json" "${MEDIA}" "${WORK}/stdout.bin")
 
 elseif(MODE STREQUAL "rewrite")
-  execute_process(COMMAND "${TOOL}" rewrite "${FILE}" OUTPUT_FILE "${WORK}/rewritten.sdp"
+  execute_process(COMMAND ${EMULATOR} "${TOOL}" rewrite "${FILE}" OUTPUT_FILE "${WORK}/rewritten.sdp"
                   ERROR_VARIABLE err RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "px-sdp rewrite ${FILE} failed (${rc}): ${err}")

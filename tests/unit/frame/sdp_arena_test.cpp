@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -41,7 +42,9 @@ TEST(SdpArena, ServesAlignedStorageFromFewBlocks) {
     ASSERT_NE(nullptr, big);
     EXPECT_TRUE(arena.Owns(big + 99999));
     char* after = static_cast<char*>(arena.Allocate(16));
-    EXPECT_EQ(blocks.back() + 16, after);
+    // The last piece of 5 bytes took one alignment unit (16 bytes on x86-64
+    // and aarch64, 8 on armhf and s390x).
+    EXPECT_EQ(blocks.back() + alignof(std::max_align_t), after);
     EXPECT_EQ(2u, pxtest::Allocations());
 
     int outside = 0;
