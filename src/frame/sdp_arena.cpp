@@ -5,21 +5,31 @@
 namespace px {
 
 namespace {
-// Block sizes: a first block for a tree of unknown size, the bounds of a
-// first block sized from a hint, and the largest shared block. Each new
-// shared block doubles the last one up to that bound; a request larger than
-// a quarter of the next block gets a block of its own, so that switching
-// blocks never leaves more than a quarter of one unused.
+// Block sizes. A parse sizes the first block from its text (the copies of
+// the text and the expected tree); without a hint it is kDefaultFirstBlock.
+// Each later shared block is half of what the arena already holds, at least
+// kMinBlock and at most kMaxBlock: the room a tree leaves unused at its end
+// then stays below a third of what it holds (and below kMaxBlock), while a
+// tree far larger than its hint still takes few blocks. A request larger
+// than a quarter of the next block gets a block of its own, so that
+// switching blocks never leaves more than a quarter of one unused.
 constexpr size_t kDefaultFirstBlock = 4096;
-constexpr size_t kMinFirstBlock = 1024;
-constexpr size_t kMaxBlock = 64 * 1024;
+constexpr size_t kMinBlock = 1024;
+constexpr size_t kMaxBlock = 1024 * 1024;
 } // namespace
 
 void SdpArena::SizeFirstBlock(size_t bytes) {
   if (m_blocks || m_blockSize) return;
-  if (bytes < kMinFirstBlock) bytes = kMinFirstBlock;
-  if (bytes > kMaxBlock) bytes = kMaxBlock;
-  m_blockSize = bytes;
+  // A hint too large to be rounded asks for a block that cannot be had, and
+  // the first allocation then fails as it would with the exact size.
+  const size_t rounded = (bytes + kAlign - 1) & ~(kAlign - 1);
+  m_blockSize = rounded < bytes ? bytes : rounded < kMinBlock ? kMinBlock : rounded;
+}
+
+size_t SdpArena::NextBlockSize() const {
+  const size_t half = m_held / 2;
+  if (half < kMinBlock) return kMinBlock;
+  return half > kMaxBlock ? kMaxBlock : (half + kAlign - 1) & ~(kAlign - 1);
 }
 
 void* SdpArena::AllocateSlow(size_t bytes) {
@@ -27,31 +37,31 @@ void* SdpArena::AllocateSlow(size_t bytes) {
   const size_t rounded = (bytes + kAlign - 1) & ~(kAlign - 1);
   if (rounded < bytes || rounded > static_cast<size_t>(-1) - kHeader) return nullptr;
 
-  if (rounded > m_blockSize / 4) {
+  // The first block takes the first request whatever its size (the copies
+  // of the text a parse starts with), with the room its size hint adds.
+  if (m_blocks && rounded > m_blockSize / 4) {
     // A block of its own, behind the current one: the room left in the
     // current block stays in use.
     Block* own = static_cast<Block*>(m_hooks.Alloc(kHeader + rounded));
     if (!own) return nullptr;
     own->size = rounded;
-    if (m_blocks) {
-      own->next = m_blocks->next;
-      m_blocks->next = own;
-    } else {
-      own->next = nullptr;
-      m_blocks = own;
-    }
+    m_held += rounded;
+    own->next = m_blocks->next;
+    m_blocks->next = own;
     return reinterpret_cast<char*>(own) + kHeader;
   }
 
-  Block* block = static_cast<Block*>(m_hooks.Alloc(kHeader + m_blockSize));
+  const size_t size = rounded > m_blockSize ? rounded : m_blockSize;
+  if (size > static_cast<size_t>(-1) - kHeader) return nullptr;
+  Block* block = static_cast<Block*>(m_hooks.Alloc(kHeader + size));
   if (!block) return nullptr;
-  block->size = m_blockSize;
+  block->size = size;
   block->next = m_blocks;
   m_blocks = block;
+  m_held += size;
   m_next = reinterpret_cast<char*>(block) + kHeader + rounded;
-  m_left = m_blockSize - rounded;
-  if (m_blockSize < kMaxBlock)
-    m_blockSize = m_blockSize * 2 > kMaxBlock ? kMaxBlock : m_blockSize * 2;
+  m_left = size - rounded;
+  m_blockSize = NextBlockSize();
   return reinterpret_cast<char*>(block) + kHeader;
 }
 
@@ -72,6 +82,7 @@ void SdpArena::Release() {
   }
   m_next = nullptr;
   m_left = 0;
+  m_held = 0;
 }
 
 } // namespace px

@@ -24,8 +24,9 @@ public:
   SdpArena(const SdpArena&) = delete;
   SdpArena& operator=(const SdpArena&) = delete;
 
-  // The size of the first block, from the expected size of the tree (made
-  // before the first allocation; later it changes nothing).
+  // The size of the first block, from the expected size of what the parse
+  // puts in it (asked before the first allocation; later it changes
+  // nothing). A hint below the least block size gets that size.
   void SizeFirstBlock(size_t bytes);
 
   // bytes of storage aligned like malloc's blocks; null when the hook is
@@ -72,11 +73,16 @@ private:
 
   void* AllocateSlow(size_t bytes);
 
+  // The size of the next shared block once the first is taken: half of
+  // what the arena holds, within the block bounds.
+  size_t NextBlockSize() const;
+
   SdpAllocHooks m_hooks;
   Block* m_blocks = nullptr;
   char* m_next = nullptr;
   size_t m_left = 0;
   size_t m_blockSize = 0; // the size of the next shared block
+  size_t m_held = 0;      // usable bytes of every block taken
 };
 
 // CreateObjectWithTail kept out of line: with it, the arena's path of

@@ -14,20 +14,6 @@ using px::ReadDocument;
 using px::ReadField;
 
 namespace {
-// Texts up to this size are copied to the stack for the parse; longer ones
-// get a block from the hooks.
-constexpr size_t kStackCopyBytes = 4096;
-
-// The decoder's private copy of the host's text, freed however Parse leaves.
-struct ParseCopy {
-  const px::SdpAllocHooks& hooks;
-  char* text;
-  bool onHeap;
-  ~ParseCopy() {
-    if (onHeap) hooks.Free(text);
-  }
-};
-
 CSdpOriginField* Origin(CSdpDocument& d) { return d.GetOrigin(); }
 CSdpConnectionField* Connection(CSdpDocument& d) { return d.GetConnection(); }
 CSdpKeyField* Key(CSdpDocument& d) { return d.GetKey(); }
@@ -69,32 +55,16 @@ bool CSdpDecoder::Parse(const char* text, uint32_t length) {
     return false;
   }
 
-  // The parsers write NULs into the text, so they get a private, writable,
-  // NUL-terminated copy: on the stack when it fits (a parse then costs no
-  // block for it), else from the hooks. Its size is computed in size_t so
-  // that the largest length cannot wrap to a tiny block; where size_t has 32
-  // bits, the largest length and its terminator cannot be held at all.
-  char stackCopy[kStackCopyBytes];
-  const size_t copySize = static_cast<size_t>(length) + 1;
-  if (copySize == 0) return false;
-  const bool onHeap = copySize > sizeof stackCopy;
-  ParseCopy copy{*this, onHeap ? static_cast<char*>(Alloc(copySize)) : stackCopy, onHeap};
-  if (!copy.text) {
-    m_report.RejectWithoutLine("out of memory");
-    return false;
-  }
-  std::memcpy(copy.text, text, length);
-  copy.text[length] = '\0';
-
-  uint32_t bytesLeft = length;
-  // Nothing of the document points into the copy; what it keeps of the text
-  // is its own copy of the caller's bytes (texts of 5 bytes or fewer are not
-  // kept; a copy that cannot be made fails the parse).
+  // The parsers write NULs into the text, so the document parses a private,
+  // writable, NUL-terminated copy of it, which it keeps with the tree (parsed
+  // values may point into it), and beside it a copy of the host's bytes as
+  // they came for GetSdpText (texts of 5 bytes or fewer are not kept; a copy
+  // that cannot be made fails the parse). The report learns where the parse
+  // copy lies once the document has made it.
   {
-    px::ParseScope scope(m_report, copy.text, length, m_tolerant);
-    m_document =
-        CSdpDocument::CreateParsed(static_cast<const px::SdpAllocHooks&>(*this), m_documentStorage,
-                                   copy.text, &bytesLeft, text, length, m_sectionFactory);
+    px::ParseScope scope(m_report, nullptr, length, m_tolerant);
+    m_document = CSdpDocument::CreateParsed(static_cast<const px::SdpAllocHooks&>(*this),
+                                            m_documentStorage, text, length, m_sectionFactory);
   }
   m_parsed = m_document != nullptr;
   // A parse that succeeds has no rejection, and one that fails always has

@@ -11,6 +11,8 @@
 #include "scan/text_util.h"
 #include "scan/parse_report.h"
 
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -79,18 +81,21 @@ CSdpDocument::~CSdpDocument() {
   // The lists release their storage through their own allocators as members.
 }
 
-CSdpDocument* CSdpDocument::Create(px::SdpResourceCallback getRc, char* text, uint32_t* bytesLeft) {
-  return Create(px::ResolveAllocHooks(getRc), text, bytesLeft);
+CSdpDocument* CSdpDocument::Create(px::SdpResourceCallback getRc, const char* text,
+                                   uint32_t length) {
+  return Create(px::ResolveAllocHooks(getRc), text, length);
 }
 
-CSdpDocument* CSdpDocument::Create(const px::SdpAllocHooks& hooks, char* text,
-                                   uint32_t* bytesLeft) {
-  return CreateParsed(hooks, nullptr, text, bytesLeft, nullptr, 0);
+CSdpDocument* CSdpDocument::Create(const px::SdpAllocHooks& hooks, const char* text,
+                                   uint32_t length) {
+  return CreateParsed(hooks, nullptr, text, length, nullptr, false);
 }
 
-CSdpDocument* CSdpDocument::CreateParsed(const px::SdpAllocHooks& hooks, void* storage, char* text,
-                                         uint32_t* bytesLeft, const char* original, uint32_t length,
-                                         CSdpMediaDescriptor::Factory sectionFactory) {
+CSdpDocument* CSdpDocument::CreateParsed(const px::SdpAllocHooks& hooks, void* storage,
+                                         const char* text, uint32_t length,
+                                         CSdpMediaDescriptor::Factory sectionFactory,
+                                         bool keepText) {
+  if (!text || length == 0) return nullptr;
   CSdpDocument* made = nullptr;
   if (storage) {
     // A constructor that throws (the lock's error) leaves nothing to free:
@@ -106,18 +111,41 @@ CSdpDocument* CSdpDocument::CreateParsed(const px::SdpAllocHooks& hooks, void* s
     return nullptr;
   }
   if (sectionFactory) guard.doc->m_sectionFactory = sectionFactory;
-  if (guard.doc->ParseText(text, bytesLeft) != px::kSdpOk) return nullptr;
   // What the document keeps of the text is its own copy of the caller's
   // bytes (texts of 5 bytes or fewer are not kept). A document that could not
   // keep it would answer GetSdpText with nothing: no document, then.
-  if (original && guard.doc->StoreParsedText(original, length) == px::kSdpOutOfMemory) {
+  const bool keep = keepText && length > 5;
+  char* parseCopy = guard.doc->CopyForParse(text, length, keep);
+  if (!parseCopy || (keep && guard.doc->StoreParsedText(text, length) != px::kSdpOk)) {
     px::ReportLineFailed(nullptr, '\0', true);
     return nullptr;
   }
+  px::SetParseCopy(parseCopy);
+  uint32_t bytesLeft = length;
+  if (guard.doc->ParseText(parseCopy, &bytesLeft) != px::kSdpOk) return nullptr;
   guard.doc->m_asParsed = true;
   CSdpDocument* doc = guard.doc;
   guard.doc = nullptr;
   return doc;
+}
+
+char* CSdpDocument::CopyForParse(const char* text, uint32_t length, bool keep) {
+  // Both copies of the text and the tree that the parse makes go to the
+  // arena's first block, sized for them together so that a parse usually
+  // takes that one block (and the text's pages are touched once each).
+  // The sizes are reckoned in 64 bits: where size_t has 32, a copy of the
+  // largest length and its terminator cannot be held at all, and a block
+  // for the copies alone is asked for when the tree's room cannot be added.
+  const uint64_t copy = uint64_t{length} + 1;
+  if (copy > SIZE_MAX) return nullptr;
+  const uint64_t copies = copy * (keep ? 2 : 1);
+  const uint64_t hint = copies + copy * kTreeBytesPerTextByte + kTreeBytes;
+  m_arena.SizeFirstBlock(static_cast<size_t>(hint <= SIZE_MAX ? hint : copies));
+  char* parseCopy = static_cast<char*>(m_arena.Allocate(static_cast<size_t>(copy)));
+  if (!parseCopy) return nullptr;
+  std::memcpy(parseCopy, text, length);
+  parseCopy[length] = '\0';
+  return parseCopy;
 }
 
 const px::SdpList<CSdpAttributeField*>& CSdpDocument::GetAttributes() {

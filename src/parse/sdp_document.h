@@ -3,7 +3,7 @@
 // The document keeps the session-level values (v=, o=, s=, i=, u=, e=, p=,
 // c=, b=, t= with its r=/z= lines, k=, a=), the media sections (one per m= line)
 // and a copy of the whole text it was parsed from. It is made either by
-// parsing (Create, from the decoder's private copy of the host's text) or
+// parsing (Create, from its own writable copy of the host's text) or
 // empty by the encoder, which then fills it through the setters below.
 //
 // Parse loop (ParseText), one line at a time:
@@ -17,9 +17,11 @@
 // A field line that fails ends the parse with -1, a text line whose copy
 // cannot be made with -2, and the factory then drops the whole document.
 //
-// Storage: the objects the parse makes, its s=, i=, u=, e= and p= texts and
-// the copy of the whole text live in the document's arena, a few large blocks
-// from the hooks that go with the document. The setters give what they make
+// Storage: the writable copy the parse runs on, the copy of the whole text
+// kept for GetSdpText, the objects the parse makes and its s=, i=, u=, e= and
+// p= texts live in the document's arena, a few large blocks from the hooks
+// that go with the document (usually one: its first block is sized for both
+// copies and the tree). The setters give what they make
 // blocks of their own and free a text only when it is not in the arena
 // (FreeText). A decoder keeps the document object itself in its own block.
 //
@@ -58,25 +60,27 @@ public:
   CSdpDocument(const CSdpDocument&) = delete;
   CSdpDocument& operator=(const CSdpDocument&) = delete;
 
-  // Allocates, constructs and parses a document from the writable,
-  // NUL-terminated text (*bytesLeft counted bytes); null unless the parse
-  // returned 1 (a text yields a whole document or none).
-  static CSdpDocument* Create(px::SdpResourceCallback getRc, char* text, uint32_t* bytesLeft);
+  // Allocates, constructs and parses a document from length bytes of text
+  // (which the document copies: the parse runs on its own writable,
+  // NUL-terminated copy, which it keeps); null unless the parse returned 1
+  // (a text yields a whole document or none).
+  static CSdpDocument* Create(px::SdpResourceCallback getRc, const char* text, uint32_t length);
   // The same with hooks already resolved from the host's callback; every
   // object of the parsed tree takes them.
-  static CSdpDocument* Create(const px::SdpAllocHooks& hooks, char* text, uint32_t* bytesLeft);
+  static CSdpDocument* Create(const px::SdpAllocHooks& hooks, const char* text, uint32_t length);
   // The decoder's parse: the same, constructed in storage when it is given
   // (sizeof(CSdpDocument) bytes aligned like malloc's blocks, which the
   // caller keeps: the document is then marked so that DestroyObject leaves
-  // them alone), and keeping in its arena a copy of the length bytes of
-  // original, the host's text (see StoreSdpText; a copy that cannot be made
-  // only leaves GetSdpText without a text).
+  // them alone), and, with keepText, keeping in its arena a second copy of
+  // the host's text as it came (see StoreSdpText; texts of 5 bytes or fewer
+  // are not kept, and a copy that cannot be made fails the parse).
   // sectionFactory makes the media sections (null: CSdpMediaDescriptor's,
   // whose sections never change; an encoder's document takes the media
   // encoder's, so that its host can edit them).
-  static CSdpDocument* CreateParsed(const px::SdpAllocHooks& hooks, void* storage, char* text,
-                                    uint32_t* bytesLeft, const char* original, uint32_t length,
-                                    CSdpMediaDescriptor::Factory sectionFactory = nullptr);
+  static CSdpDocument* CreateParsed(const px::SdpAllocHooks& hooks, void* storage, const char* text,
+                                    uint32_t length,
+                                    CSdpMediaDescriptor::Factory sectionFactory = nullptr,
+                                    bool keepText = true);
 
   // The parse loop: 1 success, -1 a field line failed, -2 a text line's copy
   // could not be made (both stop the parse), -3 nothing parsed.
@@ -189,6 +193,14 @@ public:
   void RemoveMedia(Plexwood::NetworkStreaming::ISdpMediaInfo* media);
 
 private:
+  // Room that the arena's first block gives the tree beside the copies of
+  // the text: per byte of text, and for every text.
+  static constexpr size_t kTreeBytesPerTextByte = 4;
+  static constexpr size_t kTreeBytes = 1024;
+  // The parse copy of length bytes of text, NUL-terminated, in the arena's
+  // first block, which is sized for it, the kept copy when keep is set, and
+  // the tree; null when the block cannot be had.
+  char* CopyForParse(const char* text, uint32_t length, bool keep);
   // StoreSdpText for the text the document was just parsed from, while the
   // factory still holds it alone (so without the lock): the copy goes to the
   // document's arena, with the rest of the parsed tree.

@@ -170,12 +170,6 @@ int32_t CSdpDocument::ParseText(char* text, uint32_t* bytesLeft) {
   if (!text || !bytesLeft || *bytesLeft == 0) return px::kSdpNothingParsed;
   char* pos = text;
   int32_t result = px::kSdpNothingParsed;
-  // The parsed tree of a description (its objects, their texts and a copy of
-  // the whole text) takes from four to about ten times as many bytes as the
-  // text, a short one up to about thirteen times: a first block of ten times
-  // the text and 2 KiB more holds the whole tree of nearly every description
-  // (a second block would cost more than the first one's unused end).
-  m_arena.SizeFirstBlock(static_cast<size_t>(*bytesLeft) * 10 + 2048);
   // Shared by all media sections of this text, so that each can find where
   // the text's first NUL ahead lies without looking through the rest again.
   const char* nulHint = nullptr;

@@ -231,6 +231,10 @@ void ParseReport::Locate(const char* text, uint32_t length) {
   if (!rejectionDone) walk.Locate(m_rejection);
 }
 
+void SetParseCopy(const char* base) {
+  if (ParseReport* report = t_active) report->m_base = base;
+}
+
 ParseScope::ParseScope(ParseReport& report, const char* base, uint32_t length, bool tolerant)
     : m_previous(t_active), m_report(report) {
   report.Clear();

@@ -62,6 +62,11 @@ void ReportLineFailed(const char* lineStart, char type, bool outOfMemory = false
 // silently.
 void ReportLineSkipped(const char* lineStart, uint32_t n, char type, bool inSection);
 
+// Where the parse copy of the parse that runs on this thread lies, for a
+// scope opened before its copy was made (the document makes it in its own
+// storage): `at` pointers are located against base from then on.
+void SetParseCopy(const char* base);
+
 // One reported item, located after the parse.
 struct ParseNote {
   const char* reason = nullptr; // null: none
@@ -104,6 +109,7 @@ private:
   friend bool ParseMetRefusal();
   friend void NoteRefusedAllocation();
   friend void ReportLineFailed(const char*, char, bool);
+  friend void SetParseCopy(const char*);
 
   uint32_t OffsetOf(const char* at) const;
   void AddWarning(const char* at, const char* reason);

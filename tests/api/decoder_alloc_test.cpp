@@ -115,16 +115,20 @@ void* RefusingGetRc(const char* name) {
 }
 
 TEST(DecoderFrame, LargestLengthAsksForItsFullSize) {
-  // The copy of length + 1 bytes never wraps to a tiny block into which the
-  // text would then be copied: with a 64-bit size_t the host is asked for
-  // 4 GiB (and refuses here); with a 32-bit one the size cannot be held, and
-  // the parse fails without asking. No byte of the text is read either way.
+  // The copies of length + 1 bytes never wrap to a tiny block into which
+  // the text would then be copied: with a 64-bit size_t the host is asked
+  // for one block that holds both, over 8 GiB (and refuses here); with a
+  // 32-bit one the size cannot be held, and the parse fails without asking.
+  // No byte of the text is read either way.
   pxtest::DecoderPtr d = pxtest::MakeDecoder(&RefusingGetRc);
   ASSERT_NE(nullptr, d);
   g_largestRequest = 0;
   EXPECT_FALSE(d->Parse(kText, 0xFFFFFFFFu));
-  const uint64_t expected = sizeof(size_t) > 4 ? uint64_t{0x100000000} : 0;
-  EXPECT_EQ(expected, uint64_t{g_largestRequest});
+  if (sizeof(size_t) > 4) {
+    EXPECT_LE(uint64_t{0x200000000}, uint64_t{g_largestRequest});
+  } else {
+    EXPECT_EQ(0u, g_largestRequest);
+  }
   EXPECT_FALSE(d->IsParsed());
 }
 

@@ -494,8 +494,8 @@ TEST(CSdpMediaAttributeField, LinesFillTheArenasBlocks) {
       px::DestroyObject(f);
     EXPECT_EQ(0u, pxtest::Frees()); // the fields leave their storage to the arena
   });
-  EXPECT_GT(blocks, 1u); // the lines fill more than one block...
-  EXPECT_LT(blocks, 8u); // ...and share them
+  EXPECT_GT(blocks, 1u);  // the lines fill more than one block...
+  EXPECT_LT(blocks, 12u); // ...and share them
 }
 
 // A line of more pairs than one scan keeps (they are found by a second one),

@@ -75,16 +75,15 @@ TEST(SdpDocumentParse, ResultsOfTheLoop) {
 }
 
 TEST(SdpDocumentParse, FactoryYieldsWholeDocumentOrNone) {
-  std::string ok = "v=0\ns=x\n";
-  uint32_t left = static_cast<uint32_t>(ok.size());
-  DocPtr doc(CSdpDocument::Create(nullptr, &ok[0], &left));
+  const std::string ok = "v=0\ns=x\n";
+  DocPtr doc(CSdpDocument::Create(nullptr, ok.data(), static_cast<uint32_t>(ok.size())));
   ASSERT_NE(nullptr, doc);
   EXPECT_STREQ("x", doc->GetSessionName());
 
   pxtest::ResetAllocHost();
-  std::string bad = "v=0\ns=x\ne=a@b\no=\n";
-  left = static_cast<uint32_t>(bad.size());
-  EXPECT_EQ(nullptr, CSdpDocument::Create(&pxtest::CountingGetRc, &bad[0], &left));
+  const std::string bad = "v=0\ns=x\ne=a@b\no=\n";
+  EXPECT_EQ(nullptr, CSdpDocument::Create(&pxtest::CountingGetRc, bad.data(),
+                                          static_cast<uint32_t>(bad.size())));
   EXPECT_EQ(0, pxtest::LiveBlocks()); // what was parsed before is freed
 }
 
@@ -324,8 +323,8 @@ TEST(SdpDocumentSetters, ParsedListTextsGiveWayToSetters) {
   pxtest::ResetAllocHost();
   {
     std::string text = "v=0\r\ne=A@x\r\ne=b@x\r\np=1\r\ns=x\r\n";
-    uint32_t left = static_cast<uint32_t>(text.size());
-    DocPtr doc(CSdpDocument::Create(&pxtest::CountingGetRc, &text[0], &left));
+    DocPtr doc(CSdpDocument::Create(&pxtest::CountingGetRc, text.data(),
+                                    static_cast<uint32_t>(text.size())));
     ASSERT_NE(nullptr, doc);
     ASSERT_EQ(2u, doc->GetEmails().size());
     doc->AddEmail("a@X", 3); // replaces the parsed "A@x"
@@ -362,8 +361,8 @@ TEST(SdpDocumentSetters, ChangesToAParsedDocumentAreFreedWithIt) {
     {
       std::string text = "v=0\r\no=- 1 1 IN IP4 h\r\ns=x\r\ni=y\r\nu=z\r\ne=m\r\n"
                          "c=IN IP4 h\r\nt=0 0\r\na=x:y\r\n";
-      uint32_t left = static_cast<uint32_t>(text.size());
-      DocPtr doc(CSdpDocument::Create(&pxtest::CountingGetRc, &text[0], &left));
+      DocPtr doc(CSdpDocument::Create(&pxtest::CountingGetRc, text.data(),
+                                      static_cast<uint32_t>(text.size())));
       ASSERT_NE(nullptr, doc);
       const uint64_t parsed = pxtest::Allocations();
       changes[i](*doc);
@@ -444,8 +443,8 @@ TEST(SdpDocumentParse, AllocationFailuresLeakNothing) {
                            "a=x:y\r\nm=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n";
   pxtest::SweepAllocationFailures([&] {
     std::string copy = text;
-    uint32_t left = static_cast<uint32_t>(copy.size());
-    DocPtr doc(CSdpDocument::Create(&pxtest::CountingGetRc, &copy[0], &left));
+    DocPtr doc(CSdpDocument::Create(&pxtest::CountingGetRc, copy.data(),
+                                    static_cast<uint32_t>(copy.size())));
     // A document that comes out despite a refusal lacks none of its lines.
     if (!doc || pxtest::FailedAllocations() == 0) return;
     EXPECT_STREQ("S", doc->GetSessionName());
@@ -513,8 +512,7 @@ TEST(SdpDocumentSetters, LongListsGiveWayAsShortOnes) {
       model.push_back(pool[static_cast<size_t>(i)]);
     }
     text += "s=x\r\n";
-    uint32_t left = static_cast<uint32_t>(text.size());
-    DocPtr doc(CSdpDocument::Create(nullptr, &text[0], &left));
+    DocPtr doc(CSdpDocument::Create(nullptr, text.data(), static_cast<uint32_t>(text.size())));
     ASSERT_NE(nullptr, doc);
     unsigned seed = 7;
     for (int step = 0; step < 400; ++step) {
@@ -570,10 +568,7 @@ TEST(SdpDocumentSections, AnEncodersSectionsAreMediaEncoders) {
   const px::SdpAllocHooks hooks = px::ResolveAllocHooks(nullptr);
   for (const bool forEncoder : {false, true}) {
     SCOPED_TRACE(forEncoder ? "encoder" : "decoder");
-    std::vector<char> copy(text.begin(), text.end());
-    copy.push_back('\0');
-    uint32_t left = static_cast<uint32_t>(text.size());
-    DocPtr doc(CSdpDocument::CreateParsed(hooks, nullptr, copy.data(), &left, text.data(),
+    DocPtr doc(CSdpDocument::CreateParsed(hooks, nullptr, text.data(),
                                           static_cast<uint32_t>(text.size()),
                                           forEncoder ? &CSdpMediaEncoder::CreateParsed : nullptr));
     ASSERT_NE(nullptr, doc);

@@ -154,8 +154,8 @@ TEST(ParseReport, TheParseLoopReportsSkippedLinesAndFailedLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     Session s(c.text);
-    uint32_t left = static_cast<uint32_t>(s.text.size());
-    CSdpDocument* doc = CSdpDocument::Create(StdHooks(), s.copy.data(), &left);
+    CSdpDocument* doc =
+        CSdpDocument::Create(StdHooks(), s.text.data(), static_cast<uint32_t>(s.text.size()));
     const bool accepted = doc != nullptr;
     px::DestroyObject(doc);
     s.Finish();
