@@ -368,6 +368,53 @@ public:
    *  @return the text; null (and *length untouched) when there is no
    *  document, when length is null, or when the text had 5 bytes or fewer. */
   virtual const char* GetSdpText(uint32_t* length) = 0;
+
+  /* Diagnostics and the tolerant reading (docs/GUIDE.md, "Diagnostics").
+   * Each Parse records why it rejected its text and which lines it skipped,
+   * read with defaults or read tolerantly; the record is kept until the next
+   * Parse, also after a failed one, when the decoder holds no document.
+   * Line numbers count line feeds of the host's text from 1 (a CR alone ends
+   * no line). A line's type is its first byte after blanks and TABs, in
+   * lower case ('c' for "c=" and "C="). Reasons are static NUL-terminated
+   * texts in words, valid as long as the library is loaded; the reasons of
+   * a line start with its type ("c=: no address type"). The same text gives
+   * the same answers on a decoder and on an encoder. Like Parse, these are
+   * not locked against a Parse on another thread. */
+
+  /** Sets how the following Parse calls read: strictly (false, the
+   *  default: a text with any fault that the list in docs/GUIDE.md names is
+   *  rejected, as before this operation existed) or tolerantly (true: those
+   *  faults are read as the leading RTSP clients read them, each adding a
+   *  warning). The current document is left as it was parsed. */
+  virtual void SetTolerant(bool tolerant) = 0;
+  /** @return the mode SetTolerant last set; false for a new object. */
+  virtual bool IsTolerant() = 0;
+  /** Why the last Parse failed. Each output is written only when non-null,
+   *  and is always written then.
+   *  @param line receives the line number of the rejected line; 0 when the
+   *  rejection belongs to no line (a null text, a length of 0, a text
+   *  without any line of a known type, storage refused for the text as a
+   *  whole) and when there is no rejection.
+   *  @param type receives the rejected line's type; 0 when line is 0.
+   *  @return the reason: a line's own ("o=: 4 fields, 6 needed"), "<type>=:
+   *  malformed" for a line with no more precise one, "out of memory" when
+   *  the hooks refused storage during the parse, "no text" for a null text
+   *  or a length of 0, "no line of a known type"; null when the last Parse
+   *  succeeded and when no Parse has been made. */
+  virtual const char* GetRejection(uint32_t* line, char* type) = 0;
+  /** @return the number of warnings of the last Parse, in text order: lines
+   *  that were skipped (an unknown type, a session-level type inside a media
+   *  section), read with defaults, or faults read tolerantly. A failed
+   *  Parse keeps those before its rejection. 0 for a clean text and before
+   *  any Parse. A warning for which the hooks refuse storage is left out:
+   *  warnings never fail a parse. */
+  virtual uint32_t GetWarningCount() = 0;
+  /** Reads the warning at index (0-based, in text order). line and type are
+   *  as for GetRejection (line 0 and type 0 for a warning about no line);
+   *  each output is written only when non-null.
+   *  @return the reason, as for GetRejection; null, and nothing written,
+   *  when index is not below GetWarningCount. */
+  virtual const char* GetWarningAt(uint32_t index, uint32_t* line, char* type) = 0;
 };
 
 /**
@@ -709,6 +756,26 @@ public:
    *  does a parsed fmtp line whose heading "fmtp" is removed. Renews the
    *  session version; nothing else happens for a null name. */
   virtual void RemoveEveryAttribute(const char* name) = 0;
+
+  /* The diagnostics of a Parse on the encoder's decoder side, answered as
+   * the same operations of ISdpDecoder answer them (the decoder interface
+   * that Encode returns gives the same answers). None of them renews the
+   * session version; each takes the encoder's lock. A Parse replaces the
+   * record; a change or an Encode leaves it as it is. */
+
+  /** As ISdpDecoder::SetTolerant: the mode of the following Parse calls on
+   *  this encoder (default false, strict). */
+  virtual void SetTolerant(bool tolerant) = 0;
+  /** As ISdpDecoder::IsTolerant. */
+  virtual bool IsTolerant() = 0;
+  /** As ISdpDecoder::GetRejection: why the last Parse on this encoder
+   *  failed; null when it succeeded or none was made (an encoder that was
+   *  only built has none). */
+  virtual const char* GetRejection(uint32_t* line, char* type) = 0;
+  /** As ISdpDecoder::GetWarningCount, for the last Parse on this encoder. */
+  virtual uint32_t GetWarningCount() = 0;
+  /** As ISdpDecoder::GetWarningAt, for the last Parse on this encoder. */
+  virtual const char* GetWarningAt(uint32_t index, uint32_t* line, char* type) = 0;
 };
 
 } // namespace NetworkStreaming

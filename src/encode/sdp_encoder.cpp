@@ -78,6 +78,31 @@ bool CSdpEncoder::Parse(const char* text, uint32_t length) {
   return CSdpDecoder::Parse(text, length);
 }
 
+void CSdpEncoder::SetTolerant(bool tolerant) {
+  px::SdpLockGuard guard(m_lock);
+  CSdpDecoder::SetTolerant(tolerant);
+}
+
+bool CSdpEncoder::IsTolerant() {
+  px::SdpLockGuard guard(m_lock);
+  return CSdpDecoder::IsTolerant();
+}
+
+const char* CSdpEncoder::GetRejection(uint32_t* line, char* type) {
+  px::SdpLockGuard guard(m_lock);
+  return CSdpDecoder::GetRejection(line, type);
+}
+
+uint32_t CSdpEncoder::GetWarningCount() {
+  px::SdpLockGuard guard(m_lock);
+  return CSdpDecoder::GetWarningCount();
+}
+
+const char* CSdpEncoder::GetWarningAt(uint32_t index, uint32_t* line, char* type) {
+  px::SdpLockGuard guard(m_lock);
+  return CSdpDecoder::GetWarningAt(index, line, type);
+}
+
 void CSdpEncoder::RenewSessionVersion() {
   // The clock's value, or the next after the version held when that is
   // higher: a parsed description may carry a version above the clock.

@@ -67,6 +67,12 @@ public:
 
   // Replaces the document (and with it every section AddMedia made).
   bool Parse(const char* text, uint32_t length) override;
+  // The diagnostics, for both interfaces: the decoder's, under the lock.
+  void SetTolerant(bool tolerant) override;
+  bool IsTolerant() override;
+  const char* GetRejection(uint32_t* line, char* type) override;
+  uint32_t GetWarningCount() override;
+  const char* GetWarningAt(uint32_t index, uint32_t* line, char* type) override;
 
   // ISdpEncoder, in declaration order.
   void SetVersion(int32_t version) override;

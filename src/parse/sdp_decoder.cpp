@@ -172,3 +172,29 @@ const char* CSdpDecoder::GetSdpText(uint32_t* length) {
   return ReadDocument(m_document, static_cast<const char*>(nullptr),
                       [length](CSdpDocument& d) { return d.GetSdpText(length); });
 }
+
+void CSdpDecoder::SetTolerant(bool tolerant) { m_tolerant = tolerant; }
+
+bool CSdpDecoder::IsTolerant() { return m_tolerant; }
+
+namespace {
+const char* AnswerNote(const px::ParseNote& note, uint32_t* line, char* type) {
+  if (line) *line = note.reason ? note.line : 0;
+  if (type) *type = note.reason ? note.type : '\0';
+  return note.reason;
+}
+} // namespace
+
+const char* CSdpDecoder::GetRejection(uint32_t* line, char* type) {
+  return AnswerNote(m_report.Rejection(), line, type);
+}
+
+uint32_t CSdpDecoder::GetWarningCount() {
+  return static_cast<uint32_t>(m_report.Warnings().size());
+}
+
+const char* CSdpDecoder::GetWarningAt(uint32_t index, uint32_t* line, char* type) {
+  const auto& warnings = m_report.Warnings();
+  if (index >= warnings.size()) return nullptr;
+  return AnswerNote(warnings[index], line, type);
+}

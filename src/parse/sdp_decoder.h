@@ -81,6 +81,11 @@ public:
   int32_t GetKeyMethod() override;
   bool IsParsed() override;
   const char* GetSdpText(uint32_t* length) override;
+  void SetTolerant(bool tolerant) override;
+  bool IsTolerant() override;
+  const char* GetRejection(uint32_t* line, char* type) override;
+  uint32_t GetWarningCount() override;
+  const char* GetWarningAt(uint32_t index, uint32_t* line, char* type) override;
 
 protected:
   // Destroys the complete object (which may be an encoder) and hands its
