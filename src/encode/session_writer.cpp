@@ -122,11 +122,17 @@ bool CSdpEncoder::WriteConnectionLine(const CSdpConnectionField* connection) {
   // no line. Only the Internet type is known; any other value, as an unknown
   // address type or a missing address, makes the line impossible to write,
   // and a c= line cut short would be worse than none, so the generation fails.
+  // A parsed line that lacks its address type or address ("c=IN" as cameras
+  // send it, which only a tolerant parse reads) is left out instead: the
+  // text read held no connection a receiver could use either.
   if (!connection) return true;
   const int32_t netType = connection->GetNetType();
   const int32_t addrType = connection->GetAddrType();
   const char* address = connection->GetAddress();
   if (netType == 1) return true;
+  if (netType == 0 && connection->IsParsed() && (addrType == 2 || !address)) {
+    return true;
+  }
   if (netType != 0 || (addrType != 0 && addrType != 1) || !address) return false;
   // The number of addresses has a meaning only after a TTL.
   const int32_t ttl = connection->GetTtl();

@@ -1,10 +1,13 @@
 #include "fields/connection_field.h"
 
 #include "scan/copy_bytes.h"
+#include "scan/parse_report.h"
 #include "scan/sdp_cursor.h"
 #include "scan/text_util.h"
 
 #include <px_parser_sdp/sdp_types.h>
+
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,6 +15,7 @@
 
 using Plexwood::NetworkStreaming::SDP_ADDR_IP4;
 using Plexwood::NetworkStreaming::SDP_ADDR_IP6;
+using Plexwood::NetworkStreaming::SDP_ADDR_NONE;
 using Plexwood::NetworkStreaming::SDP_NET_IN;
 
 namespace {
@@ -171,12 +175,167 @@ inline bool ScanUsualLine(const char* p, uint32_t n, LineTokens* t, int32_t* add
   return false;
 #endif
 }
+
+// A connection line that the usual scan found malformed, read again the way
+// the common RTSP clients read the lines that cameras send. What a reading
+// gives, with the reason the line is no line of the grammar (the rejection
+// of a strict parse) and the warning that a tolerant one adds.
+struct FaultyLine {
+  const char* reason;
+  const char* warning;
+  bool skip; // passed over: the connection already held stays
+  bool isIn;
+  int32_t addrType; // SDP_ADDR_NONE when the line names none
+  const char* address;
+  size_t addrLen;
+  bool hasAddress;
+  bool hasTtl;
+  bool hasNumAddresses;
+  uint8_t ttl;
+  uint8_t numAddresses;
+};
+
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The next blank-separated token of [*p, end): blanks before it are passed
+// over; false when none is left.
+bool NextToken(const char** p, const char* end, const char** token, size_t* len) {
+  const char* q = *p;
+  while (q < end && IsBlank(*q))
+    ++q;
+  const char* start = q;
+  while (q < end && !IsBlank(*q))
+    ++q;
+  *p = q;
+  *token = start;
+  *len = static_cast<size_t>(q - start);
+  return *len != 0;
+}
+
+bool SameNoCase(const char* p, size_t n, const char* word) {
+  return n == std::strlen(word) && px::StartsWithNoCase(p, n, word, n);
+}
+
+// Whether a token where the address type belongs is an address instead
+// ("c=IN 2001:db8::2", "c=IN 0"): it has a ':' or a '.', or opens with a
+// digit, which no address type does.
+bool LooksLikeAddress(const char* p, size_t n) {
+  if (n == 0) return false;
+  if (px::IsAsciiDigit(p[0])) return true;
+  return std::memchr(p, ':', n) != nullptr || std::memchr(p, '.', n) != nullptr;
+}
+
+// Reads the value [v, end) (after "c=", without the line end).
+void ReadFaultyValue(const char* v, const char* end, FaultyLine* out) {
+  *out = FaultyLine{};
+  out->addrType = SDP_ADDR_NONE;
+  const char* p = v;
+  const char* net = nullptr;
+  size_t netLen = 0;
+  if (!NextToken(&p, end, &net, &netLen)) {
+    out->reason = "c=: empty";
+    out->warning = "c=: empty, line skipped";
+    out->skip = true;
+    return;
+  }
+  const char* type = nullptr;
+  size_t typeLen = 0;
+  bool hasType = NextToken(&p, end, &type, &typeLen);
+  // Some cameras write the line's opening twice ("c=IN c=IN IP4 0.0.0.0"):
+  // the line is read from the second one on.
+  bool repeated = false;
+  while (hasType && typeLen >= 2 && (type[0] | 0x20) == 'c' && type[1] == '=') {
+    repeated = true;
+    net = type + 2;
+    netLen = typeLen - 2;
+    hasType = NextToken(&p, end, &type, &typeLen);
+  }
+  out->isIn = px::StartsWithNoCase(net, netLen, "IN");
+  const char* address = nullptr;
+  size_t addrLen = 0;
+  const char* spelling = nullptr; // the warning of a type spelled IPV4 or IPV6
+  if (!hasType) {
+    out->reason = "c=: no address type";
+    out->warning = "c=: no address type or address";
+  } else if (px::StartsWithNoCase(type, typeLen, "IP4")) {
+    out->addrType = SDP_ADDR_IP4;
+  } else if (px::StartsWithNoCase(type, typeLen, "IP6")) {
+    out->addrType = SDP_ADDR_IP6;
+  } else if (SameNoCase(type, typeLen, "IPV4")) {
+    out->addrType = SDP_ADDR_IP4;
+    spelling = "c=: address type IPV4 read as IP4";
+  } else if (SameNoCase(type, typeLen, "IPV6")) {
+    out->addrType = SDP_ADDR_IP6;
+    spelling = "c=: address type IPV6 read as IP6";
+  } else {
+    // An address where the type belongs stands for both, when nothing
+    // follows it: the type is that of the address's form.
+    const char* after = p;
+    const char* next = nullptr;
+    size_t nextLen = 0;
+    if (LooksLikeAddress(type, typeLen) && !NextToken(&after, end, &next, &nextLen)) {
+      out->addrType = std::memchr(type, ':', typeLen) ? SDP_ADDR_IP6 : SDP_ADDR_IP4;
+      out->reason = "c=: no address type";
+      out->warning = "c=: no address type, taken from the address";
+      p = type; // the address is read from there
+    } else {
+      out->reason = "c=: unknown address type";
+      out->warning = "c=: unknown address type, line skipped";
+      out->skip = true;
+      return;
+    }
+  }
+  if (out->addrType != SDP_ADDR_NONE) {
+    // The address runs to a '/' or a blank; numbers follow a '/'.
+    while (p < end && IsBlank(*p))
+      ++p;
+    address = p;
+    while (p < end && *p != '/' && !IsBlank(*p))
+      ++p;
+    addrLen = static_cast<size_t>(p - address);
+    if (addrLen != 0 && address[0] != '\0') {
+      out->hasAddress = true;
+      out->address = address;
+      out->addrLen = addrLen;
+      if (p < end && *p == '/' && p + 1 < end && px::IsAsciiDigit(p[1])) {
+        const char* part = p + 1;
+        const size_t partLen = static_cast<size_t>(end - part);
+        size_t split = 0;
+        while (split < partLen && px::IsAsciiDigit(part[split]))
+          ++split;
+        out->hasTtl = true;
+        out->ttl = static_cast<uint8_t>(px::ParseDecimal32(part, split));
+        if (split + 1 < partLen) {
+          out->hasNumAddresses = true;
+          out->numAddresses =
+              static_cast<uint8_t>(px::ParseDecimal32(part + split + 1, partLen - split - 1));
+        }
+      }
+    } else if (!out->reason) {
+      out->reason = "c=: no address";
+      out->warning = "c=: no address";
+    }
+  }
+  if (!out->reason) {
+    // The types and the address read: what made the line malformed was the
+    // spelling of its address type, or the repeated opening.
+    if (repeated) {
+      out->reason = "c=: the line's opening repeated";
+      out->warning = "c=: the line's opening repeated, read from the second";
+    } else {
+      out->reason = spelling ? "c=: address type IPV4 or IPV6, not IP4 or IP6" : "c=: malformed";
+      out->warning = spelling ? spelling : "c=: malformed, read as it stands";
+    }
+  }
+}
 } // namespace
 
 // What a scan of the line found; the address is still to be copied.
 struct CSdpConnectionField::ScannedLine {
   const char* address;
   size_t addrLen;
+  bool hasAddress; // false: a tolerant read of a line without an address
+  bool skip;       // a tolerant parse passes over the line
   int32_t addrType;
   bool isIn; // the net type is IN; any other leaves the field's
   bool hasTtl;
@@ -203,6 +362,8 @@ CSdpConnectionField* CSdpConnectionField::Create(px::SdpResourceCallback getRc, 
 
 [[gnu::always_inline]] inline bool CSdpConnectionField::ScanLine(char* p, uint32_t n,
                                                                  ScannedLine* out) {
+  char* const line = p;
+  const uint32_t lineLeft = n;
   px::SkipPastEquals(&p, &n);
 
   LineTokens t;
@@ -211,7 +372,7 @@ CSdpConnectionField* CSdpConnectionField::Create(px::SdpResourceCallback getRc, 
   } else {
     Scan scan = ScanTokensFast(p, n, &t);
     if (scan == Scan::kUndecided) scan = ScanTokens(p, n, &t);
-    if (scan != Scan::kTokens) return false;
+    if (scan != Scan::kTokens) return ScanFaultyLine(line, lineLeft, out);
     out->isIn = px::StartsWithNoCase(p, t.netLen, "IN");
     const char* const type = p + t.typeStart;
     if (px::StartsWithNoCase(type, t.typeLen, "IP4")) {
@@ -219,18 +380,22 @@ CSdpConnectionField* CSdpConnectionField::Create(px::SdpResourceCallback getRc, 
     } else if (px::StartsWithNoCase(type, t.typeLen, "IP6")) {
       out->addrType = SDP_ADDR_IP6;
     } else {
-      return false; // only IP addresses are understood
+      return ScanFaultyLine(line, lineLeft, out); // only IP addresses are understood
     }
   }
-  if (t.tokenLen == 0) return false;
+  if (t.tokenLen == 0) return ScanFaultyLine(line, lineLeft, out);
   out->address = p + t.addrStart;
   out->addrLen = t.addrLen;
+  out->hasAddress = true;
+  out->skip = false;
   const bool addressEndedLine = t.endedLine;
   // An address that is empty as a text (a blank or a NUL where it should
   // be) before a '/' is no address either, as an empty token is not: the
   // TTL after it could never be written back ("c=IN IP4 /15" reads as no
   // line).
-  if (!addressEndedLine && (out->addrLen == 0 || out->address[0] == '\0')) return false;
+  if (!addressEndedLine && (out->addrLen == 0 || out->address[0] == '\0')) {
+    return ScanFaultyLine(line, lineLeft, out);
+  }
   px::Advance(&p, &n, t.next);
 
   out->hasTtl = false;
@@ -267,39 +432,98 @@ CSdpConnectionField* CSdpConnectionField::Create(px::SdpResourceCallback getRc, 
   m_parsed = true;
 }
 
+[[gnu::noinline]] bool CSdpConnectionField::ScanFaultyLine(char* line, uint32_t n,
+                                                           ScannedLine* out) {
+  out->skip = false;
+  char* p = line;
+  uint32_t left = n;
+  px::SkipPastEquals(&p, &left);
+  const uint32_t valueLen = static_cast<uint32_t>(px::FindFirstOf<'\n'>(p, left));
+  const uint32_t textLen = valueLen != 0 && p[valueLen - 1] == '\r' ? valueLen - 1 : valueLen;
+  FaultyLine read;
+  ReadFaultyValue(p, p + textLen, &read);
+  if (!px::TolerantParse()) {
+    px::ReportRejection(line, read.reason);
+    return false;
+  }
+  px::ReportWarning(line, read.warning);
+  out->skip = read.skip;
+  if (read.skip) return false;
+  out->address = read.address;
+  out->addrLen = read.addrLen;
+  out->hasAddress = read.hasAddress;
+  out->addrType = read.addrType;
+  out->isIn = read.isIn;
+  out->hasTtl = read.hasTtl;
+  out->hasNumAddresses = read.hasNumAddresses;
+  out->ttl = read.ttl;
+  out->numAddresses = read.numAddresses;
+  // The whole line is read, and its line feed.
+  const uint32_t step = valueLen < left ? valueLen + 1 : valueLen;
+  out->next = p + step;
+  out->nextLeft = left - step;
+  return true;
+}
+
 CSdpConnectionField* CSdpConnectionField::Create(const px::SdpAllocHooks& hooks, char** pos,
                                                  uint32_t* bytesLeft, px::SdpArena* arena) {
-  if (!arena) return px::CreateField<CSdpConnectionField>(hooks, pos, bytesLeft, arena);
+  CSdpConnectionField* field = nullptr;
+  return CreateOrSkip(hooks, pos, bytesLeft, arena, &field) == px::kSdpOk ? field : nullptr;
+}
+
+int32_t CSdpConnectionField::CreateOrSkip(const px::SdpAllocHooks& hooks, char** pos,
+                                          uint32_t* bytesLeft, px::SdpArena* arena,
+                                          CSdpConnectionField** out) {
+  *out = nullptr;
+  if (!arena) {
+    CSdpConnectionField* field = px::CreateObjectIn<CSdpConnectionField>(arena, hooks);
+    if (!field) return px::kSdpMissingInput;
+    const int32_t result = field->Parse(pos, bytesLeft);
+    if (result != px::kSdpOk) {
+      px::DestroyObject(field);
+      return result == px::kSdpSkipped ? result : px::kSdpMissingInput;
+    }
+    *out = field;
+    return px::kSdpOk;
+  }
   // In an arena the field and its address take one block: the line is
   // scanned first, so that the block can be sized for both.
-  if (CheckCursor(pos, bytesLeft) != px::kSdpOk) return nullptr;
+  if (CheckCursor(pos, bytesLeft) != px::kSdpOk) return px::kSdpMissingInput;
   ScannedLine line;
-  if (!ScanLine(*pos, *bytesLeft, &line)) return nullptr;
-  if (line.addrLen == static_cast<size_t>(-1)) return nullptr;
+  if (!ScanLine(*pos, *bytesLeft, &line)) {
+    return line.skip ? px::kSdpSkipped : px::kSdpMissingInput;
+  }
+  if (line.addrLen == static_cast<size_t>(-1)) return px::kSdpMissingInput;
   void* tail = nullptr;
-  CSdpConnectionField* field =
-      px::CreateObjectWithTailIn<CSdpConnectionField>(arena, hooks, line.addrLen + 1, &tail);
-  if (!field) return nullptr;
-  char* address = static_cast<char*>(tail);
-  px::CopyBytesInline(address, line.address, line.addrLen);
-  address[line.addrLen] = '\0';
-  field->m_address = address;
-  field->m_addressShared = true;
+  CSdpConnectionField* field = px::CreateObjectWithTailIn<CSdpConnectionField>(
+      arena, hooks, line.hasAddress ? line.addrLen + 1 : 0, &tail);
+  if (!field) return px::kSdpMissingInput;
+  if (line.hasAddress) {
+    char* address = static_cast<char*>(tail);
+    px::CopyBytesInline(address, line.address, line.addrLen);
+    address[line.addrLen] = '\0';
+    field->m_address = address;
+    field->m_addressShared = true;
+  }
   field->Take(line);
   *pos = line.next;
   *bytesLeft = line.nextLeft;
-  return field;
+  *out = field;
+  return px::kSdpOk;
 }
 
 int32_t CSdpConnectionField::Parse(char** pos, uint32_t* bytesLeft) {
   if (CheckCursor(pos, bytesLeft) != px::kSdpOk) return px::kSdpMissingInput;
   ScannedLine line;
-  if (!ScanLine(*pos, *bytesLeft, &line)) return px::kSdpMalformed;
-  char* address = px::CopyText(m_parseArena, *this, line.address, line.addrLen);
-  if (!address) return px::kSdpOutOfMemory;
+  if (!ScanLine(*pos, *bytesLeft, &line)) return line.skip ? px::kSdpSkipped : px::kSdpMalformed;
+  char* address = nullptr;
+  if (line.hasAddress) {
+    address = px::CopyText(m_parseArena, *this, line.address, line.addrLen);
+    if (!address) return px::kSdpOutOfMemory;
+  }
   if (!m_addressShared) Free(m_address);
   m_address = address;
-  m_addressShared = m_parseArena != nullptr;
+  m_addressShared = address && m_parseArena != nullptr;
   Take(line);
   *pos = line.next;
   *bytesLeft = line.nextLeft;

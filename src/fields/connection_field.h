@@ -24,8 +24,16 @@ public:
   static CSdpConnectionField* Create(const px::SdpAllocHooks& hooks, char** pos,
                                      uint32_t* bytesLeft, px::SdpArena* arena = nullptr);
   // 1 parsed; 0 malformed; -1 empty cursor; -2 out of memory. On failure the
-  // cursor and the field are unchanged.
+  // cursor and the field are unchanged. In a tolerant parse, 2 (kSdpSkipped)
+  // for a line that is passed over (see CreateOrSkip).
   int32_t Parse(char** pos, uint32_t* bytesLeft);
+
+  // The factory of a line inside a document's or a section's parse: 1 with
+  // *out the field; 2 (kSdpSkipped) when a tolerant parse passes over the
+  // line (no field, the cursor unchanged: the caller skips the line and
+  // keeps the connection it had); -1 when the line fails, or memory does.
+  static int32_t CreateOrSkip(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft,
+                              px::SdpArena* arena, CSdpConnectionField** out);
 
   const char* GetAddress() const { return m_address; }
   int32_t GetTtl() const { return m_ttl; }
@@ -45,8 +53,12 @@ public:
   struct ScannedLine;
 
 private:
-  // Scans the line at p (n bytes of text): false when it is malformed.
+  // Scans the line at p (n bytes of text): false when it is malformed, or
+  // passed over (out->skip).
   static bool ScanLine(char* p, uint32_t n, ScannedLine* out);
+  // The line that the usual scan found malformed: its rejection reason, or
+  // in a tolerant parse its reading (true) or a skip (out->skip).
+  static bool ScanFaultyLine(char* line, uint32_t n, ScannedLine* out);
   // Takes a scanned line's types and numbers (the address is the caller's).
   void Take(const ScannedLine& line);
 

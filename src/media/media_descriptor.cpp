@@ -328,7 +328,12 @@ int32_t CSdpMediaDescriptor::ParseInformation(char** pos, uint32_t* bytesLeft) {
 }
 
 int32_t CSdpMediaDescriptor::ParseConnectionLine(char** pos, uint32_t* bytesLeft) {
-  CSdpConnectionField* field = CSdpConnectionField::Create(*this, pos, bytesLeft, m_parseArena);
+  CSdpConnectionField* field = nullptr;
+  const int32_t result =
+      CSdpConnectionField::CreateOrSkip(*this, pos, bytesLeft, m_parseArena, &field);
+  // A line that a tolerant parse passes over leaves the section's
+  // connection as it was; the cursor has not moved, so the loop skips it.
+  if (result == px::kSdpSkipped) return px::kSdpOk;
   if (!field) return px::kSdpMissingInput;
   px::DestroyObject(m_connection); // a later c= line wins
   m_connection = field;

@@ -232,7 +232,12 @@ int32_t CSdpDocument::ParseOriginLine(char** pos, uint32_t* bytesLeft) {
 }
 
 int32_t CSdpDocument::ParseConnectionLine(char** pos, uint32_t* bytesLeft) {
-  return ReplaceField(m_connection, CSdpConnectionField::Create(*this, pos, bytesLeft, &m_arena));
+  CSdpConnectionField* field = nullptr;
+  const int32_t result = CSdpConnectionField::CreateOrSkip(*this, pos, bytesLeft, &m_arena, &field);
+  // A line that a tolerant parse passes over leaves the connection as it
+  // was; the cursor has not moved, so the loop skips the line.
+  if (result == px::kSdpSkipped) return px::kSdpOk;
+  return ReplaceField(m_connection, field);
 }
 
 int32_t CSdpDocument::ParseBandwidthLine(char** pos, uint32_t* bytesLeft) {

@@ -1,5 +1,6 @@
 #include "fields/connection_field.h"
 
+#include "scan/parse_report.h"
 #include "unit/fields/field_test_util.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,92 @@ TEST(ConnectionField, NulAddressBeforeATtlFails) {
   Text alone(std::string("c=IN IP4 \0\r\n", 12));
   EXPECT_EQ(1, f.Parse(&alone.pos, &alone.left));
   EXPECT_STREQ("", f.GetAddress());
+}
+
+// The lines that cameras send and RFC 8866's grammar does not allow: a
+// strict parse rejects each with its reason, a tolerant one reads what the
+// line holds (or passes over a line of an unknown address type, keeping the
+// connection held before) and warns. Both factories agree.
+TEST(ConnectionField, FaultyLinesRejectedOrReadTolerantly) {
+  const struct {
+    const char* line;
+    const char* reason;  // the strict rejection
+    const char* warning; // the tolerant reading's
+    const char* summary; // of the field read tolerantly; null: the line is passed over
+    uint32_t consumed;   // by the tolerant reading
+  } cases[] = {
+      // Hikvision and Uniview (odd/gortsplib-uniview-c-in-only.sdp).
+      {"c=IN\r\nX", "c=: no address type", "c=: no address type or address", "0 2 null 0 0", 6},
+      {"c=IN \r\nX", "c=: no address type", "c=: no address type or address", "0 2 null 0 0", 7},
+      {"c=IN", "c=: no address type", "c=: no address type or address", "0 2 null 0 0", 4},
+      // pion (odd/pion-c-no-address.sdp).
+      {"c=IN IP4\r\n", "c=: no address", "c=: no address", "0 0 null 0 0", 10},
+      {"c=IN IP4 /15\n", "c=: no address", "c=: no address", "0 0 null 0 0", 13},
+      // An address where the type belongs gives its type
+      // (odd/gortsplib-c-no-addrtype-ipv6.sdp, odd/gortsplib-fuzz-476741bf9be6.sdp).
+      {"c=IN 2001:db8::2\r\n", "c=: no address type", "c=: no address type, taken from the address",
+       "0 1 \"2001:db8::2\" 0 0", 18},
+      {"c=IN 0", "c=: no address type", "c=: no address type, taken from the address",
+       "0 0 \"0\" 0 0", 6},
+      {"c=IN 224.2.1.1/127/3\n", "c=: no address type",
+       "c=: no address type, taken from the address", "0 0 \"224.2.1.1\" 127 3", 21},
+      // Vurix (odd/gortsplib-vurix-ipv4-addrtype.sdp).
+      {"c=IN IPV4 0.0.0.0\r\n", "c=: address type IPV4 or IPV6, not IP4 or IP6",
+       "c=: address type IPV4 read as IP4", "0 0 \"0.0.0.0\" 0 0", 19},
+      {"c=in ipv6 ::1/5\n", "c=: address type IPV4 or IPV6, not IP4 or IP6",
+       "c=: address type IPV6 read as IP6", "0 1 \"::1\" 5 0", 16},
+      // Hikvision (odd/gortsplib-hik-double-c.sdp).
+      {"c=IN c=IN IP4 0.0.0.0\r\n", "c=: the line's opening repeated",
+       "c=: the line's opening repeated, read from the second", "0 0 \"0.0.0.0\" 0 0", 23},
+      // Passed over: Avigilon's (odd/gortsplib-avigilon-c-sm-truncated.sdp),
+      // pjsua's (odd/pjsua-bad-addr-type.sdp), an empty one
+      // (odd/gortsplib-fuzz-e18bdc6ecb54.sdp).
+      {"c=SM SM spk0_trackID2\r\n", "c=: unknown address type",
+       "c=: unknown address type, line skipped", nullptr, 0},
+      {"c=IN IP7 127.0.0.1\n", "c=: unknown address type", "c=: unknown address type, line skipped",
+       nullptr, 0},
+      {"c=IN IP7\n", "c=: unknown address type", "c=: unknown address type, line skipped", nullptr,
+       0},
+      {"c=", "c=: empty", "c=: empty, line skipped", nullptr, 0},
+      {"c= \t\r\nX", "c=: empty", "c=: empty, line skipped", nullptr, 0},
+  };
+  const px::SdpAllocHooks hooks = px::ResolveAllocHooks(nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string line(c.line);
+    const uint32_t size = static_cast<uint32_t>(line.size());
+    {
+      Text t(line);
+      px::ParseReport report(hooks);
+      px::ParseScope scope(report, t.Begin(), size, false);
+      CSdpConnectionField f(nullptr);
+      EXPECT_EQ(0, f.Parse(&t.pos, &t.left));
+      EXPECT_EQ(0u, t.Consumed());
+      EXPECT_STREQ(c.reason, report.Rejection().reason);
+      EXPECT_TRUE(report.Warnings().empty());
+    }
+    for (const bool inArena : {false, true}) {
+      SCOPED_TRACE(inArena ? "arena" : "own blocks");
+      Text t(line);
+      px::ParseReport report(hooks);
+      px::ParseScope scope(report, t.Begin(), size, true);
+      px::SdpArena arena(hooks);
+      CSdpConnectionField* field = nullptr;
+      const int32_t rc = CSdpConnectionField::CreateOrSkip(hooks, &t.pos, &t.left,
+                                                           inArena ? &arena : nullptr, &field);
+      EXPECT_EQ(c.summary ? 1 : 2, rc);
+      EXPECT_EQ(c.consumed, t.Consumed());
+      EXPECT_TRUE(t.EndKept(size));
+      EXPECT_EQ(nullptr, report.Rejection().reason);
+      ASSERT_EQ(1u, report.Warnings().size());
+      EXPECT_STREQ(c.warning, report.Warnings()[0].reason);
+      ASSERT_EQ(c.summary != nullptr, field != nullptr);
+      if (field) {
+        EXPECT_EQ(c.summary, Summary(*field));
+        px::DestroyObject(field);
+      }
+    }
+  }
 }
 
 TEST(ConnectionField, EmptyFieldReportsNotSet) {
