@@ -19,12 +19,25 @@
 // worked out once from the first rtpmap text, and an attempt is repeated only
 // when a remembered parameter has appeared since the last one: the same
 // parameters that gave no bytes would give none again.
+//
+// Faults that senders make in these values, and what becomes of them:
+// - a set in double quotes, each set or the list as a whole
+//   ("Z2QA...","aO4x=="): the quotes separate sets like commas, in every
+//   mode, so the sets come out as written inside them (a warning);
+// - base64 without its '=' padding: decoded, in every mode (a warning);
+// - base64 in the URL-safe alphabet ('-' and '_'): decoded in a tolerant
+//   parse (a warning); otherwise that set is not base64;
+// - a set that is not base64 adds nothing, as ever (a warning);
+// - a config= value that is not hexadecimal fails the section, and with it
+//   the description; a tolerant parse keeps the section without codec
+//   configuration (a warning instead).
 #include "media/media_descriptor.h"
 
 #include "media/media_attribute_field.h"
 #include "nettools/px_net_tools.h"
 #include "scan/sdp_results.h"
 #include "scan/text_util.h"
+#include "scan/parse_report.h"
 
 #include <cstring>
 #include <limits>
@@ -37,7 +50,9 @@ constexpr size_t kFirstSetSlackInArena = 64;
 constexpr size_t kInt32Max = static_cast<size_t>(std::numeric_limits<int32_t>::max());
 constexpr size_t kUint32Max = static_cast<size_t>(std::numeric_limits<uint32_t>::max());
 
-inline bool IsSetSeparator(char c) { return c == ',' || c == '='; }
+// A quote separates sets as a comma does: a camera that quotes each set
+// ("A","B") or the list ("A,B") means the sets inside.
+inline bool IsSetSeparator(char c) { return c == ',' || c == '=' || c == '"'; }
 
 // A set gets a start code in front unless it begins with a zero byte (it
 // carries a start code of its own, or is no NAL unit at all).
@@ -121,7 +136,8 @@ inline bool IsPrefixOfFolded(const char* p, size_t n, const FoldedName& name) {
 
 } // namespace
 
-const char* CSdpMediaDescriptor::NoteConfigParams(const CSdpMediaAttributeField* field) {
+const char* CSdpMediaDescriptor::NoteConfigParams(const CSdpMediaAttributeField* field,
+                                                  const char* line) {
   constexpr uint32_t kAll = kConfigParamsAll;
   constexpr uint32_t kSprop = kAll & ~((1u << kParamRtpmap) | (1u << kParamConfig));
   static constexpr FirstLetterParams kFirstLetter =
@@ -143,8 +159,8 @@ const char* CSdpMediaDescriptor::NoteConfigParams(const CSdpMediaAttributeField*
   // answered are still of interest. The walk is kept out of line, so that
   // the common field below costs no more than its compare.
   struct Walk {
-    [[gnu::noinline]] static const char* Over(CSdpMediaDescriptor& d,
-                                              const px::SdpPairList& pairs) {
+    [[gnu::noinline]] static const char* Over(CSdpMediaDescriptor& d, const px::SdpPairList& pairs,
+                                              const char* line) {
       uint32_t wanted = (1u << kParamRtpmap) | d.m_configOpen;
       const char* rtpmap = nullptr;
       for (const px::SdpPair& pair : pairs) {
@@ -172,6 +188,7 @@ const char* CSdpMediaDescriptor::NoteConfigParams(const CSdpMediaAttributeField*
           if (i == kParamRtpmap) rtpmap = pair.value;
           if (pair.value && !d.m_configParams[i]) {
             d.m_configParams[i] = pair.value;
+            d.m_configParamLines[i] = line;
             d.m_configOpen &= ~(1u << i);
             ++d.m_configInputs;
           }
@@ -190,11 +207,12 @@ const char* CSdpMediaDescriptor::NoteConfigParams(const CSdpMediaAttributeField*
     const char* value = pairs[0].value;
     if (value && !m_configParams[kParamRtpmap]) {
       m_configParams[kParamRtpmap] = value; // (m_configOpen never holds rtpmap)
+      m_configParamLines[kParamRtpmap] = line;
       ++m_configInputs;
     }
     return value;
   }
-  return Walk::Over(*this, pairs);
+  return Walk::Over(*this, pairs, line);
 }
 
 namespace {
@@ -219,7 +237,8 @@ constexpr ByteClasses BuildFamilyStarts() {
 
 constexpr ByteClasses BuildSetClasses() {
   ByteClasses t{};
-  t.of[static_cast<unsigned char>(',')] = t.of[static_cast<unsigned char>('=')] = kSetSeparator;
+  for (char c : {',', '=', '"'})
+    t.of[static_cast<unsigned char>(c)] = kSetSeparator;
   for (char c : {'\0', ';', '\r', '\n'})
     t.of[static_cast<unsigned char>(c)] = kSetListEnd;
   return t;
@@ -279,13 +298,13 @@ int32_t CSdpMediaDescriptor::ExtractCodecConfig() {
     result = ExtractHexConfig();
     break;
   case kFamilyH265:
-    ExtractParameterSets(m_configParams[kParamVps]);
-    ExtractParameterSets(m_configParams[kParamSps]);
-    ExtractParameterSets(m_configParams[kParamPps]);
+    ExtractParameterSets(kParamVps);
+    ExtractParameterSets(kParamSps);
+    ExtractParameterSets(kParamPps);
     break;
   default:
-    ExtractParameterSets(m_configParams[kParamScalabilityInfo]);
-    ExtractParameterSets(m_configParams[kParamParameterSets]);
+    ExtractParameterSets(kParamScalabilityInfo);
+    ExtractParameterSets(kParamParameterSets);
     break;
   }
   // A set lost to an exhausted hook would leave a configuration that looks
@@ -313,18 +332,74 @@ int32_t CSdpMediaDescriptor::ExtractHexConfig() {
   m_codecConfigCap = byteCount + 1;
   if (px_net_tools::DecodeHex(value, static_cast<int32_t>(textLen), &m_codecConfig,
                               static_cast<int32_t>(byteCount)) <= 0) {
-    return px::kSdpMissingInput; // not hexadecimal: the section fails
+    return RefuseHexConfig();
   }
+  // The last digit of an odd count stands for half a byte, which is dropped.
+  if (textLen % 2 != 0) ReportOnce(kParamConfig, kFaultOddDigits, "fmtp config=: odd digit count");
   m_codecConfigLen = static_cast<uint32_t>(byteCount);
   return px::kSdpOk;
 }
 
-bool CSdpMediaDescriptor::ExtractParameterSets(const char* value) {
+int32_t CSdpMediaDescriptor::RefuseHexConfig() {
+  const char* line = m_configParamLines[kParamConfig];
+  if (!px::TolerantParse()) {
+    // Bytes that are not what the sender meant would mislead the decoder
+    // they are handed to: no configuration, and no section without one.
+    px::ReportRejection(line, "fmtp config=: not hexadecimal");
+    return px::kSdpMissingInput;
+  }
+  // The section stands without a configuration; a receiver may still find
+  // the codec's setup in the stream itself. No later line changes that.
+  px::ReportWarning(line, "fmtp config=: not hexadecimal");
+  FreeParsed(m_codecConfig);
+  m_codecConfig = nullptr;
+  m_codecConfigCap = 0;
+  m_configFamily = kFamilyNone;
+  return px::kSdpOk;
+}
+
+void CSdpMediaDescriptor::ReportOnce(int param, uint32_t fault, const char* reason) {
+  const uint64_t bit = static_cast<uint64_t>(fault)
+                       << (kConfigFaultKinds * static_cast<uint32_t>(param));
+  if (m_configReported & bit) return; // an earlier attempt read the same value
+  m_configReported |= bit;
+  px::ReportWarning(m_configParamLines[param], reason);
+}
+
+namespace {
+// The warnings of one sprop parameter, by fault.
+struct SetReasons {
+  const char* quoted;
+  const char* unpadded;
+  const char* urlSafe;
+  const char* notBase64;
+};
+
+#define PX_SET_REASONS(name)                                                                       \
+  SetReasons {                                                                                     \
+    "fmtp " name "=: quoted parameter set", "fmtp " name "=: base64 without padding",              \
+        "fmtp " name "=: URL-safe base64", "fmtp " name "=: not base64"                            \
+  }
+
+// The number of '=' a base64 text of n characters ends with when padded.
+inline size_t PaddingOf(size_t n) { return (4 - n % 4) % 4; }
+} // namespace
+
+bool CSdpMediaDescriptor::ExtractParameterSets(int param) {
+  static const SetReasons kReasons[kParamCount] = {{},
+                                                   {},
+                                                   PX_SET_REASONS("sprop-vps"),
+                                                   PX_SET_REASONS("sprop-sps"),
+                                                   PX_SET_REASONS("sprop-pps"),
+                                                   PX_SET_REASONS("sprop-scalability-info"),
+                                                   PX_SET_REASONS("sprop-parameter-sets")};
+  const char* value = m_configParams[param];
   if (!value) return false;
-  // Sets are separated by runs of ',' and '=', so the base64 padding never
-  // reaches the decoder ("A,B" and "A==,B=" give the same two sets) and a
-  // leading separator gives an empty first set. The text ends at ';', a line
-  // end or its terminator.
+  const SetReasons& reasons = kReasons[param];
+  // Sets are separated by runs of ',', '=' and '"', so the base64 padding
+  // never reaches the decoder ("A,B" and "A==,B=" give the same two sets)
+  // and a leading separator gives an empty first set. The text ends at ';',
+  // a line end or its terminator.
   size_t i = 0;
   size_t setStart = 0;
   for (;;) {
@@ -333,16 +408,47 @@ bool CSdpMediaDescriptor::ExtractParameterSets(const char* value) {
       ++i;
     if (kind == kSetListEnd) break;
     const size_t setEnd = i;
-    while (IsSetSeparator(value[i]))
+    size_t padding = 0;
+    bool quoted = false;
+    while (IsSetSeparator(value[i])) {
+      // Only the '=' directly after a set pad it.
+      if (value[i] == '=' && !quoted && padding == i - setEnd) ++padding;
+      quoted = quoted || value[i] == '"';
       ++i;
-    AppendParameterSet(value + setStart, setEnd - setStart);
+    }
+    const size_t length = setEnd - setStart;
+    if (quoted) ReportOnce(param, kFaultQuoted, reasons.quoted);
+    if (length != 0 && padding < PaddingOf(length)) {
+      ReportOnce(param, kFaultUnpadded, reasons.unpadded);
+    }
+    AppendParameterSet(value + setStart, length, param, reasons.urlSafe, reasons.notBase64);
     setStart = i;
   }
-  if (i > setStart) AppendParameterSet(value + setStart, i - setStart);
+  if (i > setStart) {
+    const size_t length = i - setStart;
+    if (PaddingOf(length) != 0) ReportOnce(param, kFaultUnpadded, reasons.unpadded);
+    AppendParameterSet(value + setStart, length, param, reasons.urlSafe, reasons.notBase64);
+  }
   return true;
 }
 
-bool CSdpMediaDescriptor::AppendParameterSet(const char* text, size_t length) {
+bool CSdpMediaDescriptor::DecodeSet(const char* text, size_t length, uint8_t* out,
+                                    int32_t* inOutLength, int param, const char* urlSafe,
+                                    const char* notBase64) {
+  if (px_net_tools::DecodeBase64(text, length, out, inOutLength)) return true;
+  // Some cameras write the URL-safe alphabet; a tolerant parse reads it.
+  if (px::TolerantParse() &&
+      (std::memchr(text, '-', length) != nullptr || std::memchr(text, '_', length) != nullptr) &&
+      px_net_tools::DecodeBase64AnyAlphabet(text, length, out, inOutLength)) {
+    ReportOnce(param, kFaultUrlSafe, urlSafe);
+    return true;
+  }
+  ReportOnce(param, kFaultNotBase64, notBase64);
+  return false;
+}
+
+bool CSdpMediaDescriptor::AppendParameterSet(const char* text, size_t length, int param,
+                                             const char* urlSafe, const char* notBase64) {
   // Base64 gives at most 3 bytes per 4 characters; twice the text length is
   // the room the decoder is offered, and it must fit its int32 count.
   if (length > kInt32Max / 2) return false;
@@ -362,7 +468,9 @@ bool CSdpMediaDescriptor::AppendParameterSet(const char* text, size_t length) {
     }
     m_codecConfigCap = capacity;
     int32_t written = static_cast<int32_t>(room);
-    if (!px_net_tools::DecodeBase64(text, length, m_codecConfig + 4, &written)) return false;
+    if (!DecodeSet(text, length, m_codecConfig + 4, &written, param, urlSafe, notBase64)) {
+      return false;
+    }
     const size_t count = DecodedCount(written, room);
     if (NeedsStartCode(m_codecConfig + 4, count)) {
       std::memcpy(m_codecConfig, kStartCode, sizeof kStartCode);
@@ -387,7 +495,9 @@ bool CSdpMediaDescriptor::AppendParameterSet(const char* text, size_t length) {
   }
   uint8_t* out = m_codecConfig + used;
   int32_t written = static_cast<int32_t>(room);
-  if (!px_net_tools::DecodeBase64(text, length, out + sizeof kStartCode, &written)) return false;
+  if (!DecodeSet(text, length, out + sizeof kStartCode, &written, param, urlSafe, notBase64)) {
+    return false;
+  }
   const size_t count = DecodedCount(written, room);
   const bool startCode = NeedsStartCode(out + sizeof kStartCode, count);
   const size_t needed = used + count + (startCode ? sizeof kStartCode : 0);

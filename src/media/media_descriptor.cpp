@@ -194,7 +194,7 @@ void CSdpMediaDescriptor::FreeParsed(void* block) {
 // out of line, the growth (and the field's end when it fails) leaves the
 // registers of the line loop alone.
 [[gnu::always_inline]] inline int32_t
-CSdpMediaDescriptor::AddAttributeField(CSdpMediaAttributeField* field) {
+CSdpMediaDescriptor::AddAttributeField(CSdpMediaAttributeField* field, const char* line) {
   if (m_attributes.size() != m_attributes.capacity()) {
     m_attributes.push_back(field); // within the capacity: no allocation
   } else if (!AppendAttributeGrowing(field)) {
@@ -205,12 +205,13 @@ CSdpMediaDescriptor::AddAttributeField(CSdpMediaAttributeField* field) {
   // line that did was followed by an attempt, after which it is false again
   // (or the section failed): so there is nothing to try after such a field.
   if (!MayAnswerConfigParams(*field)) return px::kSdpOk;
-  return NoteAttributeField(field);
+  return NoteAttributeField(field, line);
 }
 
 int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const char** nulHint) {
   if (!pos || !*pos || !bytesLeft || *bytesLeft == 0) return px::kSdpMissingInput;
 
+  if (px::TolerantParse()) TrimTrailingBlanks(*pos, *bytesLeft, "m=: trailing blanks");
   int32_t result = ParseMediaLine(pos, bytesLeft);
 
   // Line loop: up to the next m= or v= line or the end of the text. The
@@ -232,6 +233,7 @@ int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const
     if (n == 0) break;
     const char* const line = p;
     const char type = n >= 2 && line[1] == '=' ? px::AsciiLower(line[0]) : '\0';
+    if (type == 'a' && px::TolerantParse()) TrimTrailingBlanks(p, n, "a=: trailing blanks");
     int32_t handled = 0; // 0: not a line of the section
     // Most lines of a section are one-pair a= lines: made here, ahead of a
     // jump table whose indirect branch the other types would make hard to
@@ -239,7 +241,7 @@ int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const
     CSdpMediaAttributeField* field = nullptr;
     if (type == 'a' &&
         (field = CSdpMediaAttributeField::TryCreateOnePair(*this, m_parseArena, p, n))) {
-      handled = AddAttributeField(field);
+      handled = AddAttributeField(field, line);
     } else if (type == 'v' || type == 'm') {
       break; // the next section or description
     } else {
@@ -311,6 +313,19 @@ int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const
   return result;
 }
 
+void CSdpMediaDescriptor::TrimTrailingBlanks(char* line, uint32_t n, const char* reason) {
+  const uint32_t end = static_cast<uint32_t>(px::FindFirstOf<'\0', '\r', '\n'>(line, n));
+  uint32_t at = end;
+  while (at > 2 && (line[at - 1] == ' ' || line[at - 1] == '\t'))
+    --at;
+  if (at == end) return;
+  px::ReportWarning(line, reason);
+  // The line ends where its text does: every reader of the line stops at the
+  // first CR, and the section loop passes the rest of the line to its LF.
+  for (uint32_t i = at; i < end; ++i)
+    line[i] = '\r';
+}
+
 int32_t CSdpMediaDescriptor::ParseInformation(char** pos, uint32_t* bytesLeft) {
   if (CSdpFieldBase::CheckCursor(pos, bytesLeft) != px::kSdpOk) return px::kSdpMissingInput;
   px::SkipPastEquals(pos, bytesLeft);
@@ -361,10 +376,11 @@ int32_t CSdpMediaDescriptor::ParseKeyLine(char** pos, uint32_t* bytesLeft) {
 int32_t CSdpMediaDescriptor::ParseAttributeLine(char** pos, uint32_t* bytesLeft) {
   // ParseSection calls this for a cursor on "a=" or "A=" only, which is what
   // CreateAtLine needs.
+  const char* line = *pos;
   CSdpMediaAttributeField* field =
       CSdpMediaAttributeField::CreateAtLine(*this, pos, bytesLeft, m_parseArena);
   if (!field) return px::kSdpMissingInput;
-  return AddAttributeField(field);
+  return AddAttributeField(field, line);
 }
 
 bool CSdpMediaDescriptor::AppendAttributeGrowing(CSdpMediaAttributeField* field) {
@@ -375,20 +391,21 @@ bool CSdpMediaDescriptor::AppendAttributeGrowing(CSdpMediaAttributeField* field)
   return false;
 }
 
-int32_t CSdpMediaDescriptor::NoteAttributeField(const CSdpMediaAttributeField* field) {
+int32_t CSdpMediaDescriptor::NoteAttributeField(const CSdpMediaAttributeField* field,
+                                                const char* line) {
   // The rtpmap entries come in the order of their fields, one per field that
   // holds an rtpmap value.
-  const char* rtpmap = NoteConfigParams(field);
-  if (rtpmap && !AddRtpMap(rtpmap)) return px::kSdpMissingInput;
+  const char* rtpmap = NoteConfigParams(field, line);
+  if (rtpmap && !AddRtpMap(rtpmap, line)) return px::kSdpMissingInput;
   return ConfigMayChange() ? ExtractCodecConfig() : px::kSdpOk;
 }
 
-bool CSdpMediaDescriptor::AddRtpMap(const char* value) {
+bool CSdpMediaDescriptor::AddRtpMap(const char* value, const char* line) {
   // Made in two steps so that running out of storage (the section fails
   // whole) is told apart from a value that is no rtpmap (no entry).
   CRtpMapDescriptor* entry = px::CreateObjectIn<CRtpMapDescriptor>(m_parseArena, *this);
   if (!entry) return false;
-  if (entry->ParseText(value) != px::kSdpOk) {
+  if (entry->ParseText(value) != px::kSdpOk && !KeepFaultyRtpMap(*entry, value, line)) {
     px::DestroyObject(entry); // the pair stays, no entry
     return true;
   }
@@ -401,6 +418,20 @@ bool CSdpMediaDescriptor::AddRtpMap(const char* value) {
     return false;
   }
   return true;
+}
+
+bool CSdpMediaDescriptor::KeepFaultyRtpMap(CRtpMapDescriptor& entry, const char* value,
+                                           const char* line) {
+  if (!px::IsAsciiDigit(value[0])) {
+    px::ReportWarning(line, "a=rtpmap: no payload type");
+    return false;
+  }
+  // Cameras write "a=rtpmap:98 MetaData" or "a=rtpmap:100 VP8". The payload
+  // type and name are plain, and a host that looks the format up by them
+  // finds it, with the clock rate 0 for "not given"; strictly it is no rtpmap
+  // value, and no entry.
+  px::ReportWarning(line, "a=rtpmap: no clock rate");
+  return px::TolerantParse() && entry.ParseWithoutClockRate(value) == px::kSdpOk;
 }
 
 bool CSdpMediaDescriptor::AppendFormat(const char* text, int32_t length) {

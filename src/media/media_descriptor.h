@@ -272,6 +272,10 @@ private:
   // line end), from one copy of them; false when storage runs out.
   bool ReadFormats(const char* text, uint32_t n);
   void SetProtocolCodes(const char* text, size_t len);
+  // In a tolerant parse: blanks and TABs that end the line at line (n bytes
+  // to the end of the text) become CRs, so that no value ends in them, with
+  // the warning reason.
+  [[gnu::noinline]] static void TrimTrailingBlanks(char* line, uint32_t n, const char* reason);
   // Line handlers; the cursor stands on the line's type letter. 1 or -1.
   int32_t ParseInformation(char** pos, uint32_t* bytesLeft);
   int32_t ParseConnectionLine(char** pos, uint32_t* bytesLeft);
@@ -280,21 +284,28 @@ private:
   int32_t ParseAttributeLine(char** pos, uint32_t* bytesLeft);
   // The field of an a= line appended to m_attributes and noted for the codec
   // configuration (the field is destroyed when it cannot be stored). 1 or -1.
-  inline int32_t AddAttributeField(CSdpMediaAttributeField* field);
+  // line: where the field's a= line begins in the parsed text, for the
+  // warnings about its values.
+  inline int32_t AddAttributeField(CSdpMediaAttributeField* field, const char* line);
   // The append when the list is full; false (field destroyed) when it cannot
   // grow.
   [[gnu::noinline]] bool AppendAttributeGrowing(CSdpMediaAttributeField* field);
   // The rtpmap entry and codec configuration step for a field that may
   // answer a parameter. 1 or -1.
-  int32_t NoteAttributeField(const CSdpMediaAttributeField* field);
+  int32_t NoteAttributeField(const CSdpMediaAttributeField* field, const char* line);
   // The rtpmap entry of an attribute field's rtpmap value, appended to
   // m_rtpMaps; false when it cannot be stored (a value that is no rtpmap
-  // gives no entry and true).
-  bool AddRtpMap(const char* value);
+  // gives no entry and true; a tolerant parse keeps one without a clock rate
+  // with the clock rate 0). line: the field's line, for the warnings.
+  bool AddRtpMap(const char* value, const char* line);
+  // For an rtpmap value that ParseText refused: warns, and answers whether
+  // entry holds what a tolerant parse keeps of it.
+  [[gnu::noinline]] bool KeepFaultyRtpMap(CRtpMapDescriptor& entry, const char* value,
+                                          const char* line);
 
   // Codec configuration (codec_config.cpp). NoteConfigParams also answers
   // the field's rtpmap value (what FindValue("rtpmap") gives), or null.
-  const char* NoteConfigParams(const CSdpMediaAttributeField* field);
+  const char* NoteConfigParams(const CSdpMediaAttributeField* field, const char* line);
   int32_t ExtractCodecConfig();
   // False when ExtractCodecConfig would find nothing to do: no rtpmap text
   // yet, a configuration already found, no parameter beside the rtpmap text
@@ -308,8 +319,30 @@ private:
            (m_configFamily != kFamilyNone && m_configInputs != m_configTried);
   }
   int32_t ExtractHexConfig();
-  bool ExtractParameterSets(const char* value);
-  bool AppendParameterSet(const char* text, size_t length);
+  // A config= value that is not hexadecimal: the section fails, or in a
+  // tolerant parse stands without configuration. The result for the section.
+  int32_t RefuseHexConfig();
+  // The sets of one sprop parameter (a ConfigParam), decoded and appended.
+  bool ExtractParameterSets(int param);
+  // urlSafe, notBase64: the param's warnings for a set in the URL-safe
+  // alphabet and one that is not base64.
+  bool AppendParameterSet(const char* text, size_t length, int param, const char* urlSafe,
+                          const char* notBase64);
+  // DecodeBase64 of one set, in a tolerant parse also in the URL-safe
+  // alphabet; the warnings of param for either fault.
+  bool DecodeSet(const char* text, size_t length, uint8_t* out, int32_t* inOutLength, int param,
+                 const char* urlSafe, const char* notBase64);
+  // The faults found in a parameter's value, each warned of once per section
+  // (an extraction that is tried again reads the same values).
+  enum ConfigFault : uint32_t {
+    kFaultQuoted = 1,
+    kFaultUnpadded = 2,
+    kFaultUrlSafe = 4,
+    kFaultNotBase64 = 8,
+    kFaultOddDigits = 16,
+  };
+  static constexpr uint32_t kConfigFaultKinds = 5;
+  void ReportOnce(int param, uint32_t fault, const char* reason);
   // Grows the configuration block to hold at least needed bytes; false when
   // it cannot.
   bool ReserveConfigBytes(size_t needed);
@@ -332,6 +365,9 @@ private:
   bool m_formatTextsOwned = false; // some format owns its text
   size_t m_codecConfigCap = 0;     // bytes allocated at m_codecConfig
   const char* m_configParams[kParamCount] = {};
+  // Where the line of each remembered parameter begins in the parsed text.
+  const char* m_configParamLines[kParamCount] = {};
+  uint64_t m_configReported = 0; // ConfigFault bits, kConfigFaultKinds per parameter
   static constexpr uint32_t kConfigParamsAll = (1u << kParamCount) - 1;
   static constexpr uint32_t kConfigParamsOpen = kConfigParamsAll & ~(1u << kParamRtpmap);
   // The parameters other than rtpmap that no field has answered yet.

@@ -11,6 +11,7 @@
 #include "scan/sdp_cursor.h"
 #include "scan/sdp_results.h"
 #include "scan/text_util.h"
+#include "scan/parse_report.h"
 
 #include <cstring>
 #include <new>
@@ -95,6 +96,23 @@ inline void EndMediaLineField(MediaLineCursor& line, MediaLineField& field, uint
   }
   line.p += n;
   line.left -= n;
+}
+
+// Senders that pad their columns write two blanks or more between fields
+// ("m=video  0 RTP/AVP 96"). Read as one separator, the fields stay what
+// they are; read as empty fields between blanks, the port would be 0 and the
+// protocol the port's digits. So a run is one separator, in every mode. (The
+// number of ports after '/' is the field that follows it, empty or not.)
+[[gnu::noinline]] void SkipExtraBlanks(MediaLineCursor& line) {
+  px::ReportWarning(line.p, "m=: more than one blank between fields");
+  while (line.left && IsFieldSeparator(*line.p)) {
+    ++line.p;
+    --line.left;
+  }
+}
+
+inline void SkipExtraBlanksIfAny(MediaLineCursor& line) {
+  if (!line.lineEnded && line.left && IsFieldSeparator(*line.p)) SkipExtraBlanks(line);
 }
 
 inline MediaLineField ReadMediaLineField(MediaLineCursor& line) {
@@ -596,6 +614,7 @@ int32_t CSdpMediaDescriptor::ParseMediaLine(char** pos, uint32_t* bytesLeft) {
 
   // Media: the names match by prefix over their own length ("videos" is
   // video); an unknown token keeps SDP_MEDIA_CONTROL.
+  SkipExtraBlanksIfAny(line);
   const MediaLineField media = ReadMediaLineField(line);
   if (!copyText(&m_mediaName, media)) {
     line.Store(pos, bytesLeft);
@@ -605,6 +624,7 @@ int32_t CSdpMediaDescriptor::ParseMediaLine(char** pos, uint32_t* bytesLeft) {
   const int32_t mediaType = MediaTypeOf(media.text, media.len);
   if (mediaType >= 0) m_mediaType = mediaType;
 
+  SkipExtraBlanksIfAny(line);
   MediaLineField port;
   m_port = ReadMediaLineNumber<true>(line, &port);
   if (port.stop == '/') {
@@ -612,6 +632,7 @@ int32_t CSdpMediaDescriptor::ParseMediaLine(char** pos, uint32_t* bytesLeft) {
     m_numPorts = ReadMediaLineNumber(line, &numPorts);
   }
 
+  SkipExtraBlanksIfAny(line);
   const MediaLineField proto = ReadMediaLineField(line);
   if (!copyText(&m_protocolText, proto)) {
     line.Store(pos, bytesLeft);

@@ -294,6 +294,37 @@ int32_t CRtpMapDescriptor::ParseText(const char* text) {
   return px::kSdpOk;
 }
 
+int32_t CRtpMapDescriptor::ParseWithoutClockRate(const char* text) {
+  if (!text || !px::IsAsciiDigit(text[0])) return px::kSdpMissingInput;
+  const size_t n = std::strlen(text);
+  uint32_t payloadType = 0;
+  size_t i = px::ReadSaturatedDigits(text, 0, n, &payloadType);
+  while (i < n && px::IsCSpace(text[i]))
+    ++i;
+  const size_t nameStart = i;
+  i += px::FindFirstOf<'/'>(text + i, n - i);
+  // The name without the blanks a line may end with ("100 VP8 ").
+  size_t nameEnd = i;
+  while (nameEnd > nameStart && px::IsCSpace(text[nameEnd - 1]))
+    --nameEnd;
+  if (i < n) {
+    // A '/' with nothing before the next: anything else is a clock rate,
+    // which ParseText reads.
+    const size_t rateStart = i + 1;
+    if (rateStart < n && text[rateStart] != '/') return px::kSdpMissingInput;
+    i = rateStart;
+  }
+  uint8_t channels = 0;
+  if (i < n) {
+    const size_t at = i + 1;
+    channels = static_cast<uint8_t>(px::ParseDecimal32(text + at, n - at));
+  }
+  int32_t encodingId = px::LookupEncodingName(text + nameStart, nameEnd - nameStart);
+  if (encodingId == kNoEncoding) encodingId = static_cast<int32_t>(payloadType);
+  Assign(RtpMapValues{static_cast<int32_t>(payloadType), encodingId, 0, channels});
+  return px::kSdpOk;
+}
+
 int32_t CRtpMapDescriptor::GetEncodingId() { return m_encodingId; }
 int32_t CRtpMapDescriptor::GetPayloadType() { return m_payloadType; }
 int32_t CRtpMapDescriptor::GetClockRate() { return m_clockRate; }

@@ -33,6 +33,12 @@ public:
   // The same for a NUL-terminated value: Parse(text, strlen(text)), without
   // looking for a NUL a second time.
   int32_t ParseText(const char* text);
+  // For a NUL-terminated value that ParseText refused: 1 when it begins with
+  // a payload type but gives no clock rate ("100 VP8", "96 H264/"), read with
+  // the clock rate 0 (the name, and channels after a second '/', as
+  // ParseText reads them); -1 for anything else, the entry unchanged. What a
+  // tolerant parse keeps of such a line.
+  int32_t ParseWithoutClockRate(const char* text);
 
   int32_t GetEncodingId() override;
   int32_t GetPayloadType() override;

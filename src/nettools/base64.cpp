@@ -14,6 +14,11 @@
 // room that is too small is refused without writing. A bad character is found
 // while decoding: the groups before it may then have been written (within
 // the room), and the count is left unchanged.
+//
+// DecodeBase64AnyAlphabet is the same decoder with the URL-safe alphabet of
+// RFC 4648 section 5 ('-' for 62, '_' for 63) accepted beside the standard
+// one, even mixed in one text: some cameras write their parameter sets so,
+// and a tolerant reading takes them.
 #include "nettools/px_net_tools.h"
 
 #include <cstddef>
@@ -27,23 +32,42 @@ struct Base64Table {
   uint8_t value[256];
 };
 
-constexpr Base64Table BuildBase64Table() {
+constexpr Base64Table BuildBase64Table(bool urlSafeToo) {
   Base64Table t{};
   for (int i = 0; i < 256; ++i)
     t.value[i] = kBad;
   const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   for (int i = 0; i < 64; ++i)
     t.value[static_cast<unsigned char>(alphabet[i])] = static_cast<uint8_t>(i);
+  if (urlSafeToo) {
+    t.value[static_cast<unsigned char>('-')] = 62;
+    t.value[static_cast<unsigned char>('_')] = 63;
+  }
   return t;
 }
 
-constexpr Base64Table kBase64 = BuildBase64Table();
+constexpr Base64Table kBase64 = BuildBase64Table(false);
+constexpr Base64Table kBase64AnyAlphabet = BuildBase64Table(true);
 
-inline uint32_t Sextet(unsigned char c) { return kBase64.value[c]; }
+template <const Base64Table& kTable>
+bool Decode(const char* text, uint64_t textLength, uint8_t* out, int32_t* inOutLength);
 
 } // namespace
 
 bool DecodeBase64(const char* text, uint64_t textLength, uint8_t* out, int32_t* inOutLength) {
+  return Decode<kBase64>(text, textLength, out, inOutLength);
+}
+
+bool DecodeBase64AnyAlphabet(const char* text, uint64_t textLength, uint8_t* out,
+                             int32_t* inOutLength) {
+  return Decode<kBase64AnyAlphabet>(text, textLength, out, inOutLength);
+}
+
+namespace {
+
+template <const Base64Table& kTable>
+bool Decode(const char* text, uint64_t textLength, uint8_t* out, int32_t* inOutLength) {
+  const auto Sextet = [](unsigned char c) -> uint32_t { return kTable.value[c]; };
   if (!inOutLength || *inOutLength < 0) return false;
   if (textLength == 0) {
     *inOutLength = 0;
@@ -87,5 +111,7 @@ bool DecodeBase64(const char* text, uint64_t textLength, uint8_t* out, int32_t* 
   *inOutLength = static_cast<int32_t>(needed);
   return true;
 }
+
+} // namespace
 
 } // namespace px_net_tools

@@ -12,6 +12,10 @@ namespace px_net_tools {
 // call and the number of bytes written after a true result; it is left alone
 // on false. Never writes more than the room.
 bool DecodeBase64(const char* text, uint64_t textLength, uint8_t* out, int32_t* inOutLength);
+// DecodeBase64 that takes the URL-safe alphabet ('-' and '_' for '+' and '/')
+// as well, in any mix with the standard one; otherwise the same.
+bool DecodeBase64AnyAlphabet(const char* text, uint64_t textLength, uint8_t* out,
+                             int32_t* inOutLength);
 
 // Decodes byteCount bytes from the first 2 * byteCount of the textLength
 // hexadecimal characters into the block that *outBuffer designates (at least

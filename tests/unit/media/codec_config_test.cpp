@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -197,6 +198,117 @@ TEST(CodecConfig, UndecodableHexFailsTheSection) {
   for (const char* c : cases) {
     SCOPED_TRACE(c);
     EXPECT_FALSE(Parse(c));
+  }
+}
+
+std::string UrlSafe(std::string b64) {
+  for (char& c : b64)
+    c = c == '+' ? '-' : c == '/' ? '_' : c;
+  return b64;
+}
+
+// Faults that senders make in parameter sets and config bytes: what a strict
+// and a tolerant parse give, and the warnings (or the rejection, "R") each
+// reports, with the line of the parameter's a= line.
+TEST(CodecConfig, FaultsReadStrictlyAndTolerantly) {
+  const Bytes kSlashes = {0x67, 0xfb, 0xff, 0xbf}; // base64 "Z/v/vw==", URL-safe "Z_v_vw=="
+  const std::string kAac = "m=audio 0 RTP/AVP 97\r\na=rtpmap:97 MPEG4-GENERIC/44100/2\r\n";
+  const Bytes kBoth = Cat({kStartCode, kSps, kStartCode, kPps});
+  const std::string kQuoted = "3 fmtp sprop-parameter-sets=: quoted parameter set";
+  const struct {
+    const char* what;
+    std::string text;
+    bool strictParses;
+    Bytes strictConfig;
+    std::vector<std::string> strictNotes;
+    Bytes tolerantConfig;
+    std::vector<std::string> tolerantNotes;
+  } cases[] = {
+      {"clean", kH264 + Sprop(Base64(kSps) + "," + Base64(kPps)), true, kBoth, {}, kBoth, {}},
+      {"each set quoted",
+       kH264 + Sprop("\"" + Base64(kSps) + "\",\"" + Base64(kPps) + "\""),
+       true,
+       kBoth,
+       {kQuoted},
+       kBoth,
+       {kQuoted}},
+      {"quotes between the sets only",
+       kH264 + Sprop(Base64(kSps) + "\",\"" + Base64(kPps)),
+       true,
+       kBoth,
+       {kQuoted},
+       kBoth,
+       {kQuoted}},
+      {"the list quoted",
+       kH264 + Sprop("\"" + Base64(kSps) + "," + Base64(kPps) + "\""),
+       true,
+       kBoth,
+       {kQuoted},
+       kBoth,
+       {kQuoted}},
+      {"no padding",
+       kH264 + Sprop(NoPad(Base64(kSps)) + "," + NoPad(Base64(kPps))),
+       true,
+       kBoth,
+       {"3 fmtp sprop-parameter-sets=: base64 without padding"},
+       kBoth,
+       {"3 fmtp sprop-parameter-sets=: base64 without padding"}},
+      {"URL-safe alphabet",
+       kH265 + "a=fmtp:96 sprop-vps=" + Base64(kVps) + ";sprop-sps=" + UrlSafe(Base64(kSlashes)) +
+           "\r\n",
+       true,
+       Cat({kStartCode, kVps}),
+       {"3 fmtp sprop-sps=: not base64"},
+       Cat({kStartCode, kVps, kStartCode, kSlashes}),
+       {"3 fmtp sprop-sps=: URL-safe base64"}},
+      {"not base64",
+       kH264 + Sprop(Base64(kSps) + ",!!!!"),
+       true,
+       Cat({kStartCode, kSps}),
+       {"3 fmtp sprop-parameter-sets=: not base64"},
+       Cat({kStartCode, kSps}),
+       {"3 fmtp sprop-parameter-sets=: not base64"}},
+      {"a fault warned of once though the extraction is tried again",
+       "m=video 0 RTP/AVP 96\r\n" + Sprop("!!!!") +
+           "a=rtpmap:96 H264/90000\r\na=sprop-scalability-info:????\r\n",
+       true,
+       {},
+       {"2 fmtp sprop-parameter-sets=: not base64", "4 fmtp sprop-scalability-info=: not base64"},
+       {},
+       {"2 fmtp sprop-parameter-sets=: not base64", "4 fmtp sprop-scalability-info=: not base64"}},
+      {"config not hexadecimal",
+       kAac + "a=fmtp:97 mode=AAC-hbr;config=zzz1210\r\na=control:streamid=1\r\n",
+       false,
+       {},
+       {"R 3 fmtp config=: not hexadecimal"},
+       {},
+       {"3 fmtp config=: not hexadecimal"}},
+      {"config not hexadecimal, read after the rtpmap line that follows it",
+       "m=audio 0 RTP/AVP 97\r\na=fmtp:97 config=0g\r\na=rtpmap:97 MP4A-LATM/44100\r\n"
+       "a=fmtp:97 config=1210\r\n",
+       false,
+       {},
+       {"R 2 fmtp config=: not hexadecimal"},
+       {}, // and the later line gives none either
+       {"2 fmtp config=: not hexadecimal"}},
+      {"odd digit count",
+       kAac + "a=fmtp:97 config=4000242\r\n",
+       true,
+       {0x40, 0x00, 0x24},
+       {"3 fmtp config=: odd digit count"},
+       {0x40, 0x00, 0x24},
+       {"3 fmtp config=: odd digit count"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const mediatest::Reported strict = mediatest::ParseReported(c.text, false);
+    EXPECT_EQ(c.strictParses, strict.section != nullptr);
+    EXPECT_EQ(c.strictConfig, strict.config);
+    EXPECT_EQ(c.strictNotes, strict.notes);
+    const mediatest::Reported tolerant = mediatest::ParseReported(c.text, true);
+    ASSERT_TRUE(tolerant.section);
+    EXPECT_EQ(c.tolerantConfig, tolerant.config);
+    EXPECT_EQ(c.tolerantNotes, tolerant.notes);
   }
 }
 

@@ -78,8 +78,14 @@ TEST(MediaSection, ReadsMediaLine) {
       {"m=video 1 QAM/DVBC 1", 1, "video", 1, 0, "QAM/DVBC", 65535, 3, 5, {1}},
       // Upper-casing is plain ASCII: bytes above 0x7F neither match nor break it.
       {"m=audio 1 \xE9tcp\xFF 1", 0, "audio", 1, 0, "\xE9tcp\xFF", 2, 65535, 1, {1}},
-      // Two separators in a row: an empty port, the port read as protocol.
-      {"m=video  49170 RTP/AVP 96", 1, "video", 0, 0, "49170", 1, 65535, 0, {-1, 96}},
+      // A run of separators between fields is one separator (a padded line
+      // keeps its port and protocol); after '/' the number of ports is
+      // the field that follows, empty here.
+      {"m=video  49170 RTP/AVP 96", 1, "video", 49170, 0, "RTP/AVP", 0, 0, 0, {96}},
+      {"m= \taudio 9/2 \t RTP/AVP  0", 0, "audio", 9, 2, "RTP/AVP", 0, 0, 0, {0}},
+      {"m=audio 9/  RTP/AVP 8", 0, "audio", 9, 0, "RTP/AVP", 0, 0, 0, {8}},
+      {"m=audio 0/ 0 0", 0, "audio", 0, 0, "0", 1, 65535, 0, {0}},
+      {"m=audio 9  \r\n", 0, "audio", 9, 0, "", 1, 65535, 0, {}},
       // Empty formats add nothing.
       {"m=audio 9 RTP/AVP 0  8 \r\n", 0, "audio", 9, 0, "RTP/AVP", 0, 0, 0, {0, 8}},
       {"m=audio\t9\tRTP/AVP\t3\t4\n", 0, "audio", 9, 0, "RTP/AVP", 0, 0, 0, {3, 4}},
@@ -169,6 +175,99 @@ TEST(MediaSection, ReadsMediaLine) {
 
 // The protocol words count wherever they stand in the token, also inside or
 // after a partial word, and not past a NUL.
+// The rtpmap entries of a section as "<payload type> <encoding id> <clock
+// rate> <channels>", joined by '|'.
+std::string RtpMaps(CSdpMediaDescriptor& s) {
+  std::string out;
+  for (uint32_t i = 0; Plexwood::NetworkStreaming::ISdpMediaRtpMap* m = s.GetRtpMap(i); ++i) {
+    out += (i ? "|" : "") + std::to_string(m->GetPayloadType()) + " " +
+           std::to_string(m->GetEncodingId()) + " " + std::to_string(m->GetClockRate()) + " " +
+           std::to_string(m->GetChannels());
+  }
+  return out;
+}
+
+// The pairs of the section's a= lines as "name=value" (no '=' without a
+// value), joined by '|'.
+std::string Pairs(CSdpMediaDescriptor& s) {
+  std::string out;
+  for (uint32_t f = 0; s.GetAttributePairCount(f) >= 0; ++f) {
+    for (uint32_t p = 0; p < static_cast<uint32_t>(s.GetAttributePairCount(f)); ++p) {
+      const char* name = nullptr;
+      const char* value = nullptr;
+      s.GetAttributePair(f, p, &name, &value);
+      out += (out.empty() ? "" : "|") + std::string(name) + (value ? "=" + std::string(value) : "");
+    }
+  }
+  return out;
+}
+
+// Faults in a section's m= and a= lines: what a strict and a tolerant parse
+// give, and what each reports ("<line> <reason>").
+TEST(MediaSection, FaultsReadStrictlyAndTolerantly) {
+  struct Reading {
+    std::string rtpmaps;
+    std::string pairs;
+    std::vector<std::string> notes;
+  };
+  const struct {
+    std::string text;
+    Reading strict;
+    Reading tolerant;
+  } cases[] = {
+      {"m=video 0 RTP/AVP 100\r\na=rtpmap:100 VP8\r\n",
+       {"", "rtpmap=100 VP8", {"2 a=rtpmap: no clock rate"}},
+       {"100 100 0 0", "rtpmap=100 VP8", {"2 a=rtpmap: no clock rate"}}},
+      {"m=video 0 RTP/AVP 96 97\r\na=rtpmap:96 H264/\r\na=rtpmap:97 L16//2",
+       {"",
+        "rtpmap=96 H264/|rtpmap=97 L16//2",
+        {"2 a=rtpmap: no clock rate", "3 a=rtpmap: no clock rate"}},
+       {"96 96 0 0|97 10 0 2",
+        "rtpmap=96 H264/|rtpmap=97 L16//2",
+        {"2 a=rtpmap: no clock rate", "3 a=rtpmap: no clock rate"}}},
+      {"m=video 0 RTP/AVP 96\r\na=rtpmap:H264/90000\r\n",
+       {"", "rtpmap=H264/90000", {"2 a=rtpmap: no payload type"}},
+       {"", "rtpmap=H264/90000", {"2 a=rtpmap: no payload type"}}},
+      // A clock rate of its own is read as ever: a rate that is no number is 0.
+      {"m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/x\r\n",
+       {"96 96 0 0", "rtpmap=96 H264/x", {}},
+       {"96 96 0 0", "rtpmap=96 H264/x", {}}},
+      // Trailing blanks: kept as written strictly, cut off tolerantly.
+      {"m=audio 0 RTP/AVP 0 \r\na=control:trackID=1 \r\na=sendonly\t \na=rtpmap:0 PCMU/8000 ",
+       {"0 0 8000 0", "control=trackID=1 |sendonly\t |rtpmap=0 PCMU/8000 ", {}},
+       {"0 0 8000 0",
+        "control=trackID=1|sendonly|rtpmap=0 PCMU/8000",
+        {"1 m=: trailing blanks", "2 a=: trailing blanks", "3 a=: trailing blanks",
+         "4 a=: trailing blanks"}}},
+      {"m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU \r\n",
+       {"", "rtpmap=0 PCMU ", {"2 a=rtpmap: no clock rate"}},
+       {"0 0 0 0", "rtpmap=0 PCMU", {"2 a=: trailing blanks", "2 a=rtpmap: no clock rate"}}},
+      // Extra blanks between the m= line's fields: read right in every mode.
+      {"m=audio  5004 RTP/AVP  0\r\na=rtpmap:0 PCMU/8000\r\n",
+       {"0 0 8000 0", "rtpmap=0 PCMU/8000", {"1 m=: more than one blank between fields"}},
+       {"0 0 8000 0", "rtpmap=0 PCMU/8000", {"1 m=: more than one blank between fields"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    for (bool tolerant : {false, true}) {
+      SCOPED_TRACE(tolerant ? "tolerant" : "strict");
+      const Reading& want = tolerant ? c.tolerant : c.strict;
+      const mediatest::Reported got = mediatest::ParseReported(c.text, tolerant);
+      ASSERT_TRUE(got.section);
+      EXPECT_EQ(want.rtpmaps, RtpMaps(*got.section));
+      EXPECT_EQ(want.pairs, Pairs(*got.section));
+      EXPECT_EQ(want.notes, got.notes);
+    }
+  }
+  // The extra blanks leave the fields as a single blank would.
+  const mediatest::Reported padded =
+      mediatest::ParseReported("m=audio  5004 RTP/AVP  0 8\r\n", false);
+  ASSERT_TRUE(padded.section);
+  EXPECT_EQ(5004, padded.section->GetPort());
+  EXPECT_EQ(Str("RTP/AVP"), Str(padded.section->GetProtocolText()));
+  EXPECT_EQ((std::vector<int32_t>{0, 8}), Formats(*padded.section));
+}
+
 TEST(MediaSection, FindsProtocolWordsAnywhere) {
   const struct {
     std::string proto;

@@ -6,6 +6,7 @@
 
 #include "frame/alloc_hooks.h"
 #include "media/media_descriptor.h"
+#include "scan/parse_report.h"
 
 #include <cstdint>
 #include <cstring>
@@ -95,6 +96,35 @@ inline Bytes ConfigOf(CSdpMediaDescriptor& section) {
   const uint8_t* p = section.GetCodecConfig(&len);
   if (!p) return len == 0 ? Bytes() : Bytes{0xEE}; // length without bytes: never right
   return Bytes(p, p + len);
+}
+
+// A section parsed under a report of its own, strict or tolerant: the
+// section (null when refused), its configuration, and what the report holds,
+// each item as "<line> <reason>" ("R <line> <reason>" for the rejection).
+struct Reported {
+  SectionPtr section;
+  Bytes config;
+  std::vector<std::string> notes;
+};
+
+inline Reported ParseReported(const std::string& s, bool tolerant) {
+  static const px::SdpAllocHooks hooks = px::ResolveAllocHooks(nullptr);
+  px::ParseReport report(hooks);
+  Text text(s);
+  Reported out;
+  {
+    px::ParseScope scope(report, text.pos, static_cast<uint32_t>(s.size()), tolerant);
+    out.section = Parse(text);
+  }
+  report.Locate(s.data(), static_cast<uint32_t>(s.size()));
+  if (out.section) out.config = ConfigOf(*out.section);
+  const auto note = [](const px::ParseNote& n) {
+    return std::to_string(n.line) + " " + (n.reason ? n.reason : "");
+  };
+  if (report.Rejection().reason) out.notes.push_back("R " + note(report.Rejection()));
+  for (const px::ParseNote& n : report.Warnings())
+    out.notes.push_back(note(n));
+  return out;
 }
 
 } // namespace mediatest

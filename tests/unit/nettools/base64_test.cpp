@@ -29,10 +29,12 @@ std::string Encode(const std::vector<uint8_t>& bytes) {
 
 // Decodes text into a block of room bytes followed by canary bytes; returns
 // the decoded bytes, or "FALSE" (with the count checked to be unchanged).
-std::string Decode(const std::string& text, int32_t room) {
+using Decoder = bool (*)(const char*, uint64_t, uint8_t*, int32_t*);
+
+std::string Decode(const std::string& text, int32_t room, Decoder decode = DecodeBase64) {
   std::vector<uint8_t> block(static_cast<size_t>(room < 0 ? 0 : room) + 8, kCanary);
   int32_t count = room;
-  const bool ok = DecodeBase64(text.data(), text.size(), block.data(), &count);
+  const bool ok = decode(text.data(), text.size(), block.data(), &count);
   for (size_t i = static_cast<size_t>(room < 0 ? 0 : room); i < block.size(); ++i) {
     EXPECT_EQ(kCanary, block[i]) << "written past the room at " << i;
   }
@@ -80,6 +82,22 @@ TEST(DecodeBase64, VectorsAndRejects) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(c.bytes, Decode(c.text, c.room));
+  }
+}
+
+TEST(DecodeBase64, AnyAlphabetTakesTheUrlSafeOneBeside) {
+  const struct {
+    std::string text;
+    std::string bytes;
+  } cases[] = {
+      {"-_-_", "\xfb\xff\xbf"}, {"+_-/", "\xfb\xff\xbf"}, // the two alphabets mixed
+      {"Zm9vYmFy", "foobar"},   {"aO4-", "\x68\xee\x3e"}, {"Zg==", "f"},
+      {"Zm 9v", "FALSE"}, // everything else as the standard decoder
+      {"Z", "FALSE"},           {"Zm=v", "FALSE"},        {"Zm.v", "FALSE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.bytes, Decode(c.text, 8, px_net_tools::DecodeBase64AnyAlphabet));
   }
 }
 
