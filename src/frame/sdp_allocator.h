@@ -25,7 +25,8 @@ public:
   explicit SdpAllocator(const SdpAllocHooks& hooks) : m_hooks(hooks) {}
   // Storage from arena when it is given: a list that is filled once, while
   // its owner is parsed, and lives as long as the arena's document. Storage
-  // it grows out of stays with the arena.
+  // it grows out of stays with the arena, which serves later allocations
+  // from it (SdpArena::Recycle).
   SdpAllocator(const SdpAllocHooks& hooks, SdpArena* arena) : m_hooks(hooks), m_arena(arena) {}
   template <class U>
   SdpAllocator(const SdpAllocator<U>& other) : m_hooks(other.Hooks()), m_arena(other.Arena()) {}
@@ -36,8 +37,12 @@ public:
     if (!p) throw std::bad_alloc();
     return static_cast<T*>(p);
   }
-  void deallocate(T* p, size_t) {
-    if (!m_arena) m_hooks.Free(p);
+  void deallocate(T* p, size_t n) {
+    if (m_arena) {
+      m_arena->Recycle(p, n * sizeof(T));
+    } else {
+      m_hooks.Free(p);
+    }
   }
 
   const SdpAllocHooks& Hooks() const { return m_hooks; }

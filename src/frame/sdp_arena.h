@@ -55,6 +55,18 @@ public:
     return p;
   }
 
+  // Storage of bytes at p that its user is done with (a list that grew out
+  // of it; p came from Allocate): when it is more room than the current
+  // block has left, the allocations that follow are served from it instead.
+  // A list that grows by doubling would otherwise leave behind as much as it
+  // holds; the objects made between its growths fill that room now.
+  void Recycle(void* p, size_t bytes) {
+    const size_t rounded = (bytes + kAlign - 1) & ~(kAlign - 1);
+    if (rounded < bytes || rounded <= m_left) return;
+    m_next = static_cast<char*>(p);
+    m_left = rounded;
+  }
+
   // True when p lies in one of the arena's blocks (a walk over the blocks,
   // which are few: for an owner that keeps texts of both kinds).
   bool Owns(const void* p) const;

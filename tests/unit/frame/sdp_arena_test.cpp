@@ -72,6 +72,35 @@ TEST(SdpArena, FullBlocksAreFollowedByLargerOnes) {
   EXPECT_EQ(0, pxtest::LiveBlocks());
 }
 
+// A list in the arena that grows by doubling leaves its earlier storage
+// behind; when that is more room than the current block has left, the
+// arena serves the allocations that follow from it.
+TEST(SdpArena, StorageAListGrewOutOfServesLaterAllocations) {
+  pxtest::ResetAllocHost();
+  {
+    const px::SdpAllocHooks hooks = px::ResolveAllocHooks(pxtest::CountingGetRc);
+    px::SdpArena arena(hooks);
+    arena.SizeFirstBlock(7 * 1024);
+    px::SdpList<uint64_t> list{px::SdpAllocator<uint64_t>(hooks, &arena)};
+    px::ReserveFirst(list, 256); // 2 KiB of the first block
+    for (uint64_t i = 0; i < 256; ++i)
+      ASSERT_TRUE(px::TryAppend(list, i));
+    const char* before = reinterpret_cast<const char*>(list.data());
+    ASSERT_TRUE(px::TryAppend(list, uint64_t{256})); // grows to 4 KiB: 1 KiB is left
+    for (uint64_t i = 0; i <= 256; ++i)
+      ASSERT_EQ(i, list[i]);
+    char* next = static_cast<char*>(arena.Allocate(1500));
+    EXPECT_EQ(before, next);              // the 2 KiB the list grew out of
+    std::memset(next, 0x5a, 1500);        // is the arena's to give
+    EXPECT_EQ(256u, list[256]);           // and holds none of the list
+    EXPECT_EQ(1u, pxtest::Allocations()); // all in the first block
+    // A smaller piece of storage than the block has left changes nothing.
+    arena.Recycle(next, 16);
+    EXPECT_EQ(next + 1504, arena.Allocate(16));
+  }
+  EXPECT_EQ(0, pxtest::LiveBlocks());
+}
+
 TEST(SdpArena, RefusedBlockGivesNull) {
   pxtest::ResetAllocHost(1);
   px::SdpArena arena(px::ResolveAllocHooks(pxtest::CountingGetRc));
