@@ -8,8 +8,9 @@
 //   --px-no-scaling    no scaling cases
 //   --px-no-building   no building cases
 //   --px-table=FILE    also write the summary table to FILE
-//   --px-malloc=retain|default  keep freed memory in the process (the
-//                      default; see KeepFreedMemory) or use glibc's defaults
+//   --px-malloc=default|retain  glibc's own malloc settings (the default, as
+//                      a host has them) or keep freed memory in the process
+//                      (see KeepFreedMemory)
 //   --px-drive=OP      no benchmarks: run OP (parse, read, write) over the
 //                      common set --px-loops=N times, for callgrind and
 //                      other profilers (read: parse, read every value, free)
@@ -65,7 +66,7 @@ struct Options {
   std::string driveEngine = "ours";
   int loops = 20;
   // Keep freed memory in the process (see KeepFreedMemory).
-  bool retainMemory = true;
+  bool retainMemory = false;
 };
 
 // The single files named by the task: a small camera description and a large
@@ -124,6 +125,45 @@ AllocStats CountPass(size_t items, const std::function<void(size_t)>& op) {
   return a;
 }
 
+// The heap of one parse of each text that engine accepts: held once the
+// parse returned, and the peak during it, against the text's size. Counted
+// through the malloc wrappers, so the figures are the same for every engine
+// (usable sizes of the blocks, the allocator's own headers left out).
+MemoryStats MemoryPass(Engine* e, const std::vector<const Text*>& texts) {
+  MemoryStats m;
+  for (const Text* t : texts) {
+    if (void* kept = e->ParseKeep(*t)) e->FreeKept(kept); // one-time set-up out of the figures
+  }
+  double held = 0, peak = 0, bytes = 0;
+  HeapTrack(true);
+  for (const Text* t : texts) {
+    HeapResetPeak();
+    const int64_t before = HeapSnapshot().live;
+    void* kept = e->ParseKeep(*t);
+    const HeapCounts after = HeapSnapshot();
+    if (!kept) continue;
+    const double h = static_cast<double>(after.live - before);
+    const double p = static_cast<double>(after.peak - before);
+    const double n = static_cast<double>(t->data.size());
+    held += h;
+    peak += p;
+    bytes += n;
+    ++m.descriptions;
+    const double bound = 3 * n + 1024;
+    if (h > bound || p > bound) ++m.overBound;
+    const double worst = ((h > p ? h : p) - 1024) / n;
+    if (worst > m.worstPerByte) m.worstPerByte = worst;
+    e->FreeKept(kept);
+  }
+  HeapTrack(false);
+  if (m.descriptions == 0) return m;
+  m.measured = true;
+  m.heldPerByte = held / bytes;
+  m.peakPerByte = peak / bytes;
+  m.heldPerDescription = held / static_cast<double>(m.descriptions);
+  return m;
+}
+
 void Register(CaseInfo info, std::function<void()> body) {
   const uint64_t items = info.descriptions;
   const uint64_t bytes = info.bytes;
@@ -174,6 +214,7 @@ void RegisterParse(Engine* e, const TextSet& s, const std::string& op = "parse")
   CaseInfo c = MakeCase(s.name, e->Name(), op, texts);
   c.alloc = CountPass(texts.size(), [e, &texts](size_t i) { e->ParseFree(*texts[i]); });
   if (std::strcmp(e->Name(), "ours") != 0) c.alloc.hookAllocs = c.alloc.hookBytes = -1;
+  if (op == "parse") c.memory = MemoryPass(e, texts);
   Register(std::move(c), [e, texts] {
     size_t ok = 0;
     for (const Text* t : texts)
@@ -298,6 +339,7 @@ void RegisterScaling(Engine* ours, const std::vector<size_t>& sizes, Report& rep
       const std::string set = "scale/" + t->name;
       CaseInfo c = MakeCase(set, "ours", "parse", {t});
       c.alloc = CountPass(1, [ours, t](size_t) { ours->ParseFree(*t); });
+      c.memory = MemoryPass(ours, {t});
       probe.lines = c.lines;
       probe.set = set;
       report.AddProbe(probe);
@@ -407,10 +449,12 @@ Options ParseOptions(int argc, char** argv) {
 // to the kernel at once, and trims the heap's top beyond 128 KB free, so every
 // parse of a large input would take fresh pages and pay a first-touch fault
 // per 4 KB page (about 3 us on a virtual machine: more than the parse of the
-// page's text). What the scaling cases are to show is how the parse's own
-// work grows with the input, so by default the process keeps what it frees,
-// as a long-running host that parses large inputs would set its allocator up;
-// --px-malloc=default measures with glibc's defaults instead.
+// page's text) unless the parse's memory is few enough, large enough blocks
+// for glibc to keep them (see bench/README.md). The benchmark measures with
+// glibc's defaults, as a host has them; --px-malloc=retain keeps what the
+// process frees instead, as a long-running host that parses large inputs
+// could set its allocator up, to show how the parse's own work grows with
+// the input.
 bool KeepFreedMemory() {
   return mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024) == 1 &&
          mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024) == 1;
@@ -515,8 +559,9 @@ int main(int argc, char** argv) {
 
   Report report(corpus, engines);
   report.SetAllocatorNote(retained ? "glibc malloc keeping freed memory (mmap threshold 32 MB, "
-                                     "trim threshold 1 GB; --px-malloc=default to compare)"
-                                   : "glibc malloc with its default thresholds");
+                                     "trim threshold 1 GB; --px-malloc=retain)"
+                                   : "glibc malloc with its default thresholds (--px-malloc=retain "
+                                     "to keep freed memory)");
   report.LearnAcceptance();
 
   // The sets.

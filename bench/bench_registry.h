@@ -36,6 +36,21 @@ struct AllocStats {
   double hookBytes = -1;
 };
 
+// The heap of one parse against its text, over the descriptions an engine
+// accepts: what is held once the parse returned (the parsed object kept), and
+// the peak during the parse, each as bytes per byte of text (sums over the
+// set), and how many descriptions hold or peak above three times their text
+// plus 1 KB.
+struct MemoryStats {
+  bool measured = false;
+  uint64_t descriptions = 0; // accepted ones, which the figures cover
+  double heldPerByte = 0;
+  double peakPerByte = 0;
+  double heldPerDescription = 0;
+  double worstPerByte = 0; // the largest of (held or peak - 1 KB) / text over the set
+  uint64_t overBound = 0;
+};
+
 struct CaseInfo {
   std::string benchName;     // the name registered with Google Benchmark
   std::string set;           // TextSet name, or "scale/<shape>/<size>"
@@ -45,6 +60,7 @@ struct CaseInfo {
   uint64_t bytes = 0;        // bytes read (or written) per iteration
   uint64_t lines = 0;        // text lines per iteration (scaling cases)
   AllocStats alloc;
+  MemoryStats memory;
   // filled from the results (medians when repeated)
   bool haveResult = false;
   double cpuNsPerIteration = 0;

@@ -294,6 +294,32 @@ std::string Report::Render(const std::vector<const TextSet*>& parseSets,
     o << "\n";
   }
 
+  // Memory.
+  {
+    std::ostringstream rows;
+    for (const TextSet* s : parseSets) {
+      for (const char* eng : {"ours", "gst", "osip", "sofia"}) {
+        const CaseInfo* c = reg.Result(s->name, eng, "parse");
+        if (!c || !c->memory.measured) continue;
+        const MemoryStats& m = c->memory;
+        rows << "| " << s->name << " | " << eng << " | " << m.descriptions << " | "
+             << Fixed(m.heldPerByte, 2) << " | " << Fixed(m.peakPerByte, 2) << " | "
+             << Sig(m.heldPerDescription) << " | " << Fixed(m.worstPerByte, 2) << " | "
+             << m.overBound << " |\n";
+      }
+    }
+    if (!rows.str().empty()) {
+      o << "### Memory: heap held after a parse and its peak during it, per byte of text\n\n"
+        << "Over the descriptions each engine accepts (the parsed object kept until the count "
+           "is taken; usable sizes of the blocks). Worst: the largest (held or peak - 1 KB) / "
+           "text of one description; over: descriptions that hold or peak above 3 x text + "
+           "1 KB.\n\n"
+        << "| set | engine | accepted | held B/B | peak B/B | held per desc | worst | over |\n"
+        << "|---|---|---|---|---|---|---|---|\n"
+        << rows.str() << "\n";
+    }
+  }
+
   // Scaling.
   double worstRatio = 0;
   std::string worstShape;
@@ -351,6 +377,32 @@ std::string Report::Render(const std::vector<const TextSet*>& parseSets,
         << (skipped ? " (larger sizes skipped: one parse took over 1 s)" : "") << " | "
         << (allocsPerLine >= 0 ? Sig(allocsPerLine) + " / " + Sig(allocsPerKB) : std::string("-"))
         << " | " << (accepted ? "yes" : "**no**") << " |\n";
+    }
+    o << "\n";
+
+    o << "### Scaling: ours, heap held after the parse / peak during it, per byte of text\n\n"
+         "| shape |";
+    for (size_t b : sizes)
+      o << " "
+        << (b >= 1000000 ? std::to_string(b / 1000000) + " MB" : std::to_string(b / 1000) + " KB")
+        << " |";
+    o << "\n|---|";
+    for (size_t i = 0; i < sizes.size(); ++i)
+      o << "---|";
+    o << "\n";
+    for (const std::string& shape : shapes) {
+      o << "| " << shape << " |";
+      for (const ScalingProbe& p : m_probes) {
+        if (p.shape != shape) continue;
+        const CaseInfo* c = p.skipped ? nullptr : reg.Result(p.set, "ours", "parse");
+        if (!c || !c->memory.measured) {
+          o << " - |";
+          continue;
+        }
+        o << " " << Fixed(c->memory.heldPerByte, 2) << " / " << Fixed(c->memory.peakPerByte, 2)
+          << " |";
+      }
+      o << "\n";
     }
     o << "\n";
   }
@@ -453,9 +505,30 @@ std::string Report::Render(const std::vector<const TextSet*>& parseSets,
         << " |\n";
     }
     if (!worstShape.empty()) {
-      o << "| scaling flat: time per byte 10 KB to 10 MB within 1.5x | - | worst " << worstShape
-        << " " << Fixed(worstRatio, 2) << "x | " << (worstRatio <= 1.5 ? "yes" : "**no**")
-        << " |\n";
+      o << "| scaling flat: time per byte 10 KB to 10 MB within 1.5x (" << m_allocatorNote
+        << ") | 4.8-5.8x with glibc's defaults | worst " << worstShape << " "
+        << Fixed(worstRatio, 2) << "x | " << (worstRatio <= 1.5 ? "yes" : "**no**") << " |\n";
+    }
+    // Memory: every corpus file and every scaling size within 3 x text + 1 KB.
+    const CaseInfo* mem = reg.Result("corpus", "ours", "parse");
+    if (mem && mem->memory.measured) {
+      uint64_t over = mem->memory.overBound;
+      uint64_t probes = 0;
+      double worst = mem->memory.worstPerByte;
+      for (const ScalingProbe& p : m_probes) {
+        const CaseInfo* c = p.skipped ? nullptr : reg.Result(p.set, "ours", "parse");
+        if (!c || !c->memory.measured) continue;
+        ++probes;
+        over += c->memory.overBound;
+        if (c->memory.worstPerByte > worst) worst = c->memory.worstPerByte;
+      }
+      o << "| memory: held and peak heap of a parse <= 3 x text + 1 KB, every corpus file and "
+           "scaling size | 13.4 KB per KB of text (corpus), peak 6.7x (a= lines) and 17x "
+           "(sections) at 10 MB | "
+        << Fixed(mem->memory.heldPerByte, 2) << " B/B held on the corpus, peak "
+        << Fixed(mem->memory.peakPerByte, 2) << "; " << over << " of "
+        << mem->memory.descriptions + probes << " over, worst " << Fixed(worst, 2) << "x | "
+        << (over == 0 ? "yes" : "**no**") << " |\n";
     }
   }
   o << "\n";

@@ -22,6 +22,12 @@ public:
   virtual const char* Name() const = 0;
   // Creates a parser, parses text and frees everything; true when accepted.
   virtual bool ParseFree(const Text& text) = 0;
+  // Creates a parser and parses text, keeping what the parse made: the heap
+  // held after a parse is counted between this and FreeKept. Null when the
+  // text is rejected (what the rejection made is freed) or the engine keeps
+  // nothing.
+  virtual void* ParseKeep(const Text& /*text*/) { return nullptr; }
+  virtual void FreeKept(void* /*kept*/) {}
   // Why ParseFree rejects text (asked only after a rejection).
   virtual std::string RejectReason(const Text& text) = 0;
   // The host's whole job: creates a parser, parses text, reads every value

@@ -18,6 +18,16 @@ public:
     return ok;
   }
 
+  void* ParseKeep(const Text& text) override {
+    sdp::ISdpDecoder* d = NewDecoder();
+    if (!d) return nullptr;
+    if (d->Parse(text.data.data(), static_cast<uint32_t>(text.data.size()))) return d;
+    d->Release();
+    return nullptr;
+  }
+
+  void FreeKept(void* kept) override { static_cast<sdp::ISdpDecoder*>(kept)->Release(); }
+
   std::string RejectReason(const Text& text) override {
     if (!HaveDecoder()) return "library has no decoder yet";
     return ParseFree(text) ? "accepted" : "Parse returned false";

@@ -86,6 +86,19 @@ public:
     return r == GST_SDP_OK;
   }
 
+  void* ParseKeep(const Text& text) override {
+    GstSDPMessage* msg = nullptr;
+    if (gst_sdp_message_new(&msg) != GST_SDP_OK) return nullptr;
+    if (gst_sdp_message_parse_buffer(reinterpret_cast<const guint8*>(text.data.data()),
+                                     static_cast<guint>(text.data.size()), msg) == GST_SDP_OK) {
+      return msg;
+    }
+    gst_sdp_message_free(msg);
+    return nullptr;
+  }
+
+  void FreeKept(void* kept) override { gst_sdp_message_free(static_cast<GstSDPMessage*>(kept)); }
+
   std::string RejectReason(const Text& text) override {
     GstSDPMessage* msg = nullptr;
     gst_sdp_message_new(&msg);

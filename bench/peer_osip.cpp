@@ -81,6 +81,16 @@ public:
     return r == OSIP_SUCCESS;
   }
 
+  void* ParseKeep(const Text& text) override {
+    sdp_message_t* sdp = nullptr;
+    if (sdp_message_init(&sdp) != OSIP_SUCCESS) return nullptr;
+    if (sdp_message_parse(sdp, text.data.c_str()) == OSIP_SUCCESS) return sdp;
+    sdp_message_free(sdp);
+    return nullptr;
+  }
+
+  void FreeKept(void* kept) override { sdp_message_free(static_cast<sdp_message_t*>(kept)); }
+
   std::string RejectReason(const Text& text) override {
     sdp_message_t* sdp = nullptr;
     sdp_message_init(&sdp);

@@ -98,6 +98,16 @@ public:
     return ok;
   }
 
+  void* ParseKeep(const Text& text) override {
+    sdp_parser_t* p =
+        sdp_parse(m_home, text.data.data(), static_cast<issize_t>(text.data.size()), 0);
+    if (p && sdp_session(p)) return p;
+    if (p) sdp_parser_free(p);
+    return nullptr;
+  }
+
+  void FreeKept(void* kept) override { sdp_parser_free(static_cast<sdp_parser_t*>(kept)); }
+
   std::string RejectReason(const Text& text) override {
     sdp_parser_t* p =
         sdp_parse(m_home, text.data.data(), static_cast<issize_t>(text.data.size()), 0);
