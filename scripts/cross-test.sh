@@ -22,20 +22,35 @@
 # PX_JOBS sets the build and test parallelism; PX_CROSS_DIR the build folder
 # (default build/cross/ARCH); PX_CROSS_BUILD_TYPE the build type (Debug).
 # Extra arguments are passed to ctest (e.g. -R Scan).
+#
+#   bash scripts/cross-test.sh ARCH --callgrind
+#
+# instead builds the benchmark driver (Release, the target's Google Benchmark)
+# and counts, with the target's own valgrind (callgrind) run under qemu, the
+# target's instructions per description for our parse, parse + read every
+# value, and write over the benchmarks' common set, as scripts/bench.sh
+# --callgrind does on the host (PX_BENCH_LOOPS passes, default 3). The tool
+# binary is started directly: valgrind's launcher would exec it, and the host
+# cannot exec a target binary without binfmt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 arch=${1:-}
 shift || true
 case "$arch" in
-  aarch64) deb=arm64 triplet=aarch64-linux-gnu qemu=qemu-aarch64 processor=aarch64 ;;
-  armhf) deb=armhf triplet=arm-linux-gnueabihf qemu=qemu-arm processor=armv7l ;;
-  s390x) deb=s390x triplet=s390x-linux-gnu qemu=qemu-s390x processor=s390x ;;
+  aarch64) deb=arm64 triplet=aarch64-linux-gnu qemu=qemu-aarch64 processor=aarch64 vg=arm64 ;;
+  armhf) deb=armhf triplet=arm-linux-gnueabihf qemu=qemu-arm processor=armv7l vg=arm ;;
+  s390x) deb=s390x triplet=s390x-linux-gnu qemu=qemu-s390x processor=s390x vg=s390x ;;
   *)
-    echo "usage: $0 aarch64|armhf|s390x [ctest arguments]" >&2
+    echo "usage: $0 aarch64|armhf|s390x [--callgrind | ctest arguments]" >&2
     exit 2
     ;;
 esac
+callgrind=0
+if [[ "${1:-}" == "--callgrind" ]]; then
+  callgrind=1
+  shift
+fi
 jobs=${PX_JOBS:-$(nproc)}
 top=$(pwd)
 work=${PX_CROSS_DIR:-build/cross/$arch}
@@ -63,22 +78,35 @@ packages=(
 # Architecture-independent header packages: the target's root needs their
 # CMake package files as well.
 indep=(libcli11-dev nlohmann-json3-dev)
-stamp=$root/.unpacked
-if [[ ! -f $stamp ]]; then
-  echo "== cross-test $arch: unpacking the target's libraries into $root"
-  rm -rf "$root" "$work/debs"
-  mkdir -p "$root" "$work/debs"
-  names=()
-  for p in "${packages[@]}"; do names+=("$p:$deb"); done
-  names+=("${indep[@]}")
-  if ! (cd "$work/debs" && apt-get download -qq "${names[@]}"); then
+if ((callgrind)); then packages+=(libbenchmark-dev libbenchmark1debian valgrind); fi
+
+# Unpacks the packages not unpacked yet (a stamp file for each).
+unpack() {
+  local names=() p
+  for p in "$@"; do
+    [[ -f $root/.unpacked/$p ]] || names+=("$p")
+  done
+  ((${#names[@]})) || return 0
+  echo "== cross-test $arch: unpacking ${names[*]} into $root"
+  rm -rf "$work/debs"
+  mkdir -p "$root/.unpacked" "$work/debs"
+  if ! (cd "$work/debs" && apt-get download -qq -o APT::Sandbox::User=root "${names[@]}"); then
     echo "cross-test: apt-get download failed; is $deb in apt's architectures?" \
       "(PX_SETUP_EXTRAS=1 bash scripts/setup.sh adds it)" >&2
     exit 2
   fi
+  local f
   for f in "$work"/debs/*.deb; do dpkg-deb -x "$f" "$root"; done
-  touch "$stamp"
-fi
+  for p in "${names[@]}"; do touch "$root/.unpacked/$p"; done
+  rm -rf "$work/debs"
+}
+names=()
+for p in "${packages[@]}"; do names+=("$p:$deb"); done
+unpack "${names[@]}" "${indep[@]}"
+
+# pkg-config must not hand the host's libraries to the target's build.
+export PKG_CONFIG_LIBDIR=$root/usr/lib/$triplet/pkgconfig:$root/usr/share/pkgconfig
+export PKG_CONFIG_SYSROOT_DIR=$root
 
 # The toolchain file: the cross compiler, the two roots to find packages in,
 # and qemu as the emulator through which ctest (and gtest's test discovery)
@@ -99,6 +127,62 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_CROSSCOMPILING_EMULATOR "$emulator")
 EOF
+
+if ((callgrind)); then
+  # The same driver built for the host too, over the same set (no peer is
+  # found in either build, so every description ours accepts is in it), for
+  # the figure to compare with.
+  vglib=$root/usr/libexec/valgrind
+  loops=${PX_BENCH_LOOPS:-3}
+  for side in "$arch" host; do
+    build=$work/bench-$side
+    if [[ $side == host ]]; then chain=(); else chain=(-DCMAKE_TOOLCHAIN_FILE="$toolchain"); fi
+    echo "== cross-test $arch: the benchmark driver for $side in $build"
+    cmake -S "$top" -B "$build" -G Ninja "${chain[@]}" -DCMAKE_BUILD_TYPE=Release -DPX_BUILD_BENCH=ON \
+      -DPX_BUILD_TESTS=OFF -DPX_BUILD_TOOLS=OFF -DPX_BUILD_EXAMPLES=OFF >/dev/null
+    cmake --build "$build" --target px_sdp_bench -j"$jobs" >/dev/null
+  done
+  echo
+  echo "| instructions per description | parse | parse + read every value | write |"
+  echo "|---|---|---|---|"
+  declare -A counted=([parse]=- [write]=-)
+  for side in "$arch" host; do
+    if [[ $side == host ]]; then
+      run=(valgrind)
+    else
+      run=("$qemu" -L "/usr/$triplet" -E "LD_LIBRARY_PATH=$root/usr/lib/$triplet"
+           -E "VALGRIND_LIB=$vglib" -E "VALGRIND_LAUNCHER=$root/usr/bin/valgrind"
+           -E G_SLICE=always-malloc "$vglib/callgrind-$vg-linux")
+    fi
+    row="| ours, $side |"
+    for op in parse read write; do
+      out=$(mktemp)
+      if G_SLICE=always-malloc "${run[@]}" --tool=callgrind --callgrind-out-file="$out" \
+           --toggle-collect='*DriveLoop*' "$work/bench-$side/bench/px_sdp_bench" --px-drive="$op" \
+           --px-drive-engine=ours --px-loops="$loops" >"$out.log" 2>&1; then
+        items=$(sed -n 's/^drove .* over \([0-9]*\) descriptions.*/\1/p' "$out.log")
+        ir=$(sed -n 's/^summary: *//p' "$out")
+        if [[ -n $items && $items -gt 0 && -n $ir ]]; then
+          row="$row $((ir / (items * loops))) |"
+          counted[$op]=$items
+        else
+          row="$row - |"
+        fi
+      else
+        row="$row failed |"
+        tail -5 "$out.log" >&2
+      fi
+      rm -f "$out" "$out.log"
+    done
+    echo "$row"
+  done
+  echo
+  echo "Over the ${counted[parse]} descriptions that ours accepts (write: the ${counted[write]} that it"
+  echo "also writes), $loops passes each;"
+  echo "the $arch row counts the target's own instructions (callgrind for $arch run under"
+  echo "$qemu; qemu's translation is not counted), the host row is x86-64."
+  exit 0
+fi
 
 build=$work/build
 echo "== cross-test $arch: configure and build in $build"
