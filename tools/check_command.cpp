@@ -1,5 +1,6 @@
 // check: parse many files, report the rejected ones and a summary.
 #include "commands.h"
+#include "diagnostics.h"
 #include "file_input.h"
 #include "output.h"
 #include "sdp_handles.h"
@@ -53,7 +54,7 @@ std::vector<std::string> Expand(const std::string& arg, bool allFiles, Tally& ta
   return files;
 }
 
-void CheckOne(pxsdp::ISdpDecoder& decoder, const std::string& path, Tally& tally) {
+void CheckOne(pxsdp::ISdpDecoder& decoder, const std::string& path, bool warnings, Tally& tally) {
   InputText input;
   try {
     input = ReadInput(path);
@@ -76,11 +77,16 @@ void CheckOne(pxsdp::ISdpDecoder& decoder, const std::string& path, Tally& tally
   auto start = std::chrono::steady_clock::now();
   bool parsed = decoder.Parse(input.bytes.data(), static_cast<uint32_t>(input.bytes.size()));
   tally.parseTime += std::chrono::steady_clock::now() - start;
+  // The warnings come before the rejection: they are on earlier lines.
+  if (warnings) {
+    for (const ParseWarning& w : CollectWarnings(decoder))
+      tally.lines += WarningLine(input.name, w) + "\n";
+  }
   if (parsed) {
     tally.accepted++;
   } else {
     tally.rejected++;
-    tally.lines += input.name + ": rejected: not a session description\n";
+    tally.lines += RejectionLine(decoder, input.name) + "\n";
   }
 }
 
@@ -91,7 +97,7 @@ int RunCheck(const CheckOptions& options) {
   Tally tally;
   for (const std::string& arg : options.paths) {
     for (const std::string& file : Expand(arg, options.allFiles, tally)) {
-      CheckOne(*decoder, file, tally);
+      CheckOne(*decoder, file, options.warnings, tally);
     }
   }
   double ms = std::chrono::duration<double, std::milli>(tally.parseTime).count();

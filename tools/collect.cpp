@@ -199,6 +199,8 @@ DescriptionInfo CollectDescription(pxsdp::ISdpDecoder& decoder) {
       description.media.push_back(CollectMedia(*media, i));
     }
   }
+  description.tolerant = decoder.IsTolerant();
+  description.warnings = CollectWarnings(decoder);
   return description;
 }
 

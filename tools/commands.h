@@ -25,6 +25,7 @@ int RunConfig(const ConfigOptions& options);
 struct CheckOptions {
   std::vector<std::string> paths;
   bool allFiles = false; // inside directories, every file and not only *.sdp
+  bool warnings = false; // print each file's warnings too
 };
 int RunCheck(const CheckOptions& options);
 

@@ -4,6 +4,8 @@
 // strings as long as the tool wants them.
 #pragma once
 
+#include "diagnostics.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -118,6 +120,9 @@ struct MediaInfo {
 struct DescriptionInfo {
   SessionInfo session;
   std::vector<MediaInfo> media;
+  // How the text was read, and what the parse said about its lines.
+  bool tolerant = false;
+  std::vector<ParseWarning> warnings;
 };
 
 } // namespace pxtool

@@ -213,6 +213,16 @@ std::string RenderJson(const DescriptionInfo& description) {
   for (const MediaInfo& m : description.media)
     media.push_back(MediaJson(m));
   doc["media"] = media;
+  doc["tolerant"] = description.tolerant;
+  Json warnings = Json::array();
+  for (const ParseWarning& w : description.warnings) {
+    Json wj;
+    wj["line"] = w.line;
+    wj["type"] = w.type ? Json(std::string(1, w.type)) : Json(nullptr);
+    wj["reason"] = w.reason;
+    warnings.push_back(wj);
+  }
+  doc["warnings"] = warnings;
   return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 

@@ -1,6 +1,7 @@
 // px-sdp: reads SDP session descriptions with the px_parser_sdp library, as a
 // host program does, and shows what the library reports.
 #include "commands.h"
+#include "diagnostics.h"
 #include "rewrite.h"
 #include "tool_error.h"
 
@@ -105,7 +106,19 @@ int main(int argc, char** argv) {
       ->required()
       ->type_name("");
   chk->add_flag("--all-files", check.allFiles, "In directories, check every file, not only *.sdp");
+  chk->add_flag("--warnings", check.warnings,
+                "Also print each warning of each file: a line skipped, read with a default or "
+                "read tolerantly");
   chk->footer(kExitCodes);
+
+  // Every command that parses a description can read it tolerantly; the
+  // flag goes before the command or among its own arguments.
+  bool tolerant = false;
+  const char* tolerantHelp = "Read the faults that real senders make as the leading RTSP "
+                             "clients do (each noted as a warning) instead of rejecting the text";
+  app.add_flag("--tolerant", tolerant, tolerantHelp);
+  for (CLI::App* command : {show, json, cfg, rewrite, chk})
+    command->add_flag("--tolerant", tolerant, tolerantHelp);
 
   try {
     app.parse(argc, argv);
@@ -113,6 +126,7 @@ int main(int argc, char** argv) {
     return app.exit(e) == 0 ? kExitOk : kExitUsage;
   }
 
+  SetTolerantParsing(tolerant);
   try {
     if (*show) return RunShow(input);
     if (*json) return RunJson(input);
@@ -128,6 +142,10 @@ int main(int argc, char** argv) {
       if (*outOpt) config.output = output;
       return RunConfig(config);
     }
+  } catch (const RejectedText& e) {
+    // The line check prints for the file, as it stands.
+    std::fprintf(stderr, "%s\n", e.what());
+    return e.ExitCode();
   } catch (const ToolError& e) {
     std::fprintf(stderr, "px-sdp: %s\n", e.what());
     return e.ExitCode();

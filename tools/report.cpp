@@ -318,6 +318,14 @@ std::string RenderReport(const DescriptionInfo& description) {
   WriteSession(w, description.session);
   for (const MediaInfo& m : description.media)
     WriteMedia(w, m);
+  // What the parse skipped or read tolerantly; nothing for a clean text.
+  if (!description.warnings.empty()) {
+    w.Field(0, "warnings", "");
+    for (const ParseWarning& warning : description.warnings) {
+      w.Field(1, warning.line ? "line " + std::to_string(warning.line) : "(no line)",
+              warning.reason);
+    }
+  }
   return w.Take();
 }
 

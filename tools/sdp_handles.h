@@ -30,13 +30,16 @@ private:
 using DecoderRef = LibraryRef<pxsdp::ISdpDecoder>;
 using EncoderRef = LibraryRef<pxsdp::ISdpEncoder>;
 
-// A new decoder; throws ToolError(kExitUsage) when the library has no storage.
+// A new decoder in the tool's parse mode (diagnostics.h); throws
+// ToolError(kExitUsage) when the library has no storage.
 DecoderRef NewDecoder();
-// A new encoder; throws ToolError(kExitUsage) when the library has no storage.
+// A new encoder in the tool's parse mode; throws ToolError(kExitUsage) when
+// the library has no storage.
 EncoderRef NewEncoder();
 
 // Parses the bytes of one input with the decoder. Throws ToolError
-// (kExitRejected) for an empty input and for a text the library rejects.
+// (kExitRejected) for an empty input, and RejectedText with the library's
+// reason for a text it rejects.
 void ParseOrThrow(pxsdp::ISdpDecoder& decoder, const std::string& name, const std::string& bytes);
 
 } // namespace pxtool
