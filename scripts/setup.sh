@@ -7,7 +7,8 @@
 # optional steps use: clang and its sanitizer runtime for the fuzzers,
 # valgrind for the instruction counts, and the real receivers that the
 # receiver tests and the peer benchmarks hand written descriptions to
-# (FFmpeg's ffprobe, GStreamer's SDP library, GNU oSIP, Sofia-SIP). Without
+# (FFmpeg's ffprobe, GStreamer's SDP library, GNU oSIP, Sofia-SIP), and
+# GStreamer's RTSP server with its encoders for px-sdp's rtsp:// test. Without
 # them those tests report themselves skipped. It also adds what
 # scripts/cross-test.sh uses: the cross compilers for aarch64, armhf and s390x,
 # qemu-user to run their binaries, and those three architectures in apt's
@@ -18,6 +19,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libboost-thread-dev libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
+  # px-sdp's RTSP DESCRIBE (Basic and Digest authentication included)
+  libcurl4-openssl-dev
   # The consumer test's Debian package: CPack's shlibdeps runs
   # dpkg-shlibdeps, which needs the file program to tell ELF files apart.
   dpkg-dev file
@@ -25,7 +28,11 @@ packages=(
 if [[ "${PX_SETUP_EXTRAS:-0}" == 1 ]]; then
   packages+=(clang lld libclang-rt-14-dev valgrind
              ffmpeg libgstreamer-plugins-base1.0-dev libosip2-dev libsofia-sip-ua-dev
-             g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-s390x-linux-gnu qemu-user)
+             g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-s390x-linux-gnu qemu-user
+             # px-sdp's rtsp:// test: GStreamer's RTSP server with an H.264
+             # encoder and an A-law audio track
+             libgstrtspserver-1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+             gstreamer1.0-plugins-ugly)
 fi
 
 sudo_cmd=()

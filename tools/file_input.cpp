@@ -1,5 +1,6 @@
 #include "file_input.h"
 
+#include "rtsp_fetch.h"
 #include "tool_error.h"
 
 #include <cerrno>
@@ -41,9 +42,13 @@ void ReadAll(std::FILE* f, const std::string& name, std::string& out) {
 
 } // namespace
 
-std::string DisplayName(const std::string& path) { return path == "-" ? "<stdin>" : path; }
+std::string DisplayName(const std::string& path) {
+  if (IsRtspUrl(path)) return RedactedUrl(path);
+  return path == "-" ? "<stdin>" : path;
+}
 
 InputText ReadInput(const std::string& path) {
+  if (IsRtspUrl(path)) return FetchDescription(path);
   InputText input;
   input.name = DisplayName(path);
   if (path == "-") {

@@ -1,4 +1,5 @@
-// Reading a whole description into memory, from a file or from stdin ("-").
+// Reading a whole description into memory, from a file, from stdin ("-") or
+// from an RTSP server (an rtsp:// URL, see rtsp_fetch.h).
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,8 @@ struct InputText {
   std::string bytes; // the whole content
 };
 
-// The name used in messages for a path ("-" is stdin).
+// The name used in messages for a path ("-" is stdin, a URL shown without
+// its user name and password).
 std::string DisplayName(const std::string& path);
 
 // Reads the whole input. Throws ToolError: kExitUsage when it cannot be opened

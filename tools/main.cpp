@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "diagnostics.h"
 #include "rewrite.h"
+#include "rtsp_fetch.h"
 #include "tool_error.h"
 
 #include <CLI/CLI.hpp>
@@ -18,9 +19,12 @@ const char kExitCodes[] =
     "  1  rejected input: empty, not a session description, larger than 4294967295\n"
     "     bytes, no such track or media section, no codec configuration, or a\n"
     "     description the encoder cannot write (check: any file rejected)\n"
-    "  2  usage error, or a file that cannot be opened, read or written\n";
+    "  2  usage error, a file that cannot be opened, read or written, or a server\n"
+    "     that cannot be reached or does not answer with a description\n";
 
-const char kInputHelp[] = "SDP file to read; - reads stdin";
+const char kInputHelp[] =
+    "SDP file to read; - reads stdin; rtsp://[USER:PASSWORD@]HOST[:PORT]/PATH "
+    "asks the server (DESCRIBE)";
 
 } // namespace
 
@@ -38,11 +42,14 @@ int main(int argc, char** argv) {
   CLI::App* show = app.add_subcommand("show", "Print a readable report of everything the "
                                               "decoder reports, with the codec configuration");
   show->add_option("FILE", input, kInputHelp)->required()->type_name("");
+  FetchOptions fetch;
+  AddFetchOptions(*show, fetch);
   show->footer(kExitCodes);
 
   CLI::App* json = app.add_subcommand("json", "Print the same content as one JSON document "
                                               "(schema in docs/px-sdp.md)");
   json->add_option("FILE", input, kInputHelp)->required()->type_name("");
+  AddFetchOptions(*json, fetch);
   json->footer(kExitCodes);
 
   ConfigOptions config;
@@ -66,6 +73,7 @@ int main(int argc, char** argv) {
                       "Write to OUT (- for stdout) instead of stdout; without it, "
                       "stdout must not be a terminal");
   outOpt->type_name("OUT");
+  AddFetchOptions(*cfg, fetch);
   cfg->footer(kExitCodes);
 
   RewriteEdits edits;
@@ -109,6 +117,7 @@ int main(int argc, char** argv) {
   chk->add_flag("--warnings", check.warnings,
                 "Also print each warning of each file: a line skipped, read with a default or "
                 "read tolerantly");
+  AddFetchOptions(*chk, fetch);
   chk->footer(kExitCodes);
 
   // Every command that parses a description can read it tolerantly; the
@@ -125,6 +134,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? kExitOk : kExitUsage;
   }
+  SetFetchOptions(fetch);
 
   SetTolerantParsing(tolerant);
   try {
