@@ -74,6 +74,11 @@ packages=(
   libboost-date-time1.74-dev libboost-date-time1.74.0 libboost-system1.74-dev libboost-system1.74.0
   libboost-serialization1.74-dev libboost-serialization1.74.0
   libgtest-dev libgmock-dev
+  # px-sdp's libcurl, with every library it loads
+  libcurl4-openssl-dev libcurl4 libbrotli1 libcom-err2 libdb5.3 libffi8 libgmp10 libgnutls30
+  libgssapi-krb5-2 libhogweed6 libidn2-0 libk5crypto3 libkeyutils1 libkrb5-3 libkrb5support0
+  libldap-2.5-0 libnettle8 libnghttp2-14 libp11-kit0 libpsl5 librtmp1 libsasl2-2
+  libsasl2-modules-db libssh2-1 libssl3 libtasn1-6 libunistring2 libzstd1 zlib1g
 )
 # Architecture-independent header packages: the target's root needs their
 # CMake package files as well.
@@ -113,7 +118,9 @@ export PKG_CONFIG_SYSROOT_DIR=$root
 # run every target binary. The target's libraries are found through the
 # binaries' build RPATH; qemu's -L gives the loader and libc.
 toolchain=$work/toolchain.cmake
-emulator="$qemu;-L;/usr/$triplet;-E;LD_LIBRARY_PATH=$root/usr/lib/$triplet"
+# (Some of libcurl's libraries live in /lib/$triplet: the link finds them
+# through -rpath-link.)
+emulator="$qemu;-L;/usr/$triplet;-E;LD_LIBRARY_PATH=$root/usr/lib/$triplet:$root/lib/$triplet"
 cat >"$toolchain" <<EOF
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR $processor)
@@ -126,6 +133,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_CROSSCOMPILING_EMULATOR "$emulator")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,-rpath-link,$root/lib/$triplet")
 EOF
 
 if ((callgrind)); then
