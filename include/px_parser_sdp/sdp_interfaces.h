@@ -9,9 +9,12 @@
  * the offset array of ISdpDecoder::GetRepeat, which the caller frees.
  *
  * Threads in one paragraph: queries may run on several threads at once, on
- * one object as on many; each takes the lock of the document or media section
- * it reads, for its own duration only. Parse, AddRef and Release are not
- * locked: the host calls them while no other thread uses the same object.
+ * one object as on many. A decoder's parsed document and its sections cannot
+ * change until the next Parse or the final Release, so their queries take no
+ * lock; the queries of what an encoder holds (its decoder side and its
+ * sections) take the lock of the document or media section they read, for
+ * their own duration only. Parse, AddRef and Release are not locked: the
+ * host calls them while no other thread uses the same object.
  * An encoder's changes are serialised on the encoder's lock and also take the
  * document's or section's lock, so they are safe against queries and Encode
  * on other threads - but a pointer a query handed out may be freed by the
@@ -88,7 +91,9 @@ protected:
  * encoder until ISdpEncoder::RemoveMedia, a Parse on the encoder, or its
  * final Release. No reference count.
  *
- * Every query locks the section for its own duration and never fails: a
+ * A section of a decoder never changes, so its queries take no lock; a
+ * section an encoder holds (built or parsed on it) can change, and each of its
+ * queries locks the section for its own duration. Queries never fail: a
  * missing item or an index out of range gives the stated default. Strings,
  * entries and buffers handed out belong to the section and stay valid until
  * it changes or goes. Output pointers must be valid (they are written
@@ -230,9 +235,11 @@ protected:
 
 /**
  * Parses one session description and reads it back. Created by
- * GetSdpDecoderInterface with a count of 1. Each query locks the document for
- * its own duration, so queries from several threads at once are safe; Parse
- * and Release must not run while another thread uses the same decoder.
+ * GetSdpDecoderInterface with a count of 1. Queries from several threads at
+ * once are safe: a decoder's document does not change until the next Parse or
+ * Release, so its queries take no lock; those of an encoder's decoder side
+ * lock the encoder's document for their own duration. Parse and Release must
+ * not run while another thread uses the same decoder.
  * Queries never fail: they return the stated default, also before any Parse
  * and after a failed one. Strings and objects handed out belong to the
  * decoder's document: valid until the next Parse, a change through the

@@ -46,10 +46,13 @@ template <class T> bool MakeRoomForOne(px::SdpList<T>& list) {
 }
 } // namespace
 
-CSdpMediaEncoder::CSdpMediaEncoder(px::SdpResourceCallback getRc) : CSdpMediaDescriptor(getRc) {}
+CSdpMediaEncoder::CSdpMediaEncoder(px::SdpResourceCallback getRc)
+    : CSdpMediaEncoder(px::ResolveAllocHooks(getRc)) {}
 
-// The lists are given no arena, even when the section itself is in one.
-CSdpMediaEncoder::CSdpMediaEncoder(const px::SdpAllocHooks& hooks) : CSdpMediaDescriptor(hooks) {}
+// The lists are given no arena, even when the section itself is in one. A
+// section that can change is read under its lock.
+CSdpMediaEncoder::CSdpMediaEncoder(const px::SdpAllocHooks& hooks)
+    : CSdpMediaDescriptor(hooks, nullptr, px::SdpReads::kLocked) {}
 
 CSdpMediaEncoder::~CSdpMediaEncoder() {
   // Parsed or built, changed or not: every part goes by its own rule here,

@@ -66,4 +66,30 @@ constexpr bool kSdpLockHoldsNothingWhenFree = false;
 
 using SdpLockGuard = std::lock_guard<SdpLock>;
 
+// How an object's queries read it. An object that can change after it was
+// made (an encoder's document, a media encoder's section) is read under its
+// lock, so that a change on another thread cannot tear what a query reads.
+// One that nothing changes once made (a decoder's parsed document and its
+// sections, until the next Parse or Release, which the host keeps apart from
+// queries) is read without: a lock would only cost its atomic round trip on
+// every query.
+enum class SdpReads : unsigned char { kUnlocked, kLocked };
+
+// Holds lock for a query when reads says the object is read under it.
+class SdpReadGuard {
+public:
+  SdpReadGuard(SdpLock& lock, SdpReads reads)
+      : m_lock(reads == SdpReads::kLocked ? &lock : nullptr) {
+    if (m_lock) m_lock->lock();
+  }
+  ~SdpReadGuard() {
+    if (m_lock) m_lock->unlock();
+  }
+  SdpReadGuard(const SdpReadGuard&) = delete;
+  SdpReadGuard& operator=(const SdpReadGuard&) = delete;
+
+private:
+  SdpLock* m_lock;
+};
+
 } // namespace px

@@ -67,7 +67,12 @@ CSdpMediaDescriptor::CSdpMediaDescriptor(px::SdpResourceCallback getRc)
     : CSdpMediaDescriptor(px::ResolveAllocHooks(getRc)) {}
 
 CSdpMediaDescriptor::CSdpMediaDescriptor(const px::SdpAllocHooks& hooks, px::SdpArena* arena)
-    : px::SdpAllocHooks(hooks), m_formats(px::SdpAllocator<SdpMediaFormat>(hooks, arena)),
+    : CSdpMediaDescriptor(hooks, arena, px::SdpReads::kUnlocked) {}
+
+CSdpMediaDescriptor::CSdpMediaDescriptor(const px::SdpAllocHooks& hooks, px::SdpArena* arena,
+                                         px::SdpReads reads)
+    : px::SdpAllocHooks(hooks), m_reads(reads),
+      m_formats(px::SdpAllocator<SdpMediaFormat>(hooks, arena)),
       m_bandwidths(px::SdpAllocator<CSdpBandwidthField*>(hooks, arena)),
       m_rtpMaps(px::SdpAllocator<CRtpMapDescriptor*>(hooks, arena)),
       m_attributes(px::SdpAllocator<CSdpMediaAttributeField*>(hooks, arena)) {}

@@ -22,8 +22,10 @@
 // protected members directly; the queries answer from them either way. An
 // encoder's document parses its sections as media encoders, so that they can
 // be edited like built ones: such a section keeps its lists in blocks of its
-// own and releases every part it holds when it goes (ReleaseParts). Every
-// query takes the section's m_lock (recursive) for its whole duration.
+// own and releases every part it holds when it goes (ReleaseParts). A
+// section of this class is read without a lock, since nothing changes it
+// after its parse; a media encoder's queries take the section's m_lock
+// (recursive) for their whole duration (m_reads).
 #pragma once
 
 #include "frame/alloc_hooks.h"
@@ -193,6 +195,9 @@ public:
   const char* GetFormatText(uint32_t index) override;
 
 protected:
+  // For a derived section that can change (the media encoder: kLocked).
+  CSdpMediaDescriptor(const px::SdpAllocHooks& hooks, px::SdpArena* arena, px::SdpReads reads);
+
   // Parses a section made for the factory, in arena when it is given: the
   // section, or null (the section destroyed) when it fails or section is null.
   static CSdpMediaDescriptor* ParseNew(CSdpMediaDescriptor* section, char** pos,
@@ -218,6 +223,8 @@ protected:
 
   // the media encoder (CSdpMediaEncoder, derived) sets these directly
   px::SdpLock m_lock;
+  // Whether the queries take m_lock (see SdpReads).
+  const px::SdpReads m_reads = px::SdpReads::kUnlocked;
   bool m_parsed = false;
   char* m_mediaName = nullptr;
   char* m_protocolText = nullptr;

@@ -1,10 +1,12 @@
 // CSdpMediaDescriptor: the ISdpMediaInfo queries.
 //
-// Every query holds the section's m_lock (recursive) for its whole duration,
-// including GetTrackId, GetEncodingId and GetRtpMapText, which look an
-// attribute up through FindAttribute and then read the lists: a media
-// encoder changing the section on another thread cannot change the lists
-// between the two. Queries never fail; a missing item gives a fixed default.
+// A media encoder's queries hold the section's m_lock (recursive) for their
+// whole duration, including GetTrackId, GetEncodingId and GetRtpMapText,
+// which look an attribute up through FindAttribute and then read the lists:
+// a change on another thread cannot change the lists between the two. A
+// parsed section of this class never changes, so its queries take no lock
+// (SdpReadGuard with m_reads). Queries never fail; a missing item gives a
+// fixed default.
 #include "media/media_descriptor.h"
 
 #include "fields/bandwidth_field.h"
@@ -26,63 +28,63 @@ constexpr int32_t kNoNetType = 1;  // SDP_NET_NONE
 } // namespace
 
 int32_t CSdpMediaDescriptor::GetMediaType() {
-  px::SdpLockGuard guard(m_lock);
+  px::SdpReadGuard guard(m_lock, m_reads);
   return m_mediaType;
 }
 
 int32_t CSdpMediaDescriptor::GetTransport() {
-  px::SdpLockGuard guard(m_lock);
+  px::SdpReadGuard guard(m_lock, m_reads);
   return m_transport;
 }
 
 int32_t CSdpMediaDescriptor::GetProfile() {
-  px::SdpLockGuard guard(m_lock);
+  px::SdpReadGuard guard(m_lock, m_reads);
   return m_profile;
 }
 
 int32_t CSdpMediaDescriptor::GetLowerTransport() {
-  px::SdpLockGuard guard(m_lock);
+  px::SdpReadGuard guard(m_lock, m_reads);
   return m_lowerTransport;
 }
 
 int32_t CSdpMediaDescriptor::GetPort() {
-  px::SdpLockGuard guard(m_lock);
+  px::SdpReadGuard guard(m_lock, m_reads);
   return m_port;
 }
 
 int32_t CSdpMediaDescriptor::GetNumPorts() {
-  px::SdpLockGuard guard(m_lock);
+  px::SdpReadGuard guard(m_lock, m_reads);
   return m_numPorts;
 }
 
 int32_t CSdpMediaDescriptor::GetFirstPayloadType() {
-  px::SdpLockGuard guard(m_lock);
+  px::SdpReadGuard guard(m_lock, m_reads);
   return m_rtpMaps.empty() ? kNoPayloadType : m_rtpMaps.front()->GetPayloadType();
 }
 
 const char* CSdpMediaDescriptor::GetProtocolText() {
-  px::SdpLockGuard guard(m_lock);
+  px::SdpReadGuard guard(m_lock, m_reads);
   return m_protocolText;
 }
 
 Plexwood::NetworkStreaming::ISdpMediaRtpMap* CSdpMediaDescriptor::GetRtpMap(uint32_t index) {
-  px::SdpLockGuard guard(m_lock);
+  px::SdpReadGuard guard(m_lock, m_reads);
   return index < m_rtpMaps.size() ? m_rtpMaps[index] : nullptr;
 }
 
 int32_t CSdpMediaDescriptor::GetFormat(uint32_t index) {
-  px::SdpLockGuard guard(m_lock);
+  px::SdpReadGuard guard(m_lock, m_reads);
   // A token that is no number answers kNotANumber (-1), never a payload type.
   return index < m_formats.size() ? m_formats[index].value : kNoPayloadType;
 }
 
 uint32_t CSdpMediaDescriptor::GetFormatCount() {
-  px::SdpLockGuard guard(m_lock);
+  px::SdpReadGuard guard(m_lock, m_reads);
   return static_cast<uint32_t>(m_formats.size());
 }
 
 const char* CSdpMediaDescriptor::GetFormatText(uint32_t index) {
-  px::SdpLockGuard guard(m_lock);
+  px::SdpReadGuard guard(m_lock, m_reads);
   return index < m_formats.size() ? m_formats[index].text : nullptr;
 }
 
@@ -99,7 +101,7 @@ const char* LastTrackIdKey(const char* text) {
 } // namespace
 
 int32_t CSdpMediaDescriptor::GetTrackId() {
-  px::SdpLockGuard guard(m_lock);
+  px::SdpReadGuard guard(m_lock, m_reads);
   // a=control:trackID=2 gives 2. Without a control attribute, a '=' in it,
   // or a digit after the '=', the answer is the section's position, so that
   // sections without usable control attributes stay distinct.
@@ -120,12 +122,12 @@ int32_t CSdpMediaDescriptor::GetTrackId() {
 }
 
 const char* CSdpMediaDescriptor::GetInformation() {
-  px::SdpLockGuard guard(m_lock);
+  px::SdpReadGuard guard(m_lock, m_reads);
   return m_information;
 }
 
 int32_t CSdpMediaDescriptor::GetKey(const char** keyData, int32_t* method) {
-  px::SdpLockGuard guard(m_lock);
+  px::SdpReadGuard guard(m_lock, m_reads);
   if (!m_key) return px::kSdpQueryMissing;
   *keyData = m_key->GetKeyData();
   *method = m_key->GetMethod();
@@ -134,13 +136,13 @@ int32_t CSdpMediaDescriptor::GetKey(const char** keyData, int32_t* method) {
 
 int32_t CSdpMediaDescriptor::GetFirstBandwidth(int32_t* value, int32_t* type,
                                                const char** typeName) {
-  px::SdpLockGuard guard(m_lock);
+  px::SdpReadGuard guard(m_lock, m_reads);
   return GetBandwidth(0, value, type, typeName);
 }
 
 int32_t CSdpMediaDescriptor::GetBandwidth(uint32_t index, int32_t* value, int32_t* type,
                                           const char** typeName) {
-  px::SdpLockGuard guard(m_lock);
+  px::SdpReadGuard guard(m_lock, m_reads);
   if (index >= m_bandwidths.size()) return px::kSdpQueryMissing;
   const CSdpBandwidthField* field = m_bandwidths[index];
   *value = field->GetValue();
@@ -150,46 +152,46 @@ int32_t CSdpMediaDescriptor::GetBandwidth(uint32_t index, int32_t* value, int32_
 }
 
 int32_t CSdpMediaDescriptor::GetConnectionNumAddresses() {
-  px::SdpLockGuard guard(m_lock);
+  px::SdpReadGuard guard(m_lock, m_reads);
   return m_connection ? m_connection->GetNumAddresses() : kNoConnection;
 }
 
 int32_t CSdpMediaDescriptor::GetConnectionTtl() {
-  px::SdpLockGuard guard(m_lock);
+  px::SdpReadGuard guard(m_lock, m_reads);
   return m_connection ? m_connection->GetTtl() : kNoConnection;
 }
 
 const char* CSdpMediaDescriptor::GetConnectionAddress() {
-  px::SdpLockGuard guard(m_lock);
+  px::SdpReadGuard guard(m_lock, m_reads);
   return m_connection ? m_connection->GetAddress() : nullptr;
 }
 
 int32_t CSdpMediaDescriptor::GetConnectionAddrType() {
-  px::SdpLockGuard guard(m_lock);
+  px::SdpReadGuard guard(m_lock, m_reads);
   return m_connection ? m_connection->GetAddrType() : kNoAddrType;
 }
 
 int32_t CSdpMediaDescriptor::GetConnectionNetType() {
-  px::SdpLockGuard guard(m_lock);
+  px::SdpReadGuard guard(m_lock, m_reads);
   return m_connection ? m_connection->GetNetType() : kNoNetType;
 }
 
 int32_t CSdpMediaDescriptor::GetAttributePair(uint32_t fieldIndex, uint32_t pairIndex,
                                               const char** name, const char** value) {
-  px::SdpLockGuard guard(m_lock);
+  px::SdpReadGuard guard(m_lock, m_reads);
   if (fieldIndex >= m_attributes.size()) return px::kSdpQueryMissing;
   return m_attributes[fieldIndex]->GetPair(pairIndex, name, value) == 0 ? px::kSdpQueryOk
                                                                         : px::kSdpQueryMissing;
 }
 
 int32_t CSdpMediaDescriptor::GetAttributePairCount(uint32_t fieldIndex) {
-  px::SdpLockGuard guard(m_lock);
+  px::SdpReadGuard guard(m_lock, m_reads);
   if (fieldIndex >= m_attributes.size()) return px::kSdpQueryMissing;
   return m_attributes[fieldIndex]->GetPairCount();
 }
 
 const char* CSdpMediaDescriptor::FindAttribute(const char* name) {
-  px::SdpLockGuard guard(m_lock);
+  px::SdpReadGuard guard(m_lock, m_reads);
   if (!name) return nullptr;
   // A field whose matching pair has no value answers null, and the search
   // goes on with the next field.
@@ -201,7 +203,7 @@ const char* CSdpMediaDescriptor::FindAttribute(const char* name) {
 }
 
 int32_t CSdpMediaDescriptor::GetEncodingId() {
-  px::SdpLockGuard guard(m_lock);
+  px::SdpReadGuard guard(m_lock, m_reads);
   // Without an rtpmap attribute the first format is a static payload type,
   // whose number is its encoding identifier; a first format that is no
   // number ("webrtc-datachannel", "t38") names no encoding.
@@ -218,12 +220,12 @@ int32_t CSdpMediaDescriptor::GetEncodingId() {
 }
 
 const char* CSdpMediaDescriptor::GetRtpMapText() {
-  px::SdpLockGuard guard(m_lock);
+  px::SdpReadGuard guard(m_lock, m_reads);
   return FindAttribute("rtpmap");
 }
 
 const uint8_t* CSdpMediaDescriptor::GetCodecConfig(uint32_t* length) {
-  px::SdpLockGuard guard(m_lock);
+  px::SdpReadGuard guard(m_lock, m_reads);
   *length = m_codecConfigLen;
   return m_codecConfig;
 }

@@ -14,14 +14,17 @@ using px::ReadDocument;
 using px::ReadField;
 
 namespace {
-CSdpOriginField* Origin(CSdpDocument& d) { return d.GetOrigin(); }
-CSdpConnectionField* Connection(CSdpDocument& d) { return d.GetConnection(); }
-CSdpKeyField* Key(CSdpDocument& d) { return d.GetKey(); }
+const CSdpOriginField* Origin(const CSdpDocument& d) { return d.OriginUnlocked(); }
+const CSdpConnectionField* Connection(const CSdpDocument& d) { return d.ConnectionUnlocked(); }
+const CSdpKeyField* Key(const CSdpDocument& d) { return d.KeyUnlocked(); }
 } // namespace
 
 CSdpDecoder::CSdpDecoder(px::SdpResourceCallback getRc) : px::SdpAllocHooks(getRc) {}
 
 CSdpDecoder::CSdpDecoder(const px::SdpAllocHooks& hooks) : px::SdpAllocHooks(hooks) {}
+
+CSdpDecoder::CSdpDecoder(px::SdpResourceCallback getRc, px::SdpReads reads)
+    : px::SdpAllocHooks(getRc), m_reads(reads) {}
 
 CSdpDecoder* CSdpDecoder::Create(px::SdpResourceCallback getRc) {
   static_assert(alignof(CSdpDocument) <= alignof(std::max_align_t),
@@ -81,87 +84,88 @@ bool CSdpDecoder::Parse(const char* text, uint32_t length) {
 }
 
 int32_t CSdpDecoder::GetVersion() {
-  return ReadDocument(m_document, int32_t{-1}, [](CSdpDocument& d) { return d.GetVersion(); });
+  return ReadDocument(m_document, m_reads, int32_t{-1},
+                      [](const CSdpDocument& d) { return d.VersionUnlocked(); });
 }
 
 const char* CSdpDecoder::GetOriginUserName() {
-  return ReadField(m_document, static_cast<const char*>(nullptr), Origin,
+  return ReadField(m_document, m_reads, static_cast<const char*>(nullptr), Origin,
                    [](const CSdpOriginField& o) { return o.GetUserName(); });
 }
 
 int64_t CSdpDecoder::GetOriginSessionId() {
-  return ReadField(m_document, int64_t{-1}, Origin,
+  return ReadField(m_document, m_reads, int64_t{-1}, Origin,
                    [](const CSdpOriginField& o) { return o.GetSessionId(); });
 }
 
 int64_t CSdpDecoder::GetOriginSessionVersion() {
-  return ReadField(m_document, int64_t{-1}, Origin,
+  return ReadField(m_document, m_reads, int64_t{-1}, Origin,
                    [](const CSdpOriginField& o) { return o.GetSessionVersion(); });
 }
 
 const char* CSdpDecoder::GetOriginAddress() {
-  return ReadField(m_document, static_cast<const char*>(nullptr), Origin,
+  return ReadField(m_document, m_reads, static_cast<const char*>(nullptr), Origin,
                    [](const CSdpOriginField& o) { return o.GetAddress(); });
 }
 
 int32_t CSdpDecoder::GetOriginAddrType() {
-  return ReadField(m_document, int32_t{0}, Origin,
+  return ReadField(m_document, m_reads, int32_t{0}, Origin,
                    [](const CSdpOriginField& o) { return o.GetAddrType(); });
 }
 
 int32_t CSdpDecoder::GetOriginNetType() {
-  return ReadField(m_document, int32_t{0}, Origin,
+  return ReadField(m_document, m_reads, int32_t{0}, Origin,
                    [](const CSdpOriginField& o) { return o.GetNetType(); });
 }
 
 const char* CSdpDecoder::GetSessionName() {
-  return ReadDocument(m_document, static_cast<const char*>(nullptr),
-                      [](CSdpDocument& d) { return d.GetSessionName(); });
+  return ReadDocument(m_document, m_reads, static_cast<const char*>(nullptr),
+                      [](const CSdpDocument& d) { return d.SessionNameUnlocked(); });
 }
 
 const char* CSdpDecoder::GetUri() {
-  return ReadDocument(m_document, static_cast<const char*>(nullptr),
-                      [](CSdpDocument& d) { return d.GetUri(); });
+  return ReadDocument(m_document, m_reads, static_cast<const char*>(nullptr),
+                      [](const CSdpDocument& d) { return d.UriUnlocked(); });
 }
 
 const char* CSdpDecoder::GetInformation() {
-  return ReadDocument(m_document, static_cast<const char*>(nullptr),
-                      [](CSdpDocument& d) { return d.GetInformation(); });
+  return ReadDocument(m_document, m_reads, static_cast<const char*>(nullptr),
+                      [](const CSdpDocument& d) { return d.InformationUnlocked(); });
 }
 
 const char* CSdpDecoder::GetConnectionAddress() {
-  return ReadField(m_document, static_cast<const char*>(nullptr), Connection,
+  return ReadField(m_document, m_reads, static_cast<const char*>(nullptr), Connection,
                    [](const CSdpConnectionField& c) { return c.GetAddress(); });
 }
 
 int32_t CSdpDecoder::GetConnectionAddrType() {
   // 2 and 1 are the "not set" address and network types.
-  return ReadField(m_document, int32_t{Plexwood::NetworkStreaming::SDP_ADDR_NONE}, Connection,
-                   [](const CSdpConnectionField& c) { return c.GetAddrType(); });
+  return ReadField(m_document, m_reads, int32_t{Plexwood::NetworkStreaming::SDP_ADDR_NONE},
+                   Connection, [](const CSdpConnectionField& c) { return c.GetAddrType(); });
 }
 
 int32_t CSdpDecoder::GetConnectionNetType() {
-  return ReadField(m_document, int32_t{Plexwood::NetworkStreaming::SDP_NET_NONE}, Connection,
-                   [](const CSdpConnectionField& c) { return c.GetNetType(); });
+  return ReadField(m_document, m_reads, int32_t{Plexwood::NetworkStreaming::SDP_NET_NONE},
+                   Connection, [](const CSdpConnectionField& c) { return c.GetNetType(); });
 }
 
 int32_t CSdpDecoder::GetConnectionNumAddresses() {
-  return ReadField(m_document, int32_t{0}, Connection,
+  return ReadField(m_document, m_reads, int32_t{0}, Connection,
                    [](const CSdpConnectionField& c) { return c.GetNumAddresses(); });
 }
 
 int32_t CSdpDecoder::GetConnectionTtl() {
-  return ReadField(m_document, int32_t{0}, Connection,
+  return ReadField(m_document, m_reads, int32_t{0}, Connection,
                    [](const CSdpConnectionField& c) { return c.GetTtl(); });
 }
 
 const char* CSdpDecoder::GetKeyData() {
-  return ReadField(m_document, static_cast<const char*>(nullptr), Key,
+  return ReadField(m_document, m_reads, static_cast<const char*>(nullptr), Key,
                    [](const CSdpKeyField& k) { return k.GetKeyData(); });
 }
 
 int32_t CSdpDecoder::GetKeyMethod() {
-  return ReadField(m_document, int32_t{0}, Key,
+  return ReadField(m_document, m_reads, int32_t{0}, Key,
                    [](const CSdpKeyField& k) { return k.GetMethod(); });
 }
 
@@ -169,8 +173,8 @@ bool CSdpDecoder::IsParsed() { return m_parsed; }
 
 const char* CSdpDecoder::GetSdpText(uint32_t* length) {
   if (!length) return nullptr;
-  return ReadDocument(m_document, static_cast<const char*>(nullptr),
-                      [length](CSdpDocument& d) { return d.GetSdpText(length); });
+  return ReadDocument(m_document, m_reads, static_cast<const char*>(nullptr),
+                      [length](const CSdpDocument& d) { return d.SdpTextUnlocked(length); });
 }
 
 void CSdpDecoder::SetTolerant(bool tolerant) { m_tolerant = tolerant; }

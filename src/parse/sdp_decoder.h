@@ -4,12 +4,16 @@
 // query never fails but returns its fixed default when there is no document
 // or the asked-for item does not exist. The encoder derives from this class,
 // so the same queries read the document an encoder builds. The decoder has no
-// lock of its own: each query holds the document's lock while it reads, and
-// the host keeps Parse and Release apart from other calls on the object.
+// lock of its own, and the host keeps Parse and Release apart from other
+// calls on the object. A decoder's document cannot change between those two,
+// so its queries read it without a lock; an encoder's document changes
+// through the encoder's setters, so there each query holds the document's
+// lock while it reads (m_reads).
 #pragma once
 
 #include "frame/alloc_hooks.h"
 #include "frame/ref_counted.h"
+#include "frame/sdp_lock.h"
 #include "media/media_descriptor.h"
 #include "scan/parse_report.h"
 
@@ -88,6 +92,9 @@ public:
   const char* GetWarningAt(uint32_t index, uint32_t* line, char* type) override;
 
 protected:
+  // For a derived object whose document can change (the encoder: kLocked).
+  CSdpDecoder(px::SdpResourceCallback getRc, px::SdpReads reads);
+
   // Destroys the complete object (which may be an encoder) and hands its
   // storage to its own free hook.
   void DeleteThis() override;
@@ -101,6 +108,8 @@ protected:
   // document is gone) and the mode the next Parse reads in.
   px::ParseReport m_report{static_cast<const px::SdpAllocHooks&>(*this)};
   bool m_tolerant = false;
+  // Whether the queries lock the document (see SdpReads).
+  const px::SdpReads m_reads = px::SdpReads::kUnlocked;
 
 private:
   // The time description at timeIndex, or null (the document lock is held).

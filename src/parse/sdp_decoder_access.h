@@ -1,6 +1,7 @@
-// How the decoder's queries read the document: with the document's lock held
-// for the whole read, and the query's default when there is no document or
-// no such field. Private to the decoder's sources.
+// How the decoder's queries read the document: through its unlocked
+// accessors, with the document's lock held for the whole read when the
+// document can change (an encoder's), and the query's default when there is
+// no document or no such field. Private to the decoder's sources.
 #pragma once
 
 #include "frame/sdp_lock.h"
@@ -8,18 +9,19 @@
 
 namespace px {
 
-// f(document) under the document's lock; fallback without a document.
-template <class R, class F> R ReadDocument(CSdpDocument* doc, R fallback, F&& f) {
+// f(document), under the document's lock when reads asks for it; fallback
+// without a document.
+template <class R, class F> R ReadDocument(CSdpDocument* doc, SdpReads reads, R fallback, F&& f) {
   if (!doc) return fallback;
-  SdpLockGuard lock(doc->GetLock());
-  return f(*doc);
+  SdpReadGuard lock(doc->GetLock(), reads);
+  return f(static_cast<const CSdpDocument&>(*doc));
 }
 
-// f(field) for the field that get(document) yields, under the document's
-// lock; fallback when there is no document or no such field.
+// f(field) for the field that get(document) yields, read as ReadDocument
+// reads; fallback when there is no document or no such field.
 template <class R, class Get, class F>
-R ReadField(CSdpDocument* doc, R fallback, Get&& get, F&& f) {
-  return ReadDocument(doc, fallback, [&](CSdpDocument& d) {
+R ReadField(CSdpDocument* doc, SdpReads reads, R fallback, Get&& get, F&& f) {
+  return ReadDocument(doc, reads, fallback, [&](const CSdpDocument& d) {
     const auto* field = get(d);
     return field ? f(*field) : fallback;
   });

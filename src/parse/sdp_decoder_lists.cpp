@@ -35,29 +35,32 @@ constexpr int32_t kNoTime = -2;
 constexpr int32_t kNoRepeat = -3;
 constexpr int32_t kNoOffsetMemory = -4;
 
-CSdpBandwidthField* FirstBandwidth(CSdpDocument& d) { return d.GetBandwidth(0); }
-CSdpTimeField* FirstTime(CSdpDocument& d) { return EntryAt(d.GetTimes(), 0); }
+CSdpBandwidthField* FirstBandwidth(const CSdpDocument& d) {
+  return EntryAt(d.BandwidthsUnlocked(), 0);
+}
+CSdpTimeField* FirstTime(const CSdpDocument& d) { return EntryAt(d.TimesUnlocked(), 0); }
 } // namespace
 
 const char* CSdpDecoder::GetBandwidthTypeName() {
-  return ReadField(m_document, static_cast<const char*>(nullptr), FirstBandwidth,
+  return ReadField(m_document, m_reads, static_cast<const char*>(nullptr), FirstBandwidth,
                    [](const CSdpBandwidthField& b) { return b.GetTypeName(); });
 }
 
 int32_t CSdpDecoder::GetBandwidthValue() {
-  return ReadField(m_document, int32_t{0}, FirstBandwidth,
+  return ReadField(m_document, m_reads, int32_t{0}, FirstBandwidth,
                    [](const CSdpBandwidthField& b) { return b.GetValue(); });
 }
 
 int32_t CSdpDecoder::GetBandwidthType() {
-  return ReadField(m_document, int32_t{0}, FirstBandwidth,
+  return ReadField(m_document, m_reads, int32_t{0}, FirstBandwidth,
                    [](const CSdpBandwidthField& b) { return b.GetType(); });
 }
 
 int32_t CSdpDecoder::GetBandwidthAt(uint32_t index, int32_t* value, int32_t* type,
                                     const char** typeName) {
   return ReadField(
-      m_document, kNoDocument, [index](CSdpDocument& d) { return d.GetBandwidth(index); },
+      m_document, m_reads, kNoDocument,
+      [index](const CSdpDocument& d) { return EntryAt(d.BandwidthsUnlocked(), index); },
       [&](const CSdpBandwidthField& b) {
         if (value) *value = b.GetValue();
         if (type) *type = b.GetType();
@@ -67,20 +70,20 @@ int32_t CSdpDecoder::GetBandwidthAt(uint32_t index, int32_t* value, int32_t* typ
 }
 
 int64_t CSdpDecoder::GetStartTime() {
-  return ReadField(m_document, int64_t{-1}, FirstTime,
+  return ReadField(m_document, m_reads, int64_t{-1}, FirstTime,
                    [](const CSdpTimeField& t) { return t.GetStartTime(); });
 }
 
 int64_t CSdpDecoder::GetStopTime() {
-  return ReadField(m_document, int64_t{-1}, FirstTime,
+  return ReadField(m_document, m_reads, int64_t{-1}, FirstTime,
                    [](const CSdpTimeField& t) { return t.GetStopTime(); });
 }
 
 int32_t CSdpDecoder::GetZoneAdjustment(uint32_t timeIndex, uint32_t zoneIndex,
                                        uint32_t adjustmentIndex, int64_t* time, int64_t* offset,
                                        int64_t* adjustedTime) {
-  return ReadDocument(m_document, kNoTimeIndex, [&](CSdpDocument& d) {
-    const auto& times = d.GetTimes();
+  return ReadDocument(m_document, m_reads, kNoTimeIndex, [&](const CSdpDocument& d) {
+    const auto& times = d.TimesUnlocked();
     if (timeIndex >= times.size()) return kNoTimeIndex;
     const CSdpTimeField* t = times[timeIndex];
     if (!t) return kNullTime;
@@ -99,8 +102,8 @@ int32_t CSdpDecoder::GetZoneAdjustment(uint32_t timeIndex, uint32_t zoneIndex,
 int32_t CSdpDecoder::GetRepeat(uint32_t timeIndex, uint32_t repeatIndex, uint32_t* offsetCount,
                                int64_t* activeDuration, int64_t* repeatInterval,
                                int64_t** offsets) {
-  return ReadDocument(m_document, kNoDocument, [&](CSdpDocument& d) {
-    const CSdpTimeField* t = EntryAt(d.GetTimes(), timeIndex);
+  return ReadDocument(m_document, m_reads, kNoDocument, [&](const CSdpDocument& d) {
+    const CSdpTimeField* t = EntryAt(d.TimesUnlocked(), timeIndex);
     if (!t) return kNoTime;
     const CSdpRepeatField* repeat = EntryAt(t->GetRepeats(), repeatIndex);
     if (!repeat) return kNoRepeat;
@@ -129,44 +132,48 @@ int32_t CSdpDecoder::GetRepeat(uint32_t timeIndex, uint32_t repeatIndex, uint32_
 }
 
 uint32_t CSdpDecoder::GetMediaCount() {
-  return ReadDocument(m_document, uint32_t{0},
-                      [](CSdpDocument& d) { return static_cast<uint32_t>(d.GetMedia().size()); });
-}
-
-ISdpMediaInfo* CSdpDecoder::FindMediaByTrackId(int32_t id) {
-  return ReadDocument(m_document, static_cast<ISdpMediaInfo*>(nullptr), [id](CSdpDocument& d) {
-    // The document lock comes before each section's own lock; nothing takes
-    // them the other way round.
-    for (CSdpMediaDescriptor* media : d.GetMedia()) {
-      if (media && media->GetTrackId() == id) return static_cast<ISdpMediaInfo*>(media);
-    }
-    return static_cast<ISdpMediaInfo*>(nullptr);
+  return ReadDocument(m_document, m_reads, uint32_t{0}, [](const CSdpDocument& d) {
+    return static_cast<uint32_t>(d.MediaUnlocked().size());
   });
 }
 
+ISdpMediaInfo* CSdpDecoder::FindMediaByTrackId(int32_t id) {
+  return ReadDocument(m_document, m_reads, static_cast<ISdpMediaInfo*>(nullptr),
+                      [id](const CSdpDocument& d) {
+                        // The document lock comes before each section's own lock; nothing takes
+                        // them the other way round.
+                        for (CSdpMediaDescriptor* media : d.MediaUnlocked()) {
+                          if (media && media->GetTrackId() == id)
+                            return static_cast<ISdpMediaInfo*>(media);
+                        }
+                        return static_cast<ISdpMediaInfo*>(nullptr);
+                      });
+}
+
 ISdpMediaInfo* CSdpDecoder::GetMediaAt(uint32_t index) {
-  return ReadDocument(
-      m_document, static_cast<ISdpMediaInfo*>(nullptr),
-      [index](CSdpDocument& d) -> ISdpMediaInfo* { return EntryAt(d.GetMedia(), index); });
+  return ReadDocument(m_document, m_reads, static_cast<ISdpMediaInfo*>(nullptr),
+                      [index](const CSdpDocument& d) -> ISdpMediaInfo* {
+                        return EntryAt(d.MediaUnlocked(), index);
+                      });
 }
 
 const char* CSdpDecoder::GetEmail(uint32_t index) {
   return ReadDocument(
-      m_document, static_cast<const char*>(nullptr),
-      [index](CSdpDocument& d) -> const char* { return EntryAt(d.GetEmails(), index); });
+      m_document, m_reads, static_cast<const char*>(nullptr),
+      [index](const CSdpDocument& d) -> const char* { return EntryAt(d.EmailsUnlocked(), index); });
 }
 
 const char* CSdpDecoder::GetPhone(uint32_t index) {
   return ReadDocument(
-      m_document, static_cast<const char*>(nullptr),
-      [index](CSdpDocument& d) -> const char* { return EntryAt(d.GetPhones(), index); });
+      m_document, m_reads, static_cast<const char*>(nullptr),
+      [index](const CSdpDocument& d) -> const char* { return EntryAt(d.PhonesUnlocked(), index); });
 }
 
 int32_t CSdpDecoder::GetAttributePair(uint32_t fieldIndex, uint32_t pairIndex, const char** name,
                                       const char** value) {
   return ReadField(
-      m_document, kNoDocument,
-      [fieldIndex](CSdpDocument& d) { return EntryAt(d.GetAttributes(), fieldIndex); },
+      m_document, m_reads, kNoDocument,
+      [fieldIndex](const CSdpDocument& d) { return EntryAt(d.AttributesUnlocked(), fieldIndex); },
       [&](const CSdpAttributeField& a) {
         const char* n = nullptr;
         const char* v = nullptr;
@@ -178,17 +185,17 @@ int32_t CSdpDecoder::GetAttributePair(uint32_t fieldIndex, uint32_t pairIndex, c
 }
 
 int32_t CSdpDecoder::GetAttributePairCount(uint32_t fieldIndex) {
-  return ReadDocument(m_document, int32_t{0}, [fieldIndex](CSdpDocument& d) {
-    const CSdpAttributeField* a = EntryAt(d.GetAttributes(), fieldIndex);
+  return ReadDocument(m_document, m_reads, int32_t{0}, [fieldIndex](const CSdpDocument& d) {
+    const CSdpAttributeField* a = EntryAt(d.AttributesUnlocked(), fieldIndex);
     return a ? a->GetPairCount() : int32_t{-1};
   });
 }
 
 const char* CSdpDecoder::FindAttributeValue(const char* name) {
   if (!name) return nullptr;
-  return ReadDocument(m_document, static_cast<const char*>(nullptr),
-                      [name](CSdpDocument& d) -> const char* {
-                        for (const CSdpAttributeField* a : d.GetAttributes()) {
+  return ReadDocument(m_document, m_reads, static_cast<const char*>(nullptr),
+                      [name](const CSdpDocument& d) -> const char* {
+                        for (const CSdpAttributeField* a : d.AttributesUnlocked()) {
                           if (!a) break;
                           // A matching pair without a value is no answer:
                           // the next line may hold one.

@@ -26,9 +26,10 @@
 // (FreeText). A decoder keeps the document object itself in its own block.
 //
 // Locking: every getter, the bandwidth list operations, StoreSdpText and the
-// setters take m_lock (recursive) for their own duration. Queries that read
-// a list hold GetLock() across their reads so that a setter cannot change the
-// list under them. ParseText takes no lock, nor does the factory when it
+// setters take m_lock (recursive) for their own duration. The decoder's
+// queries read through the unlocked accessors, holding GetLock() across their
+// reads when the document is an encoder's, so that a setter cannot change a
+// list under them (a decoder's document has no setter that runs). ParseText takes no lock, nor does the factory when it
 // keeps the parsed text: nobody else can reach a document being made.
 #pragma once
 
@@ -89,7 +90,8 @@ public:
   px::SdpLock& GetLock() { return m_lock; }
 
   // Unlocked reads of what the getters below answer, for a caller that holds
-  // GetLock() across a whole walk (the encoder's writer, for a generation).
+  // GetLock() across a whole walk (the encoder's writer, for a generation),
+  // or that reads a document nothing can change (a decoder's queries).
   int32_t VersionUnlocked() const { return m_version; }
   const CSdpOriginField* OriginUnlocked() const { return m_origin; }
   const char* SessionNameUnlocked() const { return m_sessionName; }
@@ -103,6 +105,11 @@ public:
   const CSdpKeyField* KeyUnlocked() const { return m_key; }
   const px::SdpList<CSdpAttributeField*>& AttributesUnlocked() const { return m_attributes; }
   const px::SdpList<CSdpMediaDescriptor*>& MediaUnlocked() const { return m_media; }
+  // What GetSdpText answers.
+  const char* SdpTextUnlocked(uint32_t* length) const {
+    if (m_sdpText && length) *length = m_sdpTextLen;
+    return m_sdpText;
+  }
 
   // Locked getters. Lists are handed out by reference; a caller that walks
   // one holds GetLock() while it does.

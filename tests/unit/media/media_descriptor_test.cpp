@@ -1,16 +1,16 @@
 #include "media/media_descriptor.h"
 
+#include "encode/media_encoder.h"
 #include "support/alloc_host.h"
+#include "support/lock_probe.h"
 #include "unit/media/media_test_util.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -635,59 +635,64 @@ TEST(MediaSection, EncodingId) {
   EXPECT_EQ(Str("xyz"), Str(s->GetRtpMapText()));
 }
 
-TEST(MediaSection, EveryQueryTakesTheSectionLock) {
-  SectionPtr s = Parse("m=video 0 RTP/AVP 96\r\n"
-                       "c=IN IP4 1.2.3.4\r\nb=AS:1\r\nk=clear:x\r\n"
-                       "a=rtpmap:96 H264/90000\r\na=control:trackID=1\r\n");
-  ASSERT_TRUE(s);
-  CSdpMediaDescriptor& m = *s;
-  const char* t = nullptr;
-  int32_t a = 0, b = 0;
-  uint32_t len = 0;
-  const std::vector<std::function<void()>> queries = {
-      [&] { m.GetMediaType(); },
-      [&] { m.GetTransport(); },
-      [&] { m.GetProfile(); },
-      [&] { m.GetLowerTransport(); },
-      [&] { m.GetPort(); },
-      [&] { m.GetNumPorts(); },
-      [&] { m.GetFirstPayloadType(); },
-      [&] { m.GetProtocolText(); },
-      [&] { m.GetRtpMap(0); },
-      [&] { m.GetFormat(0); },
-      [&] { m.GetTrackId(); },
-      [&] { m.GetInformation(); },
-      [&] { m.GetKey(&t, &a); },
-      [&] { m.GetFirstBandwidth(&a, &b, &t); },
-      [&] { m.GetBandwidth(0, &a, &b, &t); },
-      [&] { m.GetConnectionNumAddresses(); },
-      [&] { m.GetConnectionTtl(); },
-      [&] { m.GetConnectionAddress(); },
-      [&] { m.GetConnectionAddrType(); },
-      [&] { m.GetConnectionNetType(); },
-      [&] { m.GetAttributePair(0, 0, &t, &t); },
-      [&] { m.GetAttributePairCount(0); },
-      [&] { m.FindAttribute("rtpmap"); },
-      [&] { m.GetEncodingId(); },
-      [&] { m.GetRtpMapText(); },
-      [&] { m.GetCodecConfig(&len); },
+// Every query of ISdpMediaInfo on m, one call each.
+std::vector<std::function<void()>> EveryQuery(CSdpMediaDescriptor& m) {
+  static const char* t = nullptr;
+  static int32_t a = 0, b = 0;
+  static uint32_t len = 0;
+  return {
+      [&m] { m.GetMediaType(); },
+      [&m] { m.GetTransport(); },
+      [&m] { m.GetProfile(); },
+      [&m] { m.GetLowerTransport(); },
+      [&m] { m.GetPort(); },
+      [&m] { m.GetNumPorts(); },
+      [&m] { m.GetFirstPayloadType(); },
+      [&m] { m.GetProtocolText(); },
+      [&m] { m.GetRtpMap(0); },
+      [&m] { m.GetFormat(0); },
+      [&m] { m.GetTrackId(); },
+      [&m] { m.GetInformation(); },
+      [&m] { m.GetKey(&t, &a); },
+      [&m] { m.GetFirstBandwidth(&a, &b, &t); },
+      [&m] { m.GetBandwidth(0, &a, &b, &t); },
+      [&m] { m.GetConnectionNumAddresses(); },
+      [&m] { m.GetConnectionTtl(); },
+      [&m] { m.GetConnectionAddress(); },
+      [&m] { m.GetConnectionAddrType(); },
+      [&m] { m.GetConnectionNetType(); },
+      [&m] { m.GetAttributePair(0, 0, &t, &t); },
+      [&m] { m.GetAttributePairCount(0); },
+      [&m] { m.FindAttribute("rtpmap"); },
+      [&m] { m.GetEncodingId(); },
+      [&m] { m.GetRtpMapText(); },
+      [&m] { m.GetCodecConfig(&len); },
+      [&m] { m.GetFormatCount(); },
+      [&m] { m.GetFormatText(0); },
   };
-  ASSERT_EQ(26u, queries.size());
-  for (size_t i = 0; i < queries.size(); ++i) {
-    SCOPED_TRACE("query " + std::to_string(i + 1));
-    std::atomic<bool> done{false};
-    m.GetLock().lock();
-    std::thread other([&] {
-      queries[i]();
-      done = true;
-    });
-    // While this thread holds the lock the query cannot have finished.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_FALSE(done.load());
-    m.GetLock().unlock();
-    other.join();
-    EXPECT_TRUE(done.load());
-  }
+}
+
+const char kLockedSection[] = "m=video 0 RTP/AVP 96\r\n"
+                              "c=IN IP4 1.2.3.4\r\nb=AS:1\r\nk=clear:x\r\n"
+                              "a=rtpmap:96 H264/90000\r\na=control:trackID=1\r\n";
+
+// A section that can change (a media encoder's, as an encoder's parse makes
+// them) is read under its lock.
+TEST(MediaSection, EveryQueryOfAChangeableSectionTakesItsLock) {
+  Text text(kLockedSection);
+  std::unique_ptr<CSdpMediaDescriptor, mediatest::SectionDeleter> s(CSdpMediaEncoder::CreateParsed(
+      px::ResolveAllocHooks(nullptr), &text.pos, &text.left, nullptr, nullptr));
+  ASSERT_TRUE(s);
+  const pxtest::Queries queries = EveryQuery(*s);
+  ASSERT_EQ(28u, queries.size());
+  pxtest::ExpectEveryQueryWaitsForLock(s->GetLock(), queries);
+}
+
+// A parsed section of a decoder never changes, so its queries take no lock.
+TEST(MediaSection, QueriesOfAParsedSectionTakeNoLock) {
+  SectionPtr s = Parse(kLockedSection);
+  ASSERT_TRUE(s);
+  pxtest::ExpectNoQueryWaitsForLock(s->GetLock(), EveryQuery(*s));
 }
 
 TEST(MediaSection, NoLeakWhenAllocationsFail) {
