@@ -32,7 +32,8 @@ inline bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 struct MediaLineCursor {
   char* p;
   uint32_t left;
-  bool lineEnded; // every field after the line end is empty
+  bool lineEnded;      // every field after the line end is empty
+  bool padded = false; // a run of blanks was met (and warned of) already
 
   void Store(char** pos, uint32_t* bytesLeft) const {
     *pos = p;
@@ -104,7 +105,8 @@ inline void EndMediaLineField(MediaLineCursor& line, MediaLineField& field, uint
 // protocol the port's digits. So a run is one separator, in every mode. (The
 // number of ports after '/' is the field that follows it, empty or not.)
 [[gnu::noinline]] void SkipExtraBlanks(MediaLineCursor& line) {
-  px::ReportWarning(line.p, "m=: more than one blank between fields");
+  if (!line.padded) px::ReportWarning(line.p, "m=: more than one blank between fields");
+  line.padded = true;
   while (line.left && IsFieldSeparator(*line.p)) {
     ++line.p;
     --line.left;
