@@ -59,7 +59,8 @@ void AppendOriginLine(CSdpTextBuffer& text, const CSdpOriginField& origin) {
   const char* idText = origin.SessionIdText(&idTextLen);
   const char* versionText = origin.SessionVersionText(&versionTextLen);
   // The network type is always Internet: no other is defined for an origin.
-  text.AppendPieces(Literal("o="), user ? px::Text(user) : Literal("-"), Literal(" "),
+  // An empty user name is written as none ("-"): the field cannot be empty.
+  text.AppendPieces(Literal("o="), user && *user ? px::Text(user) : Literal("-"), Literal(" "),
                     idText ? TextPiece{idText, idTextLen} : sessionId.Piece(), Literal(" "),
                     versionText ? TextPiece{versionText, versionTextLen} : sessionVersion.Piece(),
                     origin.GetAddrType() == 1 ? Literal(" IN IP6 ") : Literal(" IN IP4 "),

@@ -1,6 +1,7 @@
 #include "fields/origin_field.h"
 
 #include "scan/copy_bytes.h"
+#include "scan/parse_report.h"
 #include "scan/sdp_cursor.h"
 #include "scan/text_util.h"
 
@@ -20,72 +21,7 @@ using Plexwood::NetworkStreaming::SDP_NET_IN;
 namespace {
 constexpr int kTokens = 6;
 
-// The value of an origin line and its first six tokens, found in one pass
-// over the line. The value runs to the first LF (not included) or to the end
-// of the text; a token ends at the first space, TAB or CR, and that one
-// separator is consumed with it. Once the separators run out, the token
-// after the last one runs to the value's end and the later ones are empty
-// there.
-struct OriginValue {
-  uint32_t valueLen = 0;
-  const char* tok[kTokens];
-  size_t len[kTokens];
-};
-
 bool IsTokenSeparator(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-// Scans the n bytes at value (the rest of the text), stopping at the first LF.
-void ScanOriginValue(const char* value, uint32_t n, OriginValue* out) {
-  int count = 0;      // tokens ended by a separator so far
-  uint32_t start = 0; // where the next token begins
-  uint32_t i = 0;
-  uint32_t end = n;
-  bool lfFound = false;
-  // Each separator before the LF ends the token that began after the last.
-  auto separatorAt = [&](uint32_t at) {
-    out->tok[count] = value + start;
-    out->len[count] = at - start;
-    start = at + 1;
-    ++count;
-  };
-#if defined(__SSE2__)
-  // Sixteen bytes at a time: one compare pass gives both the line feed and
-  // every separator before it.
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value + i));
-    const unsigned lf =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
-    const __m128i blanks =
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
-    unsigned seps = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(blanks, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')))));
-    if (lf != 0) seps &= (lf & (0u - lf)) - 1; // only those before the LF
-    for (; seps != 0 && count < kTokens; seps &= seps - 1)
-      separatorAt(i + static_cast<uint32_t>(__builtin_ctz(seps)));
-    if (lf != 0) {
-      end = i + static_cast<uint32_t>(__builtin_ctz(lf));
-      lfFound = true;
-      break;
-    }
-  }
-#endif
-  for (; !lfFound && i < n; ++i) {
-    const char c = value[i];
-    if (c == '\n') {
-      end = i;
-      break;
-    }
-    if (count < kTokens && IsTokenSeparator(c)) separatorAt(i);
-  }
-  out->valueLen = end;
-  // The token after the last separator runs to the value's end; any later
-  // ones are empty there.
-  for (; count < kTokens; ++count) {
-    out->tok[count] = value + start;
-    out->len[count] = end - start;
-    start = end;
-  }
-}
 
 #if defined(__SSE2__)
 // The line feeds and the separators among the 16 bytes at p, a bit per byte.
@@ -105,7 +41,10 @@ inline void OriginBits16(const char* p, unsigned* lf, unsigned* seps) {
 struct CSdpOriginField::ScannedLine {
   const char* value;
   uint32_t valueLen;
-  uint32_t userLen; // the user name opens the value
+  uint32_t userLen;
+  const char* user;    // within the value; its first byte but for a faulty line
+  const char* warning; // what was wrong with the line's fields, or null
+  bool userJoined;     // the user name spans several words (blanks become '_')
   const char* id;
   uint32_t idLen;
   const char* version;
@@ -125,8 +64,8 @@ using OriginLine = CSdpOriginField::ScannedLine;
 // The scan of the usual line, whose line feed lies within the first 64 bytes
 // and within the whole sixteen-byte blocks of the text, and which has all
 // six tokens: the compares of those blocks give the line feed and every
-// separator, and the tokens are read off the bits, as ScanOriginValue would
-// find them. False for any other line.
+// separator, and the tokens are read off the bits, as ScanOriginLineGeneral
+// would find them. False for any other line.
 [[gnu::always_inline]] inline bool ScanOriginLineFast(const char* value, uint32_t n,
                                                       OriginLine* out) {
 #if defined(__SSE2__)
@@ -158,9 +97,19 @@ using OriginLine = CSdpOriginField::ScannedLine;
   if (!next(&s0) || !next(&s1) || !next(&s2) || !next(&s3) || !next(&s4)) return false;
   const uint32_t end = static_cast<uint32_t>(__builtin_ctzll(lf));
   const uint32_t stop = seps != 0 ? static_cast<uint32_t>(__builtin_ctzll(seps)) : end;
+  // Six words, one separator between each two, and nothing but separators
+  // after the sixth; any other line (a doubled blank, a missing or a
+  // seventh field) is the general scan's.
+  if (s0 == 0 || s1 == s0 + 1 || s2 == s1 + 1 || s3 == s2 + 1 || s4 == s3 + 1 || stop == s4 + 1 ||
+      static_cast<uint32_t>(__builtin_popcountll(seps)) != end - stop) {
+    return false;
+  }
   *out = OriginLine{value,
                     end,
                     s0,
+                    value,
+                    nullptr,
+                    false,
                     value + s0 + 1,
                     s1 - s0 - 1,
                     value + s1 + 1,
@@ -187,13 +136,184 @@ inline bool WritableToken(const char* p, uint32_t n) {
   return n != 0 && std::memchr(p, '\0', n) == nullptr;
 }
 
-// Any line, through ScanOriginValue.
+// The warning for a line of n words (n below six).
+const char* FewFieldsWarning(uint32_t n) {
+  switch (n) {
+  case 0:
+    return "o=: no fields, 6 needed";
+  case 1:
+    return "o=: 1 field, 6 needed";
+  case 2:
+    return "o=: 2 fields, 6 needed";
+  case 3:
+    return "o=: 3 fields, 6 needed";
+  case 4:
+    return "o=: 4 fields, 6 needed";
+  default:
+    return "o=: 5 fields, 6 needed";
+  }
+}
+
+// Whether a word names an address type as the general scan takes one: it
+// begins with IP4 or IP6, or is IPV4 or IPV6 (any letter case).
+bool IsAddressTypeWord(const char* p, size_t n) {
+  return px::StartsWithNoCase(p, n, "IP4") || px::StartsWithNoCase(p, n, "IP6") ||
+         (n == 4 && (px::StartsWithNoCase(p, n, "IPV4") || px::StartsWithNoCase(p, n, "IPV6")));
+}
+
+// Any line. Runs of separators count as one, as every common reader takes
+// them: a doubled blank ("o=- 1 2  IN IP4 192.168.0.175") must not shift the
+// address type into the address. The fields are found from the first "IN"
+// that an address type (or the line's end) follows: the session version is
+// the word before it, the session id the one before that, and the words
+// before those are the user name (cameras that put a name of two or three
+// words there, "o=RTSP Session 1 2 IN IP4 0.0.0.0", or that send one field
+// too many or too few). A line without such an "IN" is read word by word.
 [[gnu::noinline]] OriginLine ScanOriginLineGeneral(const char* value, uint32_t n) {
-  OriginValue v;
-  ScanOriginValue(value, n, &v);
-  const auto len = [&v](int k) { return static_cast<uint32_t>(v.len[k]); };
-  return OriginLine{value,    v.valueLen, len(0),   v.tok[1], len(1),   v.tok[2], len(2),
-                    v.tok[3], len(3),     v.tok[4], len(4),   v.tok[5], len(5),   value + n};
+  constexpr uint32_t kKept = 16; // the anchor is looked for among the first words
+  const uint32_t end = static_cast<uint32_t>(px::FindFirstOf<'\n'>(value, n));
+  const char* word[kKept];
+  uint32_t wordLen[kKept];
+  uint32_t words = 0;
+  uint32_t doubledAt = end; // where the first run of separators ends, if any
+  for (uint32_t i = 0; i < end;) {
+    const uint32_t runStart = i;
+    while (i < end && IsTokenSeparator(value[i]))
+      ++i;
+    if (i == end) break;
+    if ((i - runStart > 1 || (runStart == 0 && i > 0)) && doubledAt == end) doubledAt = i;
+    const uint32_t start = i;
+    while (i < end && !IsTokenSeparator(value[i]))
+      ++i;
+    if (words < kKept) {
+      word[words] = value + start;
+      wordLen[words] = i - start;
+    }
+    ++words;
+  }
+  const uint32_t kept = words < kKept ? words : kKept;
+  int anchor = -1;
+  for (uint32_t k = 0; k < kept; ++k) {
+    if (wordLen[k] == 2 && px::StartsWithNoCase(word[k], 2, "IN") &&
+        (k + 1 == words || (k + 1 < kept && IsAddressTypeWord(word[k + 1], wordLen[k + 1])))) {
+      anchor = static_cast<int>(k);
+      break;
+    }
+  }
+  OriginLine line{};
+  line.value = value;
+  line.valueLen = end;
+  line.textEnd = value + n;
+  const auto take = [&](uint32_t k, const char** p, uint32_t* len) {
+    if (k < kept) {
+      *p = word[k];
+      *len = wordLen[k];
+    } else {
+      *p = value + end;
+      *len = 0;
+    }
+  };
+  const auto none = [&](const char** p, uint32_t* len) {
+    *p = value + end;
+    *len = 0;
+  };
+  if (anchor < 0) {
+    // Word by word.
+    take(0, &line.user, &line.userLen);
+    take(1, &line.id, &line.idLen);
+    take(2, &line.version, &line.versionLen);
+    take(3, &line.net, &line.netLen);
+    take(4, &line.type, &line.typeLen);
+    take(5, &line.address, &line.addressLen);
+  } else {
+    const uint32_t k = static_cast<uint32_t>(anchor);
+    take(k, &line.net, &line.netLen);
+    take(k + 1, &line.type, &line.typeLen);
+    take(k + 2, &line.address, &line.addressLen);
+    // Before the network type: three fields, one separator after each but
+    // the last, are read in place, an empty one too ("o=-  1 IN IP4 h" has
+    // no session id); else the words are read from the network type back.
+    const char* const prefixEnd = word[k];
+    const char* q = value;
+    uint32_t prefixLen = static_cast<uint32_t>(prefixEnd - value);
+    while (prefixLen != 0 && IsTokenSeparator(value[prefixLen - 1]))
+      --prefixLen;
+    uint32_t separators = 0;
+    for (uint32_t i = 0; i < prefixLen; ++i)
+      separators += IsTokenSeparator(q[i]) ? 1u : 0u;
+    if (separators == 2) {
+      const char* f[3];
+      uint32_t fl[3];
+      uint32_t at = 0;
+      for (int j = 0; j < 3; ++j) {
+        const uint32_t start = at;
+        while (at < prefixLen && !IsTokenSeparator(q[at]))
+          ++at;
+        f[j] = q + start;
+        fl[j] = at - start;
+        ++at;
+      }
+      line.user = f[0];
+      line.userLen = fl[0];
+      line.id = f[1];
+      line.idLen = fl[1];
+      line.version = f[2];
+      line.versionLen = fl[2];
+    } else if (k >= 3) {
+      take(k - 2, &line.id, &line.idLen);
+      take(k - 1, &line.version, &line.versionLen);
+      line.user = word[0];
+      line.userLen = static_cast<uint32_t>(word[k - 3] + wordLen[k - 3] - word[0]);
+      line.userJoined = k > 3;
+    } else {
+      none(&line.user, &line.userLen);
+      none(&line.id, &line.idLen);
+      none(&line.version, &line.versionLen);
+      // One word too few: a number before the version is the id, any other
+      // word the user name; a single word is the version when a number.
+      if (k == 2) {
+        if (px::IsAsciiDigit(word[0][0])) {
+          take(0, &line.id, &line.idLen);
+        } else {
+          take(0, &line.user, &line.userLen);
+        }
+        take(1, &line.version, &line.versionLen);
+      } else if (k == 1) {
+        if (px::IsAsciiDigit(word[0][0])) {
+          take(0, &line.version, &line.versionLen);
+        } else {
+          take(0, &line.user, &line.userLen);
+        }
+      }
+    }
+  }
+  // The fields a writer would put out, read as the line meant them.
+  const uint32_t used = anchor >= 0 ? static_cast<uint32_t>(anchor) + 3 : 6;
+  const char* const lastUsed = line.addressLen != 0 ? line.address + line.addressLen : value + end;
+  if (anchor >= 0 && anchor < 3) {
+    const uint32_t meant = static_cast<uint32_t>(anchor) + 3;
+    line.warning = FewFieldsWarning(words < meant ? words : meant);
+  } else if (words < 6) {
+    line.warning = FewFieldsWarning(words);
+  } else if (words > used || anchor > 3) {
+    line.warning = "o=: more than 6 fields";
+  } else if (value + doubledAt < lastUsed) {
+    line.warning = "o=: fields separated by more than one blank";
+  }
+  return line;
+}
+
+// An o= line without a value: the rejection of a strict parse; a tolerant
+// one passes over the line (its document does).
+[[gnu::cold]] inline void RejectEmptyLine(const char* at) {
+  if (!px::TolerantParse()) px::ReportRejection(at, "o=: empty");
+}
+
+// Whether a field that is there opens with a number: a digit, or a sign and
+// a digit (a missing field is told about by the line's warning).
+inline bool StartsNumber(const char* p, uint32_t n) {
+  if (n == 0 || px::IsAsciiDigit(p[0])) return true;
+  return n >= 2 && (p[0] == '-' || p[0] == '+') && px::IsAsciiDigit(p[1]);
 }
 
 // Steps over the line's "o=" and scans its value; *next and *nextLeft are the
@@ -203,7 +323,10 @@ inline bool WritableToken(const char* p, uint32_t n) {
   px::SkipPastEquals(&p, &n);
   if (!ScanOriginLineFast(p, n, line)) *line = ScanOriginLineGeneral(p, n);
   const uint32_t valueLen = line->valueLen;
-  if (valueLen == 0) return false;
+  if (valueLen == 0) {
+    RejectEmptyLine(p);
+    return false;
+  }
   // The line feed, when one ended the value, is consumed with it.
   const uint32_t step = valueLen < n ? valueLen + 1 : valueLen;
   *next = p + step;
@@ -247,7 +370,10 @@ CSdpOriginField::CreateFromLine(const px::SdpAllocHooks& hooks, px::SdpArena* ar
                                 const ScannedLine& line, uint32_t n, char** pos,
                                 uint32_t* bytesLeft) {
   const uint32_t valueLen = line.valueLen;
-  if (valueLen == 0) return nullptr;
+  if (valueLen == 0) {
+    RejectEmptyLine(line.value);
+    return nullptr;
+  }
   const size_t blockBytes = OriginBlockBytes(line);
   if (blockBytes == 0) return nullptr;
   void* tail = nullptr;
@@ -309,8 +435,16 @@ int32_t CSdpOriginField::Parse(char** pos, uint32_t* bytesLeft) {
   px::CopyBytesInline(raw, line.value, valueLen);
   raw[valueLen] = '\0';
   char* user = raw + valueLen + 1;
-  px::CopyBytesInline(user, line.value, userLen);
+  px::CopyBytesInline(user, line.user, userLen);
   user[userLen] = '\0';
+  if (line.userJoined) {
+    // A user name holds no blank (they separate the fields, and a writer
+    // puts the name out as it is): those between its words become '_', as
+    // SetUserName makes them.
+    for (uint32_t i = 0; i < userLen; ++i) {
+      if (IsTokenSeparator(user[i])) user[i] = '_';
+    }
+  }
   char* address = user + userLen + 1;
   px::CopyBytesInline(address, line.address, addressLen);
   address[addressLen] = '\0';
@@ -348,7 +482,22 @@ int32_t CSdpOriginField::Parse(char** pos, uint32_t* bytesLeft) {
       m_addrType = SDP_ADDR_IP4;
     } else if (px::StartsWithNoCase(line.type, line.typeLen, "IP6")) {
       m_addrType = SDP_ADDR_IP6;
+    } else if (line.typeLen == 4 && px::StartsWithNoCase(line.type, 4, "IPV4")) {
+      m_addrType = SDP_ADDR_IP4;
+      px::ReportWarning(line.value, "o=: address type IPV4 read as IP4");
+    } else if (line.typeLen == 4 && px::StartsWithNoCase(line.type, 4, "IPV6")) {
+      m_addrType = SDP_ADDR_IP6;
+      px::ReportWarning(line.value, "o=: address type IPV6 read as IP6");
     }
+  }
+  if (line.warning) px::ReportWarning(line.value, line.warning);
+  // A number that does not begin with a digit (or a sign and a digit) reads
+  // as 0.
+  if (!StartsNumber(line.id, line.idLen)) {
+    px::ReportWarning(line.value, "o=: session id not a number, read as 0");
+  }
+  if (!StartsNumber(line.version, line.versionLen)) {
+    px::ReportWarning(line.value, "o=: session version not a number, read as 0");
   }
   m_parsed = true;
 }

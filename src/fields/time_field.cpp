@@ -1,6 +1,7 @@
 #include "fields/time_field.h"
 
 #include "scan/sdp_cursor.h"
+#include "scan/parse_report.h"
 #include "scan/text_util.h"
 
 #if defined(__SSE2__)
@@ -75,6 +76,20 @@ inline bool ScanTimeValue(const char* p, uint32_t n, uint32_t* startLen, uint32_
   return true;
 }
 
+// An r= or z= line after a t= line that its parser found malformed (one
+// without a value): it ends the follow-on lines, and the document's loop
+// skips it; a tolerant parse steps over it (true) and reads on.
+[[gnu::cold]] bool PassOverFaultyFollowOn(char kind, char** p, uint32_t* n) {
+  if (!px::TolerantParse()) {
+    px::ReportWarning(*p, kind == 'r' ? "r=: empty, ends the repeat and zone lines"
+                                      : "z=: empty, ends the repeat and zone lines");
+    return false;
+  }
+  px::ReportWarning(*p, kind == 'r' ? "r=: empty, line skipped" : "z=: empty, line skipped");
+  px::Advance(p, n, static_cast<uint32_t>(px::FindFirstOf<'\n'>(*p, *n)));
+  return true;
+}
+
 // ParseDecimal64 of the n bytes at p, where most times are the single digit
 // 0 of a session without bounds: a digit that no other digit follows is its
 // own value.
@@ -92,22 +107,92 @@ struct TimeLine {
   uint32_t nextLeft;
 };
 
+// Whether a time opens with a number (blanks before it aside): a digit, or
+// a sign and a digit. Any other reads as 0.
+bool IsTimeNumber(const char* p, uint32_t n) {
+  uint32_t i = 0;
+  while (i < n && (p[i] == ' ' || p[i] == '\t'))
+    ++i;
+  if (i < n && (p[i] == '-' || p[i] == '+')) ++i;
+  return i < n && px::IsAsciiDigit(p[i]);
+}
+
+[[gnu::cold]] void WarnOfTimes(const char* line, const char* value, uint32_t startLen,
+                               uint32_t valueLen) {
+  if (!IsTimeNumber(value, startLen)) {
+    px::ReportWarning(line, "t=: start time not a number, read as 0");
+  }
+  if (!IsTimeNumber(value + startLen + 1, valueLen - startLen - 1)) {
+    px::ReportWarning(line, "t=: stop time not a number, read as 0");
+  }
+}
+
+// Steps over the blanks and line feeds after a time line.
+inline void TakeTimeLine(char* p, uint32_t n, int64_t start, int64_t stop, TimeLine* out) {
+  while (n > 0 && (*p == '\t' || *p == '\n' || *p == ' '))
+    px::Advance(&p, &n, 1);
+  out->start = start;
+  out->stop = stop;
+  out->next = p;
+  out->nextLeft = n;
+}
+
+// A t= line whose value holds no space (the value at p, n bytes of text
+// left): a strict parse rejects it; a tolerant one reads a single time as
+// the start (FLIR's "t=now-" as 0 0, as the common RTSP clients read it),
+// times separated by a TAB as two, and passes over an empty line (the
+// document does, see TimeLineIsEmpty).
+[[gnu::noinline]] bool ScanFaultyTimeLine(const char* line, char* p, uint32_t n, TimeLine* out) {
+  const uint32_t valueLen = static_cast<uint32_t>(px::FindFirstOf<'\n'>(p, n));
+  const uint32_t textLen = valueLen != 0 && p[valueLen - 1] == '\r' ? valueLen - 1 : valueLen;
+  const bool empty = textLen == 0;
+  if (!px::TolerantParse()) {
+    px::ReportRejection(line, empty ? "t=: empty" : "t=: one time, the stop time missing");
+    return false;
+  }
+  if (empty) return false;
+  const char* value = p;
+  uint32_t startLen = 0;
+  while (startLen < textLen && value[startLen] != '\t')
+    ++startLen;
+  int64_t start = 0;
+  int64_t stop = 0;
+  if (startLen < textLen) {
+    px::ReportWarning(line, "t=: times separated by a TAB");
+    WarnOfTimes(line, value, startLen, valueLen);
+    start = ReadTime(value, startLen);
+    stop = ReadTime(value + startLen + 1, valueLen - startLen - 1);
+  } else if (textLen == 4 && px::StartsWithNoCase(value, 4, "now-")) {
+    px::ReportWarning(line, "t=: now- read as 0 0");
+  } else {
+    px::ReportWarning(line, "t=: one time, the stop time read as 0");
+    if (!IsTimeNumber(value, textLen)) {
+      px::ReportWarning(line, "t=: start time not a number, read as 0");
+    }
+    start = ReadTime(value, textLen);
+  }
+  px::Advance(&p, &n, valueLen);
+  TakeTimeLine(p, n, start, stop, out);
+  return true;
+}
+
 // False when the line is malformed (no space before its line feed).
 [[gnu::always_inline]] inline bool ScanTimeLine(char* p, uint32_t n, TimeLine* out) {
+  const char* const line = p;
   px::SkipPastEquals(&p, &n);
   const char* value = p;
   uint32_t startLen = 0;
   uint32_t valueLen = 0;
-  if (!ScanTimeValue(p, n, &startLen, &valueLen)) return false;
+  if (!ScanTimeValue(p, n, &startLen, &valueLen)) return ScanFaultyTimeLine(line, p, n, out);
   px::Advance(&p, &n, valueLen);
   // Each number is read within its own part of the line, so that white space
-  // skipping never runs into the next line.
-  out->start = ReadTime(value, startLen);
-  out->stop = ReadTime(value + startLen + 1, valueLen - startLen - 1);
-  while (n > 0 && (*p == '\t' || *p == '\n' || *p == ' '))
-    px::Advance(&p, &n, 1);
-  out->next = p;
-  out->nextLeft = n;
+  // skipping never runs into the next line. A time that is not a number
+  // reads as 0, with a warning.
+  const bool startsWithDigit = startLen != 0 && px::IsAsciiDigit(value[0]);
+  const bool stopWithDigit = startLen + 1 < valueLen && px::IsAsciiDigit(value[startLen + 1]);
+  if (!startsWithDigit || !stopWithDigit) WarnOfTimes(line, value, startLen, valueLen);
+  TakeTimeLine(p, n, ReadTime(value, startLen),
+               ReadTime(value + startLen + 1, valueLen - startLen - 1), out);
   return true;
 }
 } // namespace
@@ -205,7 +290,8 @@ int32_t CSdpTimeField::ParseFollowOn(int64_t start, int64_t stop, char* p, uint3
     const char kind = FollowOnKind(p, n);
     if (kind == 0) break;
     // A malformed line stays at the cursor for the caller's loop; it ends
-    // the follow-on lines but not this field.
+    // the follow-on lines but not this field. A tolerant parse passes over
+    // it and goes on with the lines after it.
     bool stored;
     if (kind == 'r') {
       CSdpRepeatField* repeat = nullptr;
@@ -215,7 +301,10 @@ int32_t CSdpTimeField::ParseFollowOn(int64_t start, int64_t stop, char* p, uint3
         DestroyAll(zones);
         return px::kSdpOutOfMemory;
       }
-      if (result != px::kSdpOk) break;
+      if (result != px::kSdpOk) {
+        if (!PassOverFaultyFollowOn(kind, &p, &n)) break;
+        continue;
+      }
       stored = px::TryAppend(repeats, repeat);
       if (!stored) px::DestroyObject(repeat);
     } else {
@@ -226,7 +315,10 @@ int32_t CSdpTimeField::ParseFollowOn(int64_t start, int64_t stop, char* p, uint3
         DestroyAll(zones);
         return px::kSdpOutOfMemory;
       }
-      if (result != px::kSdpOk) break;
+      if (result != px::kSdpOk) {
+        if (!PassOverFaultyFollowOn(kind, &p, &n)) break;
+        continue;
+      }
       stored = px::TryAppend(zones, zone);
       if (!stored) px::DestroyObject(zone);
     }

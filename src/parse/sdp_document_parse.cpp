@@ -27,6 +27,20 @@ void SkipLine(char** pos, uint32_t* bytesLeft) {
   px::Advance(pos, bytesLeft, n);
 }
 
+// Whether a tolerant parse passes over the field line at pos, whose factory
+// failed, as one without a value (the "o=", "t=" that some senders write;
+// with crToo, a lone CR is no value either): true, with the warning, when
+// it does; the cursor stays, and the loop skips the line. Such a line needs
+// no storage, so its factory failed for the missing value, not for memory.
+[[gnu::cold]] bool PassesOverEmptyLine(const char* pos, uint32_t n, bool crToo,
+                                       const char* warning) {
+  if (!px::TolerantParse() || n < 2) return false;
+  const bool empty =
+      n == 2 || pos[2] == '\n' || (crToo && pos[2] == '\r' && (n == 3 || pos[3] == '\n'));
+  if (empty) px::ReportWarning(pos, warning);
+  return empty;
+}
+
 // First capacities of the lists that a description usually fills with
 // several entries, so that they are allocated once rather than regrown.
 constexpr size_t kFirstMediaRoom = 4;
@@ -55,7 +69,11 @@ template <class T> int32_t ReplaceField(T*& member, T* field) {
 // read in the parse loop itself.
 [[gnu::always_inline]] inline int32_t CSdpDocument::ParseTimeLine(char** pos, uint32_t* bytesLeft) {
   // The time field also takes the r= and z= lines that follow its t= line.
-  return AppendField(m_times, CSdpTimeField::Create(*this, pos, bytesLeft, &m_arena));
+  CSdpTimeField* field = CSdpTimeField::Create(*this, pos, bytesLeft, &m_arena);
+  if (!field && PassesOverEmptyLine(*pos, *bytesLeft, true, "t=: empty, line skipped")) {
+    return px::kSdpOk;
+  }
+  return AppendField(m_times, field);
 }
 
 [[gnu::always_inline]] inline int32_t CSdpDocument::ParseAttributeLine(char** pos,
@@ -228,7 +246,11 @@ int32_t CSdpDocument::ParseOtherTextLine(char type, const char* value, uint32_t 
 }
 
 int32_t CSdpDocument::ParseOriginLine(char** pos, uint32_t* bytesLeft) {
-  return ReplaceField(m_origin, CSdpOriginField::Create(*this, pos, bytesLeft, &m_arena));
+  CSdpOriginField* field = CSdpOriginField::Create(*this, pos, bytesLeft, &m_arena);
+  if (!field && PassesOverEmptyLine(*pos, *bytesLeft, false, "o=: empty, line skipped")) {
+    return px::kSdpOk;
+  }
+  return ReplaceField(m_origin, field);
 }
 
 int32_t CSdpDocument::ParseConnectionLine(char** pos, uint32_t* bytesLeft) {

@@ -116,10 +116,10 @@ TEST(SessionWriter, ParsedLinesComeBackAsRead) {
        "v=0\r\no=-  1 IN IP4 h\r\ns=x\r\nt=0 0\r\n",
        [](ISdpEncoder& e) { e.SetOriginSessionVersion(1); },
        "v=0\r\no=- 0 1 IN IP4 h\r\ns=x\r\nt=0 0\r\n"},
-      {"changed, an o= line of seven tokens gives its six",
+      {"changed, an o= line of seven tokens gives its six, the user name of two words joined",
        "v=0\r\no=- 14665860 31787219 1 IN IP4 192.168.1.102\r\ns=x\r\nt=0 0\r\n",
        [](ISdpEncoder& e) { e.SetOriginSessionVersion(31787220); },
-       "v=0\r\no=- 14665860 31787220 IN IP4 IP4\r\ns=x\r\nt=0 0\r\n"},
+       "v=0\r\no=-_14665860 31787219 31787220 IN IP4 192.168.1.102\r\ns=x\r\nt=0 0\r\n"},
       // k= as read until a setter changes the key.
       {"k= method and data changed", "v=0\r\no=- 1 2 IN IP4 h\r\ns=x\r\nt=0 0\r\nk=Prompt\r\n",
        [](ISdpEncoder& e) {

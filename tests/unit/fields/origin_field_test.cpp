@@ -1,5 +1,6 @@
 #include "fields/origin_field.h"
 
+#include "scan/parse_report.h"
 #include "unit/fields/field_test_util.h"
 
 #include <px_parser_sdp/sdp_types.h>
@@ -43,8 +44,8 @@ TEST(OriginField, ParsesTokens) {
   } cases[] = {
       // The CR ends the address; the cursor passes the LF.
       {"o=- 3724 3725 IN IP4 10.47.16.5\r\nv=0", 1, "-", 3724, 3725, 0, "10.47.16.5", 33},
-      // Two spaces give an empty id token and shift every later token.
-      {"o=-  3724 3725 IN IP4 h\n", 1, "-", 0, 3724, 0, "IP4", 24},
+      // Two spaces are one separator: they shift no field.
+      {"o=-  3724 3725 IN IP4 h\n", 1, "-", 3724, 3725, 0, "h", 24},
       {"o=a 1 2 IN ip6 ::1\n", 1, "a", 1, 2, 1, "::1", 19},
       {"o=a 1 2 IN IPX h\n", 1, "a", 1, 2, 0, "h", 17},
       {"o=a 99999999999999999999 -5 IN IP4 h", 1, "a", kMax, -5, 0, "h", 36},
@@ -110,6 +111,72 @@ TEST(OriginField, ParsesTokens) {
     EXPECT_EQ(Str(c.address), Str(f.GetAddress()));
     fieldtest::ExpectArenaFactoryAgrees<CSdpOriginField>(c.line, c.rc, c.consumed,
                                                          SummaryWithRaw(f), SummaryWithRaw);
+  }
+}
+
+// Lines that RFC 8866's grammar does not allow, as real senders write them,
+// are read as they meant them, in a strict parse as in a tolerant one, each
+// with a warning: the fields are found from the network type, so that a
+// doubled blank, a user name of several words or a field too many or too
+// few never shifts the address type into the address.
+TEST(OriginField, FaultyLinesReadAsMeantWithAWarning) {
+  const struct {
+    const char* line;
+    const char* summary;
+    const char* warning; // the first one; null: none
+  } cases[] = {
+      {"o=- 1 2  IN IP4 192.168.0.175\r\n", "\"-\" 1 2 0 0 \"192.168.0.175\"",
+       "o=: fields separated by more than one blank"},
+      {"o=-  1 IN IP4 h\n", "\"-\" 0 1 0 0 \"h\"", "o=: 5 fields, 6 needed"},
+      {"o= - 1 2 IN IP4 h\n", "\"-\" 1 2 0 0 \"h\"", "o=: fields separated by more than one blank"},
+      // TP-Link (odd/retina-tplink-sdp.sdp), Amcrest
+      // (odd/gortsplib-amcrest-origin-7-fields.sdp), and eight fields.
+      {"o=- 14665860 31787219 1 IN IP4 192.168.2.29\r\n",
+       "\"-_14665860\" 31787219 1 0 0 \"192.168.2.29\"", "o=: more than 6 fields"},
+      {"o=RTSP Session 1 2 IN IP4 0.0.0.0\r\n", "\"RTSP_Session\" 1 2 0 0 \"0.0.0.0\"",
+       "o=: more than 6 fields"},
+      {"o=JefferyZhang Inno Fuzhou 0 0 IN IP4 127.0.0.1\n",
+       "\"JefferyZhang_Inno_Fuzhou\" 0 0 0 0 \"127.0.0.1\"", "o=: more than 6 fields"},
+      {"o=- 1 2 IN IP4 1.2.3.4 extra\n", "\"-\" 1 2 0 0 \"1.2.3.4\"", "o=: more than 6 fields"},
+      // Fields missing: Uniview's (odd/gortsplib-uniview-c-in-only.sdp),
+      // ONVIF's (odd/gortsplib-onvif-spec-backchannel.sdp), pion's
+      // (odd/pion-o-truncated.sdp).
+      {"o=- 1001 1 IN \r\n", "\"-\" 1001 1 0 0 \"\"", "o=: 4 fields, 6 needed"},
+      {"o= 2890842807 IN IP4 192.168.0.1\r\n", "\"\" 0 2890842807 0 0 \"192.168.0.1\"",
+       "o=: 4 fields, 6 needed"},
+      {"o=- 1001 IN IP4 x\n", "\"-\" 0 1001 0 0 \"x\"", "o=: 5 fields, 6 needed"},
+      {"o=user 1001 1\n", "\"user\" 1001 1 0 0 \"\"", "o=: 3 fields, 6 needed"},
+      {"o=\r\n", "\"\" 0 0 0 0 \"\"", "o=: no fields, 6 needed"},
+      // Vurix's address type, and its IP6 spelling.
+      {"o=- 1 1 IN IPV4 10.10.10.10\r\n", "\"-\" 1 1 0 0 \"10.10.10.10\"",
+       "o=: address type IPV4 read as IP4"},
+      {"o=- 1 1 IN IPV6 ::1\n", "\"-\" 1 1 0 1 \"::1\"", "o=: address type IPV6 read as IP6"},
+      {"o=- abc 2 IN IP4 h\n", "\"-\" 0 2 0 0 \"h\"", "o=: session id not a number, read as 0"},
+      {"o=- 1 x IN IP4 h\n", "\"-\" 1 0 0 0 \"h\"", "o=: session version not a number, read as 0"},
+      // Clean lines: no warning (blanks after the address are none either).
+      {"o=- 1 2 IN IP4 h \r\n", "\"-\" 1 2 0 0 \"h\"", nullptr},
+      {"o=- -5 +7 IN IP6 ::1\n", "\"-\" -5 7 0 1 \"::1\"", nullptr},
+  };
+  const px::SdpAllocHooks hooks = px::ResolveAllocHooks(nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    for (const bool tolerant : {false, true}) {
+      const std::string line(c.line);
+      Text t(line);
+      px::ParseReport report(hooks);
+      px::ParseScope scope(report, t.Begin(), static_cast<uint32_t>(line.size()), tolerant);
+      CSdpOriginField f(nullptr);
+      ASSERT_EQ(1, f.Parse(&t.pos, &t.left));
+      EXPECT_EQ(c.summary, Summary(f));
+      if (c.warning) {
+        ASSERT_FALSE(report.Warnings().empty());
+        EXPECT_STREQ(c.warning, report.Warnings()[0].reason);
+      } else {
+        EXPECT_TRUE(report.Warnings().empty());
+      }
+      fieldtest::ExpectArenaFactoryAgrees<CSdpOriginField>(
+          line, 1, static_cast<uint32_t>(line.size()), SummaryWithRaw(f), SummaryWithRaw);
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "fields/time_field.h"
 
+#include "scan/parse_report.h"
 #include "unit/fields/field_test_util.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,58 @@ TEST(TimeField, ParsesLineAndFollowOnLines) {
     EXPECT_EQ(c.summary, Summary(f));
     fieldtest::ExpectArenaFactoryAgrees<CSdpTimeField>(c.text, c.rc, c.consumed, c.summary,
                                                        Summary);
+  }
+}
+
+// t= lines that real senders write: a strict parse rejects the line with its
+// reason, a tolerant one reads it (or, empty, leaves it to its document to
+// pass over) with a warning; r= and z= lines without a value end the
+// follow-on lines in a strict parse (with a warning) and are stepped over in
+// a tolerant one. Non-numeric times read as 0 with a warning in both.
+TEST(TimeField, FaultyLinesRejectedOrReadTolerantly) {
+  const struct {
+    const char* text;
+    const char* reason;   // strict: the rejection, or null when read
+    const char* strict;   // summary read strictly (when read)
+    const char* tolerant; // summary read tolerantly; null: not read
+    const char* warning;  // the first warning of the tolerant reading
+  } cases[] = {
+      // FLIR (odd/gortsplib-flir-t-now.sdp).
+      {"t=now-\r\n", "t=: one time, the stop time missing", nullptr, "0 0", "t=: now- read as 0 0"},
+      {"t=5\n", "t=: one time, the stop time missing", nullptr, "5 0",
+       "t=: one time, the stop time read as 0"},
+      {"t=1\t2\n", "t=: one time, the stop time missing", nullptr, "1 2",
+       "t=: times separated by a TAB"},
+      // pjsua's empty values (tests/fixtures/fresh/empty-values.sdp).
+      {"t=\n", "t=: empty", nullptr, nullptr, nullptr},
+      {"t=\r\n", "t=: empty", nullptr, nullptr, nullptr},
+      {"t=now 0\n", nullptr, "0 0", "0 0", "t=: start time not a number, read as 0"},
+      {"t=0 x\n", nullptr, "0 0", "0 0", "t=: stop time not a number, read as 0"},
+      {"t=1 2\nr=\nr=7d 1h 0\n", nullptr, "1 2", "1 2 R604800,0", "r=: empty, line skipped"},
+      {"t=1 2\nz=\nr=7d 1h 0\n", nullptr, "1 2", "1 2 R604800,0", "z=: empty, line skipped"},
+  };
+  const px::SdpAllocHooks hooks = px::ResolveAllocHooks(nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string text(c.text);
+    for (const bool tolerant : {false, true}) {
+      SCOPED_TRACE(tolerant ? "tolerant" : "strict");
+      Text t(text);
+      px::ParseReport report(hooks);
+      px::ParseScope scope(report, t.Begin(), static_cast<uint32_t>(text.size()), tolerant);
+      CSdpTimeField f(nullptr);
+      const char* expected = tolerant ? c.tolerant : c.strict;
+      EXPECT_EQ(expected ? 1 : 0, f.Parse(&t.pos, &t.left));
+      if (expected) {
+        EXPECT_EQ(expected, Summary(f));
+      }
+      if (!tolerant) {
+        EXPECT_STREQ(c.reason, report.Rejection().reason);
+      } else if (c.warning) {
+        ASSERT_FALSE(report.Warnings().empty());
+        EXPECT_STREQ(c.warning, report.Warnings()[0].reason);
+      }
+    }
   }
 }
 
