@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,60 @@ TEST(MediaSection, FaultsReadStrictlyAndTolerantly) {
   EXPECT_EQ(5004, padded.section->GetPort());
   EXPECT_EQ(Str("RTP/AVP"), Str(padded.section->GetProtocolText()));
   EXPECT_EQ((std::vector<int32_t>{0, 8}), Formats(*padded.section));
+}
+
+// Random sections whose m= and a= lines end in blanks and TABs, read
+// tolerantly, give what a strict reading of the same lines without them gives
+// (and the rtpmap entries a tolerant one gives),
+// on every path the section's lines take (one-pair lines inline, fmtp lines,
+// the general scanner) and on the last line of a text without a line end.
+TEST(MediaSection, TrailingBlanksCutTolerantlyReadAsLinesWithoutThem) {
+  const char* const lines[] = {"a=rtpmap:96 H264/90000",
+                               "a=fmtp:96 packetization-mode=1;sprop-parameter-sets=Z0IAHw==",
+                               "a=control:trackID=1",
+                               "a=sendonly",
+                               "a=rtpmap:97 VP8",
+                               "a=x:\"quoted value\"",
+                               "a=fmtp:97 a=1; b",
+                               "a=",
+                               "a=range:npt=0-",
+                               "i=a title",
+                               "x=unknown"};
+  std::mt19937 rng(8866);
+  for (int iter = 0; iter < 3000; ++iter) {
+    std::string padded = "m=video 0 RTP/AVP 96 97";
+    std::string plain = padded;
+    const auto blanks = [&] {
+      std::string b;
+      for (size_t k = rng() % 4; k > 0; --k)
+        b += rng() % 2 ? ' ' : '\t';
+      return b;
+    };
+    const auto end = [&] { return rng() % 3 ? std::string("\r\n") : std::string("\n"); };
+    std::string e = end();
+    padded += blanks() + e;
+    plain += e;
+    for (size_t k = rng() % 8; k > 0; --k) {
+      const std::string line = lines[rng() % (sizeof lines / sizeof lines[0])];
+      // Only m= and a= lines lose their blanks.
+      const std::string b = line[0] == 'a' ? blanks() : std::string();
+      e = k == 1 && rng() % 2 ? std::string() : end();
+      padded += line + b + e;
+      plain += line + e;
+    }
+    SCOPED_TRACE(::testing::PrintToString(padded));
+    const mediatest::Reported tolerant = mediatest::ParseReported(padded, true);
+    const mediatest::Reported strict = mediatest::ParseReported(plain, false);
+    const mediatest::Reported plainTolerant = mediatest::ParseReported(plain, true);
+    ASSERT_TRUE(tolerant.section);
+    ASSERT_TRUE(strict.section);
+    ASSERT_TRUE(plainTolerant.section);
+    ASSERT_EQ(Pairs(*strict.section), Pairs(*tolerant.section));
+    ASSERT_EQ(RtpMaps(*plainTolerant.section), RtpMaps(*tolerant.section));
+    ASSERT_EQ(strict.config, tolerant.config);
+    ASSERT_EQ(Formats(*strict.section), Formats(*tolerant.section));
+    ASSERT_EQ(Str(strict.section->GetInformation()), Str(tolerant.section->GetInformation()));
+  }
 }
 
 TEST(MediaSection, FindsProtocolWordsAnywhere) {

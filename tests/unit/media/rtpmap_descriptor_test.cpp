@@ -125,6 +125,43 @@ TEST(CRtpMapDescriptor, ParseTable) {
 
 // The bytes after length (or after a NUL inside it) are never looked at: here
 // they would change the result if they were.
+// What a tolerant reading keeps of a value without clock rate: the entry a
+// value gives with the rate 0; a value with a rate of its own, or without a
+// payload type, is none of its business (refused, entry unchanged).
+TEST(CRtpMapDescriptor, ParseWithoutClockRate) {
+  const RtpMapCase cases[] = {
+      {"100 VP8", true, 100, 100, 0, 0},
+      {"98 MetaData", true, 98, 98, 0, 0},
+      {"99 AMR-WB", true, 99, 108, 0, 0},
+      {"0 PCMU \t", true, 0, 0, 0, 0}, // the name without the blanks after it
+      {"96 H264/", true, 96, 96, 0, 0},
+      {"97 L16//2", true, 97, 10, 0, 2},
+      {"97 L16//258", true, 97, 10, 0, 2},
+      {"101", true, 101, 101, 0, 0},
+      {"96 H264/90000", false, 255, 255, 90000, 0},
+      {"96 H264/x", false, 255, 255, 90000, 0},
+      {"H264", false, 255, 255, 90000, 0},
+      {" 96 H264", false, 255, 255, 90000, 0},
+      {"", false, 255, 255, 90000, 0},
+  };
+  for (const RtpMapCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    CRtpMapDescriptor entry(nullptr);
+    EXPECT_EQ(c.ok ? 1 : -1, entry.ParseWithoutClockRate(c.text));
+    EXPECT_EQ(c.payloadType, entry.GetPayloadType());
+    EXPECT_EQ(c.encodingId, entry.GetEncodingId());
+    EXPECT_EQ(c.clockRate, entry.GetClockRate());
+    EXPECT_EQ(c.channels, entry.GetChannels());
+    // Whatever it keeps, the strict reading refuses.
+    if (c.ok) {
+      CRtpMapDescriptor strict(nullptr);
+      EXPECT_EQ(-1, strict.ParseText(c.text));
+    }
+  }
+  CRtpMapDescriptor entry(nullptr);
+  EXPECT_EQ(-1, entry.ParseWithoutClockRate(nullptr));
+}
+
 TEST(CRtpMapDescriptor, ReadsOnlyTheCountedBytes) {
   CRtpMapDescriptor entry(nullptr);
   EXPECT_EQ(-1, entry.Parse(nullptr, 5));
