@@ -33,7 +33,7 @@ bool TypeNameText(const char* name, int32_t length) {
 
 CSdpEncoder::CSdpEncoder(px::SdpResourceCallback getRc)
     : CSdpDecoder(getRc, px::SdpReads::kLocked),
-      m_mediaEncoders(px::SdpAllocator<MediaEntry>(getRc)),
+      m_mediaEncoders(px::SdpAllocator<MediaEntry>(*this)),
       m_text(static_cast<const px::SdpAllocHooks&>(*this)) {
   // A text parsed on the encoder is there to be edited: its sections are
   // media encoders.

@@ -8,7 +8,7 @@ CSdpRepeatField::CSdpRepeatField(px::SdpResourceCallback getRc)
     : CSdpRepeatField(px::ResolveAllocHooks(getRc)) {}
 
 CSdpRepeatField::CSdpRepeatField(const px::SdpAllocHooks& hooks)
-    : CSdpFieldBase(hooks), m_offsets(px::SdpAllocator<int64_t>(hooks)) {}
+    : CSdpFieldBase(hooks), m_offsets(px::SdpAllocator<int64_t>(*this)) {}
 
 CSdpRepeatField::~CSdpRepeatField() = default;
 

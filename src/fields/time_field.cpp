@@ -201,8 +201,8 @@ CSdpTimeField::CSdpTimeField(px::SdpResourceCallback getRc)
     : CSdpTimeField(px::ResolveAllocHooks(getRc)) {}
 
 CSdpTimeField::CSdpTimeField(const px::SdpAllocHooks& hooks)
-    : CSdpFieldBase(hooks), m_repeats(px::SdpAllocator<CSdpRepeatField*>(hooks)),
-      m_zoneAdjusts(px::SdpAllocator<CSdpTimeZoneAdjustField*>(hooks)) {}
+    : CSdpFieldBase(hooks), m_repeats(px::SdpAllocator<CSdpRepeatField*>(*this)),
+      m_zoneAdjusts(px::SdpAllocator<CSdpTimeZoneAdjustField*>(*this)) {}
 
 CSdpTimeField::~CSdpTimeField() {
   DestroyAll(m_repeats);

@@ -8,7 +8,7 @@ CSdpTimeZoneAdjustField::CSdpTimeZoneAdjustField(px::SdpResourceCallback getRc)
     : CSdpTimeZoneAdjustField(px::ResolveAllocHooks(getRc)) {}
 
 CSdpTimeZoneAdjustField::CSdpTimeZoneAdjustField(const px::SdpAllocHooks& hooks)
-    : CSdpFieldBase(hooks), m_adjustments(px::SdpAllocator<SdpZoneAdjustment>(hooks)) {}
+    : CSdpFieldBase(hooks), m_adjustments(px::SdpAllocator<SdpZoneAdjustment>(*this)) {}
 
 CSdpTimeZoneAdjustField::~CSdpTimeZoneAdjustField() = default;
 

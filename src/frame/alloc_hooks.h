@@ -8,6 +8,7 @@
 #include <px_parser_sdp/sdp_types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <type_traits>
@@ -91,11 +92,20 @@ template <class T, class... Args> T* CreateObjectWith(const SdpAllocHooks& hooks
   }
 }
 
+// The alignment that the model's objects and records need: they hold
+// pointers, 32- and 64-bit numbers and texts, never a type aligned beyond
+// those. Storage that a parse places several objects in (an object's tail,
+// the arena) aligns them to this rather than to malloc's 16 bytes, which
+// would round each of the many small objects of a tree up by 8 bytes on
+// average.
+constexpr size_t kRecordAlign = alignof(void*) > alignof(uint64_t) ? alignof(void*)
+                                                                   : alignof(uint64_t);
+
 // The offset of an object's tail: the first byte after T aligned for any
-// pointer-sized record.
+// record of the model.
 template <class T> constexpr size_t TailOffset() {
-  return (sizeof(T) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
-         alignof(std::max_align_t);
+  static_assert(alignof(T) <= kRecordAlign, "T is aligned like the model's records");
+  return (sizeof(T) + kRecordAlign - 1) / kRecordAlign * kRecordAlign;
 }
 
 // CreateObjectWith for an object that keeps tailBytes of its own data right

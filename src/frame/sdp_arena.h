@@ -29,7 +29,7 @@ public:
   // nothing). A hint below the least block size gets that size.
   void SizeFirstBlock(size_t bytes);
 
-  // bytes of storage aligned like malloc's blocks; null when the hook is
+  // bytes of storage aligned to kAlign; null when the hook is
   // exhausted (or the size is beyond any block).
   void* Allocate(size_t bytes) {
     const size_t rounded = (bytes + kAlign - 1) & ~(kAlign - 1);
@@ -67,6 +67,8 @@ public:
     m_left = rounded;
   }
 
+  const SdpAllocHooks& Hooks() const { return m_hooks; }
+
   // True when p lies in one of the arena's blocks (a walk over the blocks,
   // which are few: for an owner that keeps texts of both kinds).
   bool Owns(const void* p) const;
@@ -75,7 +77,8 @@ public:
   void Release();
 
 private:
-  static constexpr size_t kAlign = alignof(std::max_align_t);
+  // Every piece is aligned like the model's records (see kRecordAlign).
+  static constexpr size_t kAlign = kRecordAlign;
 
   struct Block {
     Block* next;

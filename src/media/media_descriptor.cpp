@@ -72,10 +72,10 @@ CSdpMediaDescriptor::CSdpMediaDescriptor(const px::SdpAllocHooks& hooks, px::Sdp
 CSdpMediaDescriptor::CSdpMediaDescriptor(const px::SdpAllocHooks& hooks, px::SdpArena* arena,
                                          px::SdpReads reads)
     : px::SdpAllocHooks(hooks), m_reads(reads),
-      m_formats(px::SdpAllocator<SdpMediaFormat>(hooks, arena)),
-      m_bandwidths(px::SdpAllocator<CSdpBandwidthField*>(hooks, arena)),
-      m_rtpMaps(px::SdpAllocator<CRtpMapDescriptor*>(hooks, arena)),
-      m_attributes(px::SdpAllocator<CSdpMediaAttributeField*>(hooks, arena)) {}
+      m_formats(px::SdpAllocator<SdpMediaFormat>(*this, arena)),
+      m_bandwidths(px::SdpAllocator<CSdpBandwidthField*>(*this, arena)),
+      m_rtpMaps(px::SdpAllocator<CRtpMapDescriptor*>(*this, arena)),
+      m_attributes(px::SdpAllocator<CSdpMediaAttributeField*>(*this, arena)) {}
 
 CSdpMediaDescriptor::~CSdpMediaDescriptor() {
   if (!m_textsShared) {

@@ -27,8 +27,7 @@ CSdpDecoder::CSdpDecoder(px::SdpResourceCallback getRc, px::SdpReads reads)
     : px::SdpAllocHooks(getRc), m_reads(reads) {}
 
 CSdpDecoder* CSdpDecoder::Create(px::SdpResourceCallback getRc) {
-  static_assert(alignof(CSdpDocument) <= alignof(std::max_align_t),
-                "the tail is aligned like malloc's blocks");
+  static_assert(alignof(CSdpDocument) <= px::kRecordAlign, "the tail is aligned for the document");
   void* storage = nullptr;
   CSdpDecoder* decoder = px::CreateObjectWithTail<CSdpDecoder>(px::ResolveAllocHooks(getRc),
                                                                sizeof(CSdpDocument), &storage);

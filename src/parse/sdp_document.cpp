@@ -37,12 +37,12 @@ CSdpDocument::CSdpDocument(px::SdpResourceCallback getRc)
     : CSdpDocument(px::ResolveAllocHooks(getRc)) {}
 
 CSdpDocument::CSdpDocument(const px::SdpAllocHooks& hooks)
-    : px::SdpAllocHooks(hooks), m_arena(hooks), m_emails(px::SdpAllocator<char*>(hooks, &m_arena)),
-      m_phones(px::SdpAllocator<char*>(hooks, &m_arena)),
-      m_attributes(px::SdpAllocator<CSdpAttributeField*>(hooks, &m_arena)),
-      m_media(px::SdpAllocator<CSdpMediaDescriptor*>(hooks, &m_arena)),
-      m_times(px::SdpAllocator<CSdpTimeField*>(hooks, &m_arena)),
-      m_bandwidths(px::SdpAllocator<CSdpBandwidthField*>(hooks, &m_arena)) {}
+    : px::SdpAllocHooks(hooks), m_arena(hooks), m_emails(px::SdpAllocator<char*>(*this, &m_arena)),
+      m_phones(px::SdpAllocator<char*>(*this, &m_arena)),
+      m_attributes(px::SdpAllocator<CSdpAttributeField*>(*this, &m_arena)),
+      m_media(px::SdpAllocator<CSdpMediaDescriptor*>(*this, &m_arena)),
+      m_times(px::SdpAllocator<CSdpTimeField*>(*this, &m_arena)),
+      m_bandwidths(px::SdpAllocator<CSdpBandwidthField*>(*this, &m_arena)) {}
 
 CSdpDocument::~CSdpDocument() {
   // The sections of a large description are most of its tree: as parsed,

@@ -70,7 +70,7 @@ public:
   // object of the parsed tree takes them.
   static CSdpDocument* Create(const px::SdpAllocHooks& hooks, const char* text, uint32_t length);
   // The decoder's parse: the same, constructed in storage when it is given
-  // (sizeof(CSdpDocument) bytes aligned like malloc's blocks, which the
+  // (sizeof(CSdpDocument) bytes aligned to px::kRecordAlign, which the
   // caller keeps: the document is then marked so that DestroyObject leaves
   // them alone), and, with keepText, keeping in its arena a second copy of
   // the host's text as it came (see StoreSdpText; texts of 5 bytes or fewer

@@ -44,10 +44,12 @@ public:
   void SetParseArena(px::SdpArena* arena) { m_parseArena = arena; }
 
 protected:
-  uint32_t m_rawLen = 0;
-  char* m_rawLine = nullptr;
+  // The flags next to m_sharedStorage and m_rawLen in one word: every line
+  // of a parsed tree has a field, and each word counts.
   bool m_parsed = false;
   bool m_rawLineShared = false; // m_rawLine lies in an arena
+  uint32_t m_rawLen = 0;
+  char* m_rawLine = nullptr;
   px::SdpArena* m_parseArena = nullptr;
 };
 

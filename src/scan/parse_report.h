@@ -80,7 +80,8 @@ class ParseReport {
 public:
   static constexpr uint32_t kNoOffset = 0xFFFFFFFFu;
 
-  explicit ParseReport(const SdpAllocHooks& hooks) : m_warnings(SdpAllocator<ParseNote>(hooks)) {}
+  explicit ParseReport(const SdpAllocHooks& hooks)
+      : m_hooks(hooks), m_warnings(SdpAllocator<ParseNote>(m_hooks)) {}
   ParseReport(const ParseReport&) = delete;
   ParseReport& operator=(const ParseReport&) = delete;
 
@@ -115,6 +116,7 @@ private:
   void AddWarning(const char* at, const char* reason);
 
   ParseNote m_rejection;
+  SdpAllocHooks m_hooks; // the warnings' storage
   SdpList<ParseNote> m_warnings;
   // Set for the duration of a parse (ParseScope).
   const char* m_base = nullptr;

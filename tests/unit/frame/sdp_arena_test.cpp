@@ -29,7 +29,7 @@ TEST(SdpArena, ServesAlignedStorageFromFewBlocks) {
     for (size_t bytes : {1u, 7u, 16u, 33u, 100u, 5u}) {
       char* p = static_cast<char*>(arena.Allocate(bytes));
       ASSERT_NE(nullptr, p);
-      EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(p) % alignof(std::max_align_t));
+      EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(p) % px::kRecordAlign);
       std::memset(p, 0x5a, bytes); // each piece is its own
       EXPECT_TRUE(arena.Owns(p));
       EXPECT_TRUE(arena.Owns(p + bytes - 1));
@@ -44,7 +44,7 @@ TEST(SdpArena, ServesAlignedStorageFromFewBlocks) {
     char* after = static_cast<char*>(arena.Allocate(16));
     // The last piece of 5 bytes took one alignment unit (16 bytes on x86-64
     // and aarch64, 8 on armhf and s390x).
-    EXPECT_EQ(blocks.back() + alignof(std::max_align_t), after);
+    EXPECT_EQ(blocks.back() + px::kRecordAlign, after);
     EXPECT_EQ(2u, pxtest::Allocations());
 
     int outside = 0;
@@ -160,7 +160,7 @@ TEST(SdpArena, CurrentBlockServesOnlyWhatItHolds) {
     Probe* probe = px::CreateObjectWithTailInCurrentBlock<Probe>(&arena, hooks, 40, &tail);
     ASSERT_NE(nullptr, probe);
     EXPECT_TRUE(probe->m_sharedStorage);
-    EXPECT_EQ(next + alignof(std::max_align_t), reinterpret_cast<char*>(probe));
+    EXPECT_EQ(next + px::kRecordAlign, reinterpret_cast<char*>(probe));
     EXPECT_EQ(reinterpret_cast<char*>(probe) + px::TailOffset<Probe>(), tail);
     std::memset(tail, 1, 40);
 
@@ -168,8 +168,8 @@ TEST(SdpArena, CurrentBlockServesOnlyWhatItHolds) {
     EXPECT_EQ(nullptr, arena.AllocateFromCurrentBlock(static_cast<size_t>(-1)));
     EXPECT_EQ(nullptr, px::CreateObjectWithTailInCurrentBlock<Probe>(
                            &arena, hooks, static_cast<size_t>(-1), &tail));
-    const size_t used = (px::TailOffset<Probe>() + 40 + alignof(std::max_align_t) - 1) /
-                        alignof(std::max_align_t) * alignof(std::max_align_t);
+    const size_t used =
+        (px::TailOffset<Probe>() + 40 + px::kRecordAlign - 1) / px::kRecordAlign * px::kRecordAlign;
     EXPECT_EQ(reinterpret_cast<char*>(probe) + used, arena.AllocateFromCurrentBlock(1));
 
     // Pieces up to the block's end; the next block is the slow path's.
