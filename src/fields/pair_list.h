@@ -127,6 +127,20 @@ public:
     text[nameLen] = '\0'; // over the separator, when there is a value
   }
 
+  // The same for a line whose bytes stay where they are, for as long as the
+  // list (its document's parse copy): the pair's texts are name itself, and
+  // the NULs go over the separator and over the byte at lineLen, the line's
+  // end. Only the record takes room in tail.
+  void AdoptOnePairInPlace(void* tail, char* name, uint32_t nameLen, uint32_t lineLen) {
+    const bool hasValue = lineLen > nameLen + 1;
+    SdpPair* pair = static_cast<SdpPair*>(tail);
+    AdoptIntoEmpty(pair, 1);
+    *pair = SdpPair{name, hasValue ? name + nameLen + 1 : nullptr, nameLen, false,
+                    lineLen == nameLen + 1};
+    name[lineLen] = '\0';
+    name[nameLen] = '\0'; // over the separator, when there is one
+  }
+
 private:
   const SdpAllocHooks& m_hooks;
   SdpPair* m_items = nullptr;

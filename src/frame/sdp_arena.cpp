@@ -7,12 +7,13 @@ namespace px {
 namespace {
 // Block sizes. A parse sizes the first block from its text (the copies of
 // the text and the expected tree); without a hint it is kDefaultFirstBlock.
-// Each later shared block is half of what the arena already holds, at least
-// kMinBlock and at most kMaxBlock: the room a tree leaves unused at its end
-// then stays below a third of what it holds (and below kMaxBlock), while a
-// tree far larger than its hint still takes few blocks. A request larger
-// than a quarter of the next block gets a block of its own, so that
-// switching blocks never leaves more than a quarter of one unused.
+// Each later shared block is a quarter of what the arena already holds, at
+// least kMinBlock and at most kMaxBlock: the room a tree leaves unused at its
+// end then stays below a fifth of what it holds (and below kMaxBlock), while
+// a tree far larger than its hint still takes few blocks (each adds a
+// quarter). A request larger than a quarter of the next block gets a block
+// of its own, so that switching blocks never leaves more than a quarter of
+// one unused.
 constexpr size_t kDefaultFirstBlock = 4096;
 constexpr size_t kMinBlock = 1024;
 constexpr size_t kMaxBlock = 1024 * 1024;
@@ -27,9 +28,9 @@ void SdpArena::SizeFirstBlock(size_t bytes) {
 }
 
 size_t SdpArena::NextBlockSize() const {
-  const size_t half = m_held / 2;
-  if (half < kMinBlock) return kMinBlock;
-  return half > kMaxBlock ? kMaxBlock : (half + kAlign - 1) & ~(kAlign - 1);
+  const size_t quarter = m_held / 4;
+  if (quarter < kMinBlock) return kMinBlock;
+  return quarter > kMaxBlock ? kMaxBlock : (quarter + kAlign - 1) & ~(kAlign - 1);
 }
 
 void* SdpArena::AllocateSlow(size_t bytes) {

@@ -14,6 +14,7 @@
 #include "frame/alloc_hooks.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace px {
 
@@ -69,6 +70,19 @@ public:
 
   const SdpAllocHooks& Hooks() const { return m_hooks; }
 
+  // The writable text that goes with the arena: n bytes at text that live
+  // as long as its blocks (a document's parse copy, in its first block), so
+  // that the tree's values may be its own bytes, ended by NULs written over
+  // their separators, instead of copies.
+  void KeepText(char* text, size_t n) {
+    m_text = reinterpret_cast<uintptr_t>(text);
+    m_textBytes = n;
+  }
+  // True when p lies in that text.
+  bool KeepsText(const char* p) const {
+    return reinterpret_cast<uintptr_t>(p) - m_text < m_textBytes;
+  }
+
   // True when p lies in one of the arena's blocks (a walk over the blocks,
   // which are few: for an owner that keeps texts of both kinds).
   bool Owns(const void* p) const;
@@ -88,8 +102,8 @@ private:
 
   void* AllocateSlow(size_t bytes);
 
-  // The size of the next shared block once the first is taken: half of
-  // what the arena holds, within the block bounds.
+  // The size of the next shared block once the first is taken: a quarter
+  // of what the arena holds, within the block bounds.
   size_t NextBlockSize() const;
 
   SdpAllocHooks m_hooks;
@@ -98,6 +112,8 @@ private:
   size_t m_left = 0;
   size_t m_blockSize = 0; // the size of the next shared block
   size_t m_held = 0;      // usable bytes of every block taken
+  uintptr_t m_text = 0;   // see KeepText
+  size_t m_textBytes = 0;
 };
 
 // CreateObjectWithTail kept out of line: with it, the arena's path of

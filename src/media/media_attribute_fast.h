@@ -153,6 +153,28 @@ CSdpMediaAttributeField::TryCreateOnePair(const px::SdpAllocHooks& hooks, px::Sd
   const bool hasValue = valueLen != 0;
   const uint32_t textLen = hasValue ? lineLen : nameLen;
 
+  // In the document's parse copy, which lives as long as the tree, the
+  // pair's texts stay where they are when the line ends in an LF or a CR LF:
+  // NULs go over the separator and the line end's first byte, and the cursor
+  // steps over the line end, as the section loop would next. The field then
+  // takes no copy of the line (most of an a= line's storage otherwise).
+  const uint32_t after = rest - lineLen;
+  const uint32_t endLen = after >= 1 && name[lineLen] == '\n'                                ? 1
+                          : after >= 2 && name[lineLen] == '\r' && name[lineLen + 1] == '\n' ? 2
+                                                                                             : 0;
+  if (endLen != 0 && arena && arena->KeepsText(name)) {
+    void* record = nullptr;
+    CSdpMediaAttributeField* field =
+        px::CreateObjectWithTailInCurrentBlock<CSdpMediaAttributeField>(
+            arena, hooks, sizeof(px::SdpPair), &record);
+    if (!field) return nullptr;
+    field->m_pairs.AdoptOnePairInPlace(record, name, nameLen, lineLen);
+    field->m_parsed = true;
+    pos = name + lineLen + endLen;
+    bytesLeft = after - endLen;
+    return field;
+  }
+
   void* tail = nullptr;
   CSdpMediaAttributeField* field =
       static_cast<size_t>(textLen) > px::SdpPairSpans::kSizeMax - sizeof(px::SdpPair) - 1

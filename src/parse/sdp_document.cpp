@@ -145,6 +145,7 @@ char* CSdpDocument::CopyForParse(const char* text, uint32_t length, bool keep) {
   if (!parseCopy) return nullptr;
   std::memcpy(parseCopy, text, length);
   parseCopy[length] = '\0';
+  m_arena.KeepText(parseCopy, static_cast<size_t>(copy));
   return parseCopy;
 }
 

@@ -58,13 +58,13 @@ TEST(SdpArena, FullBlocksAreFollowedByLargerOnes) {
   px::SdpArena arena(px::ResolveAllocHooks(pxtest::CountingGetRc));
   arena.SizeFirstBlock(1); // raised to the smallest first block
   size_t total = 0;
-  while (pxtest::Allocations() < 8) {
+  while (pxtest::Allocations() < 20) {
     ASSERT_NE(nullptr, arena.Allocate(64));
     total += 64;
   }
-  // Each new block is half of what the arena holds, so the first seven
-  // blocks hold far more than seven of the first one's size (about 15 KiB).
-  EXPECT_GT(total, 12u * 1024);
+  // Each new block is a quarter of what the arena holds, so the first 19
+  // blocks hold far more than 19 of the first one's size (about 115 KiB).
+  EXPECT_GT(total, 80u * 1024);
   arena.Release();
   EXPECT_EQ(0, pxtest::LiveBlocks());
   EXPECT_NE(nullptr, arena.Allocate(8)); // usable again after a release

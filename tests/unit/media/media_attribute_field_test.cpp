@@ -495,7 +495,7 @@ TEST(CSdpMediaAttributeField, LinesFillTheArenasBlocks) {
     EXPECT_EQ(0u, pxtest::Frees()); // the fields leave their storage to the arena
   });
   EXPECT_GT(blocks, 1u);  // the lines fill more than one block...
-  EXPECT_LT(blocks, 12u); // ...and share them
+  EXPECT_LT(blocks, 16u); // ...and share them
 }
 
 // A line of more pairs than one scan keeps (they are found by a second one),

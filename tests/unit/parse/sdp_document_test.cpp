@@ -8,6 +8,7 @@
 #include "fields/key_field.h"
 #include "fields/origin_field.h"
 #include "fields/time_field.h"
+#include "media/media_attribute_field.h"
 #include "media/media_descriptor.h"
 #include "support/alloc_host.h"
 
@@ -578,5 +579,61 @@ TEST(SdpDocumentSections, AnEncodersSectionsAreMediaEncoders) {
     EXPECT_EQ(!forEncoder && px::kSdpLockHoldsNothingWhenFree, section->LeavesAllToArena());
     EXPECT_TRUE(section->m_sharedStorage); // in the document's arena either way
   }
+}
+} // namespace
+
+namespace {
+// The pairs of a section's a= lines, one "name=value" (or "name" without
+// value) per pair, and the track index of what follows.
+std::vector<std::string> SectionPairs(const CSdpMediaDescriptor& section) {
+  std::vector<std::string> out;
+  for (const CSdpMediaAttributeField* f : section.AttributesUnlocked()) {
+    for (int32_t i = 0; i < f->GetPairCount(); ++i) {
+      const char* name = nullptr;
+      const char* value = nullptr;
+      f->GetPair(static_cast<uint32_t>(i), &name, &value);
+      out.push_back(std::string(name) + (value ? "=" + std::string(value) : ""));
+    }
+  }
+  return out;
+}
+
+// A document's sections read their one-pair a= lines in its own parse copy,
+// whose bytes the pairs then are; a section made on its own copies them. Both
+// give the same pairs for every way a line can end (LF, CR LF, a lone CR,
+// the end of the text, a NUL) and every shape of pair, and lose no line.
+TEST(SdpDocumentSections, PairsReadInTheParseCopyAreThoseOfACopy) {
+  const std::string head = "v=0\r\ns=-\r\nt=0 0\r\n";
+  const char* const sections[] = {
+      "m=audio 0 RTP/AVP 0\na=x:1\na=y\na=z:\na=w=2\na=q: v \n",
+      "m=audio 0 RTP/AVP 0\r\na=x:1\r\na=y\r\na=z:\r\na=w=2\r\n\r\na=after\r\n",
+      "m=audio 0 RTP/AVP 0\r\na=x:1\ra=y:2\r\na=z\r\r\na=w\r",
+      "m=audio 0 RTP/AVP 0\na=x:1\na=last:value",
+      "m=audio 0 RTP/AVP 0\na=x:1\na=end",
+      "m=audio 0 RTP/AVP 0\na=x:1\n\ta=tab:1\n a=blank\n",
+  };
+  const px::SdpAllocHooks hooks = px::ResolveAllocHooks(nullptr);
+  for (const char* section : sections) {
+    SCOPED_TRACE(section);
+    const std::string text = head + section;
+    DocPtr doc(CSdpDocument::Create(hooks, text.data(), static_cast<uint32_t>(text.size())));
+    ASSERT_NE(nullptr, doc);
+    ASSERT_EQ(1u, doc->GetMedia().size());
+
+    std::string copy = section;
+    char* pos = &copy[0];
+    uint32_t left = static_cast<uint32_t>(copy.size());
+    px::SdpArena arena(hooks); // keeps no text: the pairs are copies
+    CSdpMediaDescriptor* alone = CSdpMediaDescriptor::Create(hooks, &pos, &left, nullptr, &arena);
+    ASSERT_NE(nullptr, alone);
+    EXPECT_EQ(SectionPairs(*alone), SectionPairs(*doc->GetMedia()[0]));
+    EXPECT_FALSE(SectionPairs(*alone).empty());
+    px::DestroyObject(alone);
+  }
+  // A NUL ends the text there, in a section read in place as in a copy.
+  const std::string withNul = head + std::string("m=audio 0 RTP/AVP 0\na=x:1\na=y\0a=z\n", 34);
+  DocPtr doc(CSdpDocument::Create(hooks, withNul.data(), static_cast<uint32_t>(withNul.size())));
+  ASSERT_NE(nullptr, doc);
+  EXPECT_EQ((std::vector<std::string>{"x=1", "y"}), SectionPairs(*doc->GetMedia()[0]));
 }
 } // namespace
