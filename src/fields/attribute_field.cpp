@@ -1,14 +1,11 @@
 #include "fields/attribute_field.h"
 
+#include "scan/byte_scan.h"
 #include "scan/copy_bytes.h"
 #include "scan/sdp_cursor.h"
 #include "scan/text_util.h"
 
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 // White space inside a line (CR and LF end it).
@@ -122,18 +119,14 @@ void FillBlock(px::SdpPairBlock& block, const px::SdpPairSpans& spans, char* p, 
 [[gnu::always_inline]] inline bool ScanOnePair(const char* name, uint32_t rest, uint32_t* nameLen,
                                                uint32_t* lineLen) {
   uint32_t i = 0;
-#if defined(__SSE2__)
   for (; i + 16 <= rest; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + i));
-    const unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
-        _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
-    const unsigned nul =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
-    const unsigned seps = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
-        _mm_cmpeq_epi8(v, _mm_set1_epi8(':')), _mm_cmpeq_epi8(v, _mm_set1_epi8('=')))));
+    const px::ByteBlock v = px::ByteBlock::Load(name + i);
+    const unsigned ends = v.Of<'\r', '\n'>();
+    const unsigned nul = v.Of<'\0'>();
+    const unsigned seps = v.Of<':', '='>();
     const unsigned stops = ends | nul | seps;
     if (stops == 0) continue;
-    const unsigned at = static_cast<unsigned>(__builtin_ctz(stops));
+    const unsigned at = px::LowestBit(stops);
     if ((nul >> at) & 1u) return false;
     *nameLen = i + at;
     if ((ends >> at) & 1u) {
@@ -144,11 +137,10 @@ void FillBlock(px::SdpPairBlock& block, const px::SdpPairSpans& spans, char* p, 
     // so the shift stays within the word).
     const unsigned after = ends & ~((2u << at) - 1u);
     *lineLen = after != 0
-                   ? i + static_cast<uint32_t>(__builtin_ctz(after))
+                   ? i + px::LowestBit(after)
                    : i + 16 + static_cast<uint32_t>(px::FindLineEnd(name + i + 16, rest - i - 16));
     return true;
   }
-#endif
   for (; i < rest; ++i) {
     const char c = name[i];
     if (c == '\0') return false;

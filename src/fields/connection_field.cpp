@@ -1,5 +1,6 @@
 #include "fields/connection_field.h"
 
+#include "scan/byte_scan.h"
 #include "scan/copy_bytes.h"
 #include "scan/parse_report.h"
 #include "scan/sdp_cursor.h"
@@ -8,10 +9,6 @@
 #include <px_parser_sdp/sdp_types.h>
 
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 using Plexwood::NetworkStreaming::SDP_ADDR_IP4;
 using Plexwood::NetworkStreaming::SDP_ADDR_IP6;
@@ -73,36 +70,32 @@ Scan ScanTokens(char* p, uint32_t n, LineTokens* t) {
 }
 
 Scan ScanTokensFast(const char* p, uint32_t n, LineTokens* t) {
-#if defined(__SSE2__)
   if (n < 16) return Scan::kUndecided;
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const auto bytes = [&v](char c) {
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
-  };
-  const unsigned lf = bytes('\n');
-  const unsigned blankOrLf = bytes(' ') | lf;
-  const unsigned slash = bytes('/');
+  const px::ByteBlock v = px::ByteBlock::Load(p);
+  const unsigned lf = v.Of<'\n'>();
+  const unsigned blankOrLf = v.Of<' '>() | lf;
+  const unsigned slash = v.Of<'/'>();
   // The stop of a token that begins at "at": the lowest bit of mask there or
   // above (at is at most 16).
   const auto stop = [](unsigned mask, uint32_t at) { return mask & (~0u << at); };
   unsigned m = blankOrLf;
   if (m == 0) return Scan::kUndecided;
-  const uint32_t netEnd = static_cast<uint32_t>(__builtin_ctz(m));
+  const uint32_t netEnd = px::LowestBit(m);
   if (((lf >> netEnd) & 1) != 0 || netEnd == 0) return Scan::kMalformed;
   m = stop(blankOrLf, netEnd + 1);
   if (m == 0) return Scan::kUndecided;
-  const uint32_t typeEnd = static_cast<uint32_t>(__builtin_ctz(m));
+  const uint32_t typeEnd = px::LowestBit(m);
   if (((lf >> typeEnd) & 1) != 0 || typeEnd == netEnd + 1) return Scan::kMalformed;
   // The address and its token may run past the 16 bytes: their search goes
   // on from there.
-  m = stop(blankOrLf | slash | bytes('\r'), typeEnd + 1);
+  m = stop(blankOrLf | slash | v.Of<'\r'>(), typeEnd + 1);
   const uint32_t addrEnd =
-      m != 0 ? static_cast<uint32_t>(__builtin_ctz(m))
+      m != 0 ? px::LowestBit(m)
              : 16 + static_cast<uint32_t>(px::FindFirstOf<'\n', '/', ' ', '\r'>(p + 16, n - 16));
   m = addrEnd < 16 ? stop(slash | lf, addrEnd) : 0;
   uint32_t tokenEnd;
   if (m != 0) {
-    tokenEnd = static_cast<uint32_t>(__builtin_ctz(m));
+    tokenEnd = px::LowestBit(m);
   } else {
     tokenEnd =
         addrEnd + static_cast<uint32_t>(px::FindFirstOf<'\n', '/'>(p + addrEnd, n - addrEnd));
@@ -118,12 +111,6 @@ Scan ScanTokensFast(const char* p, uint32_t n, LineTokens* t) {
   t->endedLine = tokenEnd == n || p[tokenEnd] == '\n';
   t->next = tokenEnd == n ? n : tokenEnd + 1;
   return Scan::kTokens;
-#else
-  (void)p;
-  (void)n;
-  (void)t;
-  return Scan::kUndecided;
-#endif
 }
 
 // The usual line, "IN IP4 <address>" or "IN IP6 <address>" (types in any
@@ -132,22 +119,15 @@ Scan ScanTokensFast(const char* p, uint32_t n, LineTokens* t) {
 // one of the sixteen after them find its tokens, as ScanTokens would. False
 // for any other line; else *addrType is the type's.
 inline bool ScanUsualLine(const char* p, uint32_t n, LineTokens* t, int32_t* addrType) {
-#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   // The sixteen bytes after the types and one more, for the line feed after
   // a CR that the last of them may hold.
   if (n < 24) return false;
   const int types = px::InternetTypesAt<true>(p);
   if (types == 0) return false;
   *addrType = types == 4 ? SDP_ADDR_IP4 : SDP_ADDR_IP6;
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 7));
-  const __m128i lf = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
-  const __m128i cr = _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'));
-  const __m128i other =
-      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')), _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
-  const unsigned stops =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(lf, cr), other)));
+  const unsigned stops = px::ByteBlock::Load(p + 7).Of<'\n', '\r', '/', ' '>();
   if (stops == 0) return false;
-  const uint32_t addrLen = static_cast<uint32_t>(__builtin_ctz(stops));
+  const uint32_t addrLen = px::LowestBit(stops);
   const uint32_t end = 7 + addrLen; // at most 22
   // The address token runs on to the first '/' or line feed.
   if (p[end] == '/' || p[end] == '\n') {
@@ -167,13 +147,6 @@ inline bool ScanUsualLine(const char* p, uint32_t n, LineTokens* t, int32_t* add
   t->addrStart = 7;
   t->addrLen = addrLen;
   return true;
-#else
-  (void)p;
-  (void)n;
-  (void)t;
-  (void)addrType;
-  return false;
-#endif
 }
 
 // A connection line that the usual scan found malformed, read again the way

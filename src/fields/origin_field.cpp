@@ -1,5 +1,6 @@
 #include "fields/origin_field.h"
 
+#include "scan/byte_scan.h"
 #include "scan/copy_bytes.h"
 #include "scan/parse_report.h"
 #include "scan/sdp_cursor.h"
@@ -10,10 +11,6 @@
 #include <charconv>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 using Plexwood::NetworkStreaming::SDP_ADDR_IP4;
 using Plexwood::NetworkStreaming::SDP_ADDR_IP6;
 using Plexwood::NetworkStreaming::SDP_NET_IN;
@@ -23,17 +20,12 @@ constexpr int kTokens = 6;
 
 bool IsTokenSeparator(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-#if defined(__SSE2__)
 // The line feeds and the separators among the 16 bytes at p, a bit per byte.
 inline void OriginBits16(const char* p, unsigned* lf, unsigned* seps) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  *lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
-  // TAB (9) and CR (13) are the two bytes that setting bit 2 turns into 13.
-  const __m128i tabOrCr = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(4)), _mm_set1_epi8('\r'));
-  *seps = static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), tabOrCr)));
+  const px::ByteBlock v = px::ByteBlock::Load(p);
+  *lf = v.Of<'\n'>();
+  *seps = v.Of<' ', '\t', '\r'>();
 }
-#endif
 
 } // namespace
 
@@ -68,7 +60,6 @@ using OriginLine = CSdpOriginField::ScannedLine;
 // would find them. False for any other line.
 [[gnu::always_inline]] inline bool ScanOriginLineFast(const char* value, uint32_t n,
                                                       OriginLine* out) {
-#if defined(__SSE2__)
   uint64_t lf = 0;
   uint64_t seps = 0;
   // Sixteen bytes at a time up to the line feed, as long as the text has
@@ -89,14 +80,14 @@ using OriginLine = CSdpOriginField::ScannedLine;
   // Each of the first five tokens ends at the next separator.
   const auto next = [&seps](uint32_t* at) {
     if (seps == 0) return false;
-    *at = static_cast<uint32_t>(__builtin_ctzll(seps));
+    *at = px::LowestBit64(seps);
     seps &= seps - 1;
     return true;
   };
   uint32_t s0, s1, s2, s3, s4;
   if (!next(&s0) || !next(&s1) || !next(&s2) || !next(&s3) || !next(&s4)) return false;
-  const uint32_t end = static_cast<uint32_t>(__builtin_ctzll(lf));
-  const uint32_t stop = seps != 0 ? static_cast<uint32_t>(__builtin_ctzll(seps)) : end;
+  const uint32_t end = px::LowestBit64(lf);
+  const uint32_t stop = seps != 0 ? px::LowestBit64(seps) : end;
   // Six words, one separator between each two, and nothing but separators
   // after the sixth; any other line (a doubled blank, a missing or a
   // seventh field) is the general scan's.
@@ -122,12 +113,6 @@ using OriginLine = CSdpOriginField::ScannedLine;
                     stop - s4 - 1,
                     value + n};
   return true;
-#else
-  (void)value;
-  (void)n;
-  (void)out;
-  return false;
-#endif
 }
 
 // Whether the n bytes at p make a token the writer can put out as read: one

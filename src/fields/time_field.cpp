@@ -1,12 +1,9 @@
 #include "fields/time_field.h"
 
+#include "scan/byte_scan.h"
 #include "scan/sdp_cursor.h"
 #include "scan/parse_report.h"
 #include "scan/text_util.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 template <class T> void DestroyAll(px::SdpList<T*>& list) {
@@ -47,28 +44,24 @@ int32_t CreateChild(const px::SdpAllocHooks& hooks, px::SdpArena* arena, char** 
 // space before the line feed, which only a space separates from the stop
 // time). False when no space comes before the line feed.
 inline bool ScanTimeValue(const char* p, uint32_t n, uint32_t* startLen, uint32_t* valueLen) {
-#if defined(__SSE2__)
   // The usual line has both within its first 16 bytes.
   if (n >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const unsigned lf =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
-    const unsigned space =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+    const px::ByteBlock v = px::ByteBlock::Load(p);
+    const unsigned lf = v.Of<'\n'>();
+    const unsigned space = v.Of<' '>();
     const unsigned stops = lf | space;
     if (stops != 0) {
-      const uint32_t at = static_cast<uint32_t>(__builtin_ctz(stops));
+      const uint32_t at = px::LowestBit(stops);
       if ((lf >> at) & 1u) return false;
       *startLen = at;
       // The line feeds after the space (bit 15 at most is the space's, so
       // the shift stays within the word).
       const unsigned after = lf & ~((2u << at) - 1u);
-      *valueLen = after != 0 ? static_cast<uint32_t>(__builtin_ctz(after))
+      *valueLen = after != 0 ? px::LowestBit(after)
                              : 16 + static_cast<uint32_t>(px::FindFirstOf<'\n'>(p + 16, n - 16));
       return true;
     }
   }
-#endif
   const uint32_t len = static_cast<uint32_t>(px::FindFirstOf<'\n', ' '>(p, n));
   if (len == n || p[len] != ' ') return false;
   *startLen = len;
