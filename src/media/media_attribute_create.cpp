@@ -12,10 +12,6 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 using namespace px::attr_scan;
 
 namespace {
@@ -33,21 +29,15 @@ struct PairPlace {
 // The most pairs the fmtp scan keeps; a longer line goes to ScanPairs.
 constexpr size_t kFmtpPairsMax = 16;
 
-#if defined(__SSE2__)
-inline __m128i SemicolonMask(__m128i v) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(';')); }
-#endif
-
 // The first byte from i up to n that ends an fmtp name (a line stop, ':',
 // '=' or ';') or an fmtp value (a line stop, a blank or ';'), or n.
 template <bool kValue>
 [[gnu::always_inline]] inline uint32_t FmtpStopFrom(const char* p, uint32_t i, uint32_t n) {
-#if defined(__SSE2__)
   for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i other =
-        kValue ? ParamStopMask(v) : _mm_or_si128(SeparatorMask(v), SemicolonMask(v));
-    const unsigned stops = LaneBits(_mm_or_si128(LineStopMask(v), other));
-    if (stops != 0) return i + static_cast<uint32_t>(__builtin_ctz(stops));
+    const px::ByteBlock v = px::ByteBlock::Load(p + i);
+    const unsigned other = kValue ? px::ParamStopBits(v) : px::SeparatorBits(v) | v.Of<';'>();
+    const unsigned stops = px::LineStopBits(v) | other;
+    if (stops != 0) return i + px::LowestBit(stops);
   }
   for (; i < n; ++i) {
     const char c = p[i];
@@ -55,11 +45,6 @@ template <bool kValue>
     if (kValue ? (c == ' ' || c == '\t') : (c == ':' || c == '=')) break;
   }
   return i;
-#else
-  return i + static_cast<uint32_t>(
-                 kValue ? px::FindFirstOf<'\0', '\r', '\n', '\t', ' ', ';'>(p + i, n - i)
-                        : px::FindFirstOf<'\0', '\r', '\n', ':', '=', ';'>(p + i, n - i));
-#endif
 }
 
 // The first byte from i up to n whose class is not in mask, or n.
@@ -83,19 +68,18 @@ struct FmtpPairEnds {
 
 [[gnu::always_inline]] inline FmtpPairEnds FmtpPairFrom(const char* p, uint32_t i, uint32_t n) {
   uint32_t name = i;
-#if defined(__SSE2__)
   if (i + 16 <= n) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const unsigned line = LineStopBits(v);
-    const unsigned seps = LaneBits(SeparatorMask(v));
-    const unsigned names = line | seps | LaneBits(SemicolonMask(v));
+    const px::ByteBlock v = px::ByteBlock::Load(p + i);
+    const unsigned line = px::LineStopBits(v);
+    const unsigned seps = px::SeparatorBits(v);
+    const unsigned names = line | seps | v.Of<';'>();
     if (names == 0) {
       name = FmtpStopFrom<false>(p, i + 16, n);
     } else {
-      const unsigned at = static_cast<unsigned>(__builtin_ctz(names));
+      const unsigned at = px::LowestBit(names);
       name = i + at;
       if (!((seps >> at) & 1u)) return FmtpPairEnds{name, name, name};
-      const unsigned stops = LaneBits(ParamStopMask(v));
+      const unsigned stops = px::ParamStopBits(v);
       // The value stops after the separator (bit 15 at most is the
       // separator's, so the shift stays within the word).
       const unsigned after = (line | stops) & ~((2u << at) - 1u);
@@ -103,19 +87,16 @@ struct FmtpPairEnds {
         const uint32_t value = FmtpStopFrom<true>(p, i + 16, n);
         return FmtpPairEnds{name, value, SkipFrom(p, value, n, kParamStop)};
       }
-      const unsigned valueAt = static_cast<unsigned>(__builtin_ctz(after));
+      const unsigned valueAt = px::LowestBit(after);
       // The run of blanks and ';' from there: the first byte of another
       // kind, or the end of the sixteen bytes, where the run may go on.
-      const unsigned nextAt = valueAt + static_cast<unsigned>(__builtin_ctz(~(stops >> valueAt)));
+      const unsigned nextAt = valueAt + px::LowestBit(~(stops >> valueAt));
       const uint32_t next = nextAt < 16 ? i + nextAt : SkipFrom(p, i + 16, n, kParamStop);
       return FmtpPairEnds{name, i + valueAt, next};
     }
   } else {
     name = FmtpStopFrom<false>(p, i, n);
   }
-#else
-  name = FmtpStopFrom<false>(p, i, n);
-#endif
   if (name == n || (p[name] != ':' && p[name] != '=')) return FmtpPairEnds{name, name, name};
   const uint32_t value = FmtpStopFrom<true>(p, name + 1, n);
   return FmtpPairEnds{name, value, SkipFrom(p, value, n, kParamStop)};
@@ -155,7 +136,7 @@ CSdpMediaAttributeField* CSdpMediaAttributeField::CreateAtLine(const px::SdpAllo
   char* const name = p + 2;
   const uint32_t rest = left - 2;
   if (rest >= 4 && IsFmtpWord(name)) return CreateFmtp(hooks, pos, bytesLeft, arena);
-  const LineShape shape = ScanLineShape(name, rest);
+  const px::LineShape shape = px::ScanLineShape(name, rest);
   const uint32_t valueLen = shape.nameLen != shape.lineLen ? shape.lineLen - shape.nameLen - 1 : 0;
   if (valueLen != 0 && name[shape.nameLen] == ':') {
     const char* after = name + shape.nameLen + 1;

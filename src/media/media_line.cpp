@@ -8,6 +8,7 @@
 // found by an automaton built at compile time.
 #include "media/media_descriptor.h"
 
+#include "scan/byte_scan.h"
 #include "scan/sdp_cursor.h"
 #include "scan/sdp_results.h"
 #include "scan/text_util.h"
@@ -16,10 +17,6 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -68,17 +65,13 @@ template <bool kSlashEnds> inline uint32_t FindMediaLineStop(const char* p, uint
 // the first stop. Past them, after some other such byte (a NUL, a control
 // byte), and in a text of fewer bytes, the full search finds it.
 inline uint32_t FindFieldStop(const char* p, uint32_t n) {
-#if defined(__SSE2__)
   if (n >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x20)), v);
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(low));
+    const unsigned mask = px::ByteBlock::Load(p).Range<'\0', ' '>();
     if (mask == 0) return 16 + FindFieldStopGeneral(p + 16, n - 16); // no stop among them
-    const uint32_t at = static_cast<uint32_t>(__builtin_ctz(mask));
+    const uint32_t at = px::LowestBit(mask);
     constexpr uint64_t kStops = (1ull << ' ') | (1ull << '\t') | (1ull << '\r') | (1ull << '\n');
     if ((kStops >> static_cast<unsigned char>(p[at])) & 1u) return at;
   }
-#endif
   return FindFieldStopGeneral(p, n);
 }
 
@@ -125,27 +118,6 @@ inline MediaLineField ReadMediaLineField(MediaLineCursor& line) {
   return field;
 }
 
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-// px::LeadingDigitsOf8 for four bytes: how many of them are ASCII digits
-// before the first other byte (4 when all are); *lowNibbles gets every
-// byte's low nibble, a digit's value.
-inline unsigned LeadingDigitsOf4(uint32_t w, uint32_t* lowNibbles) {
-  const uint32_t lo = w & 0x0F0F0F0Fu;
-  const uint32_t bad = ((w & 0xF0F0F0F0u) ^ 0x30303030u) | ((lo + 0x06060606u) & 0x10101010u);
-  *lowNibbles = lo;
-  if (bad == 0) return 4;
-  const uint32_t flags = ((bad >> 4) + 0x0F0F0F0Fu) & 0x10101010u;
-  return static_cast<unsigned>(__builtin_ctz(flags)) / 8;
-}
-
-// The number that the four digit values of d spell (the first byte is the
-// most significant digit).
-inline uint32_t FourDigitsValue(uint32_t d) {
-  d = (d * 10 + (d >> 8)) & 0x00FF00FFu;
-  return (d * 100 + (d >> 16)) & 0xFFFFu;
-}
-#endif
-
 // What the conversion of a number field gave, and the bytes it took: the
 // field and its stop.
 struct MediaLineNumber {
@@ -191,17 +163,14 @@ inline int32_t ReadMediaLineNumber(MediaLineCursor& line, MediaLineField* field)
   if (line.lineEnded) return 0; // an empty field
   const char* p = line.p;
   const uint32_t left = line.left;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   // Ports and payload types are short: where four or eight bytes are there
   // to read, a number of one to three or seven digits and its stop are found
   // without a loop. (Seven digits never reach the saturation bound.) Anything
   // else - no digit, eight or more, a stop other than a blank or a line end -
   // takes the general path.
   if (left >= 4) {
-    uint32_t w;
-    std::memcpy(&w, p, sizeof w);
     uint32_t nibbles;
-    const unsigned k = LeadingDigitsOf4(w, &nibbles);
+    const unsigned k = px::LeadingDigitsOf4(px::LoadLittle32(p), &nibbles);
     if (k - 1 < 3) {
       const char c = p[k];
       const bool blank = IsFieldSeparator(c) || (kSlashEnds && c == '/');
@@ -211,15 +180,13 @@ inline int32_t ReadMediaLineNumber(MediaLineCursor& line, MediaLineField* field)
         line.lineEnded = !blank;
         line.p += k + 1;
         line.left -= k + 1;
-        return static_cast<int32_t>(FourDigitsValue(nibbles << (8 * (4 - k))));
+        return static_cast<int32_t>(px::FourDigitsValue(nibbles << (8 * (4 - k))));
       }
     }
   }
   if (left >= 8) {
-    uint64_t w;
-    std::memcpy(&w, p, sizeof w);
     uint64_t nibbles;
-    const unsigned k = px::LeadingDigitsOf8(w, &nibbles);
+    const unsigned k = px::LeadingDigitsOf8(px::LoadLittle64(p), &nibbles);
     if (k - 1 < 7) {
       const char c = p[k];
       const bool blank = IsFieldSeparator(c) || (kSlashEnds && c == '/');
@@ -233,7 +200,6 @@ inline int32_t ReadMediaLineNumber(MediaLineCursor& line, MediaLineField* field)
       }
     }
   }
-#endif
   if (left == 0) {
     field->len = 0;
     return 0;

@@ -1,14 +1,11 @@
 #include "media/rtpmap_descriptor.h"
 
 #include "media/encoding_names.h"
+#include "scan/byte_scan.h"
 #include "scan/sdp_results.h"
 #include "scan/text_util.h"
 
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 // What a value gives, kept apart until the whole value has parsed: a
 // rejected value leaves the entry as it was.
@@ -69,9 +66,6 @@ using RtpMapValues = CRtpMapDescriptor::RtpMapValues;
   return true;
 }
 
-#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-#define PX_RTPMAP_SHORT 1
-
 // Most values are 8 to 32 bytes ("96 H264/90000", "101 telephone-event/8000"):
 // one or two vector loads classify all their bytes, and the grammar's
 // splits become bit scans over a bit per byte. Longer and shorter values
@@ -90,41 +84,20 @@ struct Masks16 {
   unsigned slash;
 };
 
-inline __m128i Bytes(int c) { return _mm_set1_epi8(static_cast<char>(c)); }
-
-// Subtracting the first byte of a range plus 128 (wrapping) puts the range
-// at the bottom of the signed bytes, where one compare tells it.
-inline Masks16 Classify(__m128i v) {
-  const __m128i digit = _mm_cmplt_epi8(_mm_sub_epi8(v, Bytes('0' + 128)), Bytes(-128 + 10));
-  const __m128i slash = _mm_cmpeq_epi8(v, Bytes('/'));
-  return Masks16{static_cast<unsigned>(_mm_movemask_epi8(digit)),
-                 static_cast<unsigned>(_mm_movemask_epi8(slash))};
+inline Masks16 Classify(const px::ByteBlock& v) {
+  return Masks16{v.Range<'0', '9'>(), v.Of<'/'>()};
 }
 
 // The masks of kShortMin to kShortMax bytes, from loads that stay within
-// the value: up to sixteen bytes in one vector (the first eight, then those
-// from the eighth on, moved down to follow them), more in the first and the
-// last sixteen, which overlap.
+// the value: up to sixteen bytes in one block (zeros, no digit or '/',
+// follow the value), more in the first and the last sixteen, which overlap.
 inline ByteMasks MasksOf(const char* text, size_t n) {
   if (n <= 16) {
-    __m128i v;
-    if (n == 16) {
-      v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-    } else {
-      uint64_t low;
-      uint64_t high;
-      std::memcpy(&low, text, sizeof low);
-      std::memcpy(&high, text + n - 8, sizeof high);
-      // Byte k of high is text[n - 8 + k]; text[8] moves to byte 0 and zeros
-      // (no digit or '/') follow the value.
-      high = (high >> (8 * (15 - n))) >> 8;
-      v = _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
-    }
-    const Masks16 m = Classify(v);
+    const Masks16 m = Classify(px::ByteBlock::LoadFront(text, n));
     return ByteMasks{m.digit, m.slash};
   }
-  const Masks16 a = Classify(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)));
-  const Masks16 b = Classify(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n - 16)));
+  const Masks16 a = Classify(px::ByteBlock::Load(text));
+  const Masks16 b = Classify(px::ByteBlock::Load(text + n - 16));
   const size_t shift = n - 16;
   return ByteMasks{a.digit | static_cast<uint64_t>(b.digit) << shift,
                    a.slash | static_cast<uint64_t>(b.slash) << shift};
@@ -138,10 +111,9 @@ inline ByteMasks MasksOf(const char* text, size_t n) {
 inline uint32_t DigitsBefore(const char* text, size_t end, size_t count) {
   uint64_t word;
   if (end >= 8) {
-    std::memcpy(&word, text + end - 8, sizeof word);
+    word = px::LoadLittle64(text + end - 8);
   } else {
-    std::memcpy(&word, text, sizeof word);
-    word <<= 8 * (8 - end);
+    word = px::LoadLittle64(text) << (8 * (8 - end));
   }
   word &= 0x0F0F0F0F0F0F0F0Full << (8 * (8 - count));
   word = (word * 2561) >> 8;
@@ -153,19 +125,16 @@ inline uint32_t DigitsBefore(const char* text, size_t end, size_t count) {
 // digits in a 32-bit word, as pairs and then the whole.
 inline uint32_t LeadingDigits(const char* text, size_t count) {
   if (count > 4) return DigitsBefore(text, count, count);
-  uint32_t word;
-  std::memcpy(&word, text, sizeof word);
+  uint32_t word = px::LoadLittle32(text);
   word = (word << (8 * (4 - count))) & 0x0F0F0F0Fu;
   word = (word * 10 + (word >> 8)) & 0x00FF00FFu;
   return (word * 100 + (word >> 16)) & 0xFFFFu;
 }
 
-inline size_t LowestBit(uint64_t bits) { return static_cast<unsigned>(__builtin_ctzll(bits)); }
-
 // The digit run from start (which holds a digit) as the saturating reader
 // gives it: its value in *value, the index after it returned.
 inline size_t DigitRun(const char* text, size_t n, uint64_t digits, size_t start, uint32_t* value) {
-  const size_t count = LowestBit(~(digits >> start));
+  const size_t count = px::LowestBit64(~(digits >> start));
   if (count == 1) {
     *value = static_cast<uint32_t>(text[start] - '0');
   } else if (count <= 8) {
@@ -186,11 +155,11 @@ enum class ShortResult { kParsed, kRejected, kTooLong };
   // Only the payload type's digits and the white space after them stand
   // before the name, so the slashes of the whole value are those after them:
   // the first ends the name.
-  const size_t typeLen = LowestBit(~m.digit);
+  const size_t typeLen = px::LowestBit64(~m.digit);
   if (typeLen > 8) return ShortResult::kTooLong;
   if (m.slash == 0) return ShortResult::kRejected; // no clock rate
   const uint32_t payloadType = LeadingDigits(text, typeLen);
-  const size_t nameEnd = LowestBit(m.slash);
+  const size_t nameEnd = px::LowestBit64(m.slash);
   size_t nameStart = typeLen;
   while (nameStart < nameEnd && px::IsCSpace(text[nameStart]))
     ++nameStart;
@@ -205,7 +174,7 @@ enum class ShortResult { kParsed, kRejected, kTooLong };
   } else {
     // The rate is what lies before the next '/', converted as a whole.
     const uint64_t later = m.slash & (m.slash - 1);
-    i = later != 0 ? LowestBit(later) : n;
+    i = later != 0 ? px::LowestBit64(later) : n;
     if (i == rateStart) return ShortResult::kRejected; // empty clock rate
     clockRate = px::ParseDecimal32(text + rateStart, i - rateStart);
   }
@@ -213,7 +182,7 @@ enum class ShortResult { kParsed, kRejected, kTooLong };
   const uint64_t slashes = m.slash >> i;
   uint8_t channels = 0;
   if (slashes != 0) {
-    i += LowestBit(slashes) + 1;
+    i += px::LowestBit64(slashes) + 1;
     // Only the low 8 bits are kept: "258" gives 2.
     uint32_t count = 0;
     if ((m.digit >> i) & 1u) {
@@ -230,17 +199,14 @@ enum class ShortResult { kParsed, kRejected, kTooLong };
   *out = RtpMapValues{static_cast<int32_t>(payloadType), encodingId, clockRate, channels};
   return ShortResult::kParsed;
 }
-#endif
 
 // The value parsed, n at least 1: text[0] is a digit and the n bytes hold no
 // NUL. Inline, so that the common value costs no call of its own.
 [[gnu::always_inline]] inline bool ParseValues(const char* text, size_t n, RtpMapValues* out) {
-#if defined(PX_RTPMAP_SHORT)
   if (n >= kShortMin && n <= kShortMax) {
     const ShortResult result = ParseShort(text, n, out);
     if (result != ShortResult::kTooLong) return result == ShortResult::kParsed;
   }
-#endif
   return ParseAnyLength(text, n, out);
 }
 

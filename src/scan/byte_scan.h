@@ -296,8 +296,12 @@ using scan_portable::DigitToken16;
 } // namespace scan_neon
 #endif
 
-// The implementation this build uses.
-#if defined(PX_SCAN_SSE2)
+// The implementation this build uses. PX_SCAN_FORCE_PORTABLE (a compiler
+// definition) takes the portable one on any target, so that the whole test
+// suite can run it on a machine that has a vector compare.
+#if defined(PX_SCAN_FORCE_PORTABLE)
+namespace scan = scan_portable;
+#elif defined(PX_SCAN_SSE2)
 namespace scan = scan_sse2;
 #elif defined(PX_SCAN_NEON)
 namespace scan = scan_neon;
@@ -328,6 +332,71 @@ template <class Block, char... stops> inline size_t FindFirstOfWith(const char* 
 }
 template <char... stops> inline size_t FindFirstOf(const char* p, size_t n) {
   return FindFirstOfWith<ByteBlock, stops...>(p, n);
+}
+
+// The byte sets of an a= line's names and values, as a bit per byte of a
+// block: the line stops (NUL, CR, LF), the separators after a name (':' and
+// '=') and the stops of a format parameter's value (blank, TAB and ';').
+template <class Block> inline unsigned LineStopBits(const Block& v) {
+  return v.template Of<'\0', '\r', '\n'>();
+}
+template <class Block> inline unsigned SeparatorBits(const Block& v) {
+  return v.template Of<':', '='>();
+}
+template <class Block> inline unsigned ParamStopBits(const Block& v) {
+  return v.template Of<' ', '\t', ';'>();
+}
+
+// The first line stop among the bytes of p from i up to n, or n.
+[[gnu::always_inline]] inline size_t LineStopFrom(const char* p, size_t i, size_t n) {
+  for (; i + 16 <= n; i += 16) {
+    const unsigned stops = LineStopBits(ByteBlock::Load(p + i));
+    if (stops != 0) return i + LowestBit(stops);
+  }
+  while (i < n && p[i] != '\0' && p[i] != '\r' && p[i] != '\n')
+    ++i;
+  return i;
+}
+
+// Where a line that holds one name, or a name and a value, ends from its
+// name on: the name runs to the first ':', '=' or line stop (NUL, CR, LF),
+// the line to the first line stop.
+struct LineShape {
+  uint32_t nameLen;
+  uint32_t lineLen;
+};
+
+// One walk finds both ends, sixteen bytes at a time: most names end within
+// the first sixteen bytes, and from there on only the line stops are looked
+// for. Everything is written out here, so that the one-pair path of the
+// media attributes calls nothing.
+[[gnu::always_inline]] inline LineShape ScanLineShape(const char* name, uint32_t rest) {
+  size_t i = 0;
+  for (; i + 16 <= rest; i += 16) {
+    const ByteBlock v = ByteBlock::Load(name + i);
+    const unsigned stops = LineStopBits(v);
+    const unsigned seps = SeparatorBits(v);
+    // The separators before the first stop (all of them when there is none).
+    const unsigned named = seps & ((stops & (0u - stops)) - 1u);
+    if (named != 0) {
+      const size_t nameLen = i + LowestBit(named);
+      const size_t lineLen = stops != 0 ? i + LowestBit(stops) : LineStopFrom(name, i + 16, rest);
+      return LineShape{static_cast<uint32_t>(nameLen), static_cast<uint32_t>(lineLen)};
+    }
+    if (stops != 0) {
+      const size_t nameLen = i + LowestBit(stops);
+      return LineShape{static_cast<uint32_t>(nameLen), static_cast<uint32_t>(nameLen)};
+    }
+  }
+  for (; i < rest; ++i) {
+    const char c = name[i];
+    if (c == '\0' || c == '\r' || c == '\n') break;
+    if (c == ':' || c == '=') {
+      return LineShape{static_cast<uint32_t>(i),
+                       static_cast<uint32_t>(LineStopFrom(name, i + 1, rest))};
+    }
+  }
+  return LineShape{static_cast<uint32_t>(i), static_cast<uint32_t>(i)};
 }
 
 } // namespace px

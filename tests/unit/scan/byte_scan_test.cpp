@@ -130,7 +130,9 @@ TYPED_TEST_SUITE(ByteScan, Impls);
 TEST(ByteScanBuild, UsesTheTargetsVectorCompare) {
   // A target with a vector compare must compile its implementation, else
   // the tests below would only hold the portable one to itself.
-#if defined(__x86_64__)
+#if defined(PX_SCAN_FORCE_PORTABLE)
+  EXPECT_TRUE((std::is_same<px::ByteBlock, px::scan_portable::Block16>::value));
+#elif defined(__x86_64__)
   EXPECT_TRUE((std::is_same<px::ByteBlock, px::scan_sse2::Block16>::value));
 #elif defined(__aarch64__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   EXPECT_TRUE((std::is_same<px::ByteBlock, px::scan_neon::Block16>::value));
