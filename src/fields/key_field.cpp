@@ -15,7 +15,7 @@ using Plexwood::NetworkStreaming::SDP_KEY_URI;
 CSdpKeyField::CSdpKeyField(px::SdpResourceCallback getRc)
     : CSdpKeyField(px::ResolveAllocHooks(getRc)) {}
 
-CSdpKeyField::CSdpKeyField(const px::SdpAllocHooks& hooks) : CSdpFieldBase(hooks) {}
+CSdpKeyField::CSdpKeyField(const px::SdpAllocHooks& hooks) : CSdpRawLineField(hooks) {}
 
 CSdpKeyField::~CSdpKeyField() { Free(m_keyData); }
 

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-class CSdpKeyField : public CSdpFieldBase {
+class CSdpKeyField : public CSdpRawLineField {
 public:
   explicit CSdpKeyField(px::SdpResourceCallback getRc);
   explicit CSdpKeyField(const px::SdpAllocHooks& hooks);

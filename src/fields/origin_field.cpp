@@ -334,7 +334,7 @@ inline size_t OriginBlockBytes(const OriginLine& line) {
 CSdpOriginField::CSdpOriginField(px::SdpResourceCallback getRc)
     : CSdpOriginField(px::ResolveAllocHooks(getRc)) {}
 
-CSdpOriginField::CSdpOriginField(const px::SdpAllocHooks& hooks) : CSdpFieldBase(hooks) {}
+CSdpOriginField::CSdpOriginField(const px::SdpAllocHooks& hooks) : CSdpRawLineField(hooks) {}
 
 CSdpOriginField::~CSdpOriginField() { FreeTexts(); }
 

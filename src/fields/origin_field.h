@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-class CSdpOriginField : public CSdpFieldBase {
+class CSdpOriginField : public CSdpRawLineField {
 public:
   explicit CSdpOriginField(px::SdpResourceCallback getRc);
   explicit CSdpOriginField(const px::SdpAllocHooks& hooks);

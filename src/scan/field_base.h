@@ -1,7 +1,8 @@
 // CSdpFieldBase: the base class of every field object (one parsed SDP line).
 //
-// It holds the allocation hooks, the parsed flag and an optional copy of the
-// field's raw line (only the origin and the key keep one). Field factories follow one
+// It holds the allocation hooks and the parsed flag; CSdpRawLineField adds
+// the copy of the field's raw line that only the origin and the key keep (so
+// that the many other fields of a tree carry no room for one). Field factories follow one
 // shape: obtain storage with the hooks of getRc, construct, run the parser,
 // and return the object only when the parser returned 1 (CreateField below).
 #pragma once
@@ -24,7 +25,8 @@ public:
 
   // Copies the raw line into buffer: -3 not parsed; -1 no raw copy (*size 0);
   // 0 buffer null or *size too small (*size set to the length needed);
-  // 1 copied exactly m_rawLen bytes, no terminator added.
+  // 1 copied exactly the raw line's bytes, no terminator added. A field
+  // that is not a CSdpRawLineField has no raw copy.
   virtual int32_t GetRawLine(void* buffer, uint32_t* size);
 
   // 1 when *pos is non-null and *bytesLeft non-zero, otherwise -1.
@@ -44,13 +46,21 @@ public:
   void SetParseArena(px::SdpArena* arena) { m_parseArena = arena; }
 
 protected:
-  // The flags next to m_sharedStorage and m_rawLen in one word: every line
-  // of a parsed tree has a field, and each word counts.
-  bool m_parsed = false;
+  bool m_parsed = false; // beside m_sharedStorage, in one word
+  px::SdpArena* m_parseArena = nullptr;
+};
+
+// A field that keeps a copy of its raw line (the origin, the key).
+class CSdpRawLineField : public CSdpFieldBase {
+public:
+  using CSdpFieldBase::CSdpFieldBase;
+  ~CSdpRawLineField() override;
+  int32_t GetRawLine(void* buffer, uint32_t* size) override;
+
+protected:
   bool m_rawLineShared = false; // m_rawLine lies in an arena
   uint32_t m_rawLen = 0;
   char* m_rawLine = nullptr;
-  px::SdpArena* m_parseArena = nullptr;
 };
 
 namespace px {

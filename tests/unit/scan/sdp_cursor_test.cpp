@@ -229,9 +229,9 @@ TEST(TextUtil, CaseInsensitivePrefixNeverReadsPastTheSpan) {
   EXPECT_FALSE(px::StartsWithNoCase("IO", 2, "IN"));
 }
 
-class TestField : public CSdpFieldBase {
+class TestField : public CSdpRawLineField {
 public:
-  explicit TestField(px::SdpResourceCallback getRc) : CSdpFieldBase(getRc) {}
+  explicit TestField(px::SdpResourceCallback getRc) : CSdpRawLineField(getRc) {}
   void SetRaw(const char* text) {
     m_rawLen = static_cast<uint32_t>(std::strlen(text));
     m_rawLine = px::CopyText(*this, text, m_rawLen);
