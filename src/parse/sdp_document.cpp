@@ -140,7 +140,10 @@ char* CSdpDocument::CopyForParse(const char* text, uint32_t length, bool keep) {
   if (copy > SIZE_MAX) return nullptr;
   const uint64_t copies = copy * (keep ? 2 : 1);
   const uint64_t hint = copies + copy * kTreeBytesPerTextByte + kTreeBytes;
-  m_arena.SizeFirstBlock(static_cast<size_t>(hint <= SIZE_MAX ? hint : copies));
+  const uint64_t sized = hint <= kLargestFirstBlock
+                             ? hint
+                             : (copies > kLargestFirstBlock ? copies : kLargestFirstBlock);
+  m_arena.SizeFirstBlock(static_cast<size_t>(sized <= SIZE_MAX ? sized : copies));
   char* parseCopy = static_cast<char*>(m_arena.Allocate(static_cast<size_t>(copy)));
   if (!parseCopy) return nullptr;
   std::memcpy(parseCopy, text, length);

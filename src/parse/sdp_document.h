@@ -29,8 +29,8 @@
 // setters take m_lock (recursive) for their own duration. The decoder's
 // queries read through the unlocked accessors, holding GetLock() across their
 // reads when the document is an encoder's, so that a setter cannot change a
-// list under them (a decoder's document has no setter that runs). ParseText takes no lock, nor does the factory when it
-// keeps the parsed text: nobody else can reach a document being made.
+// list under them (a decoder's document has no setter that runs). ParseText takes no lock, nor does
+// the factory when it keeps the parsed text: nobody else can reach a document being made.
 #pragma once
 
 #include <stdexcept> // TryAppend catches std::length_error
@@ -202,8 +202,18 @@ public:
 private:
   // Room that the arena's first block gives the tree beside the copies of
   // the text: per byte of text, and for every text.
-  static constexpr size_t kTreeBytesPerTextByte = 4;
+  static constexpr size_t kTreeBytesPerTextByte = 3;
   static constexpr size_t kTreeBytes = 1024;
+  // The largest first block sized for the tree's room (a block for the
+  // copies alone may be larger), just below 32 MiB. glibc's malloc maps a
+  // block above its mmap threshold afresh on every call, and raises the
+  // threshold to the size of such a block when it is freed, up to 32 MiB
+  // (with twice that for the free top of the heap that it keeps). A parse
+  // of a large text whose largest block stays below that keeps reusing the
+  // same memory from the second parse on, instead of faulting in fresh
+  // pages for every one (which costs more than the parse of the text they
+  // hold); later blocks are far smaller (see SdpArena).
+  static constexpr uint64_t kLargestFirstBlock = uint64_t{32} * 1024 * 1024 - 64 * 1024;
   // The parse copy of length bytes of text, NUL-terminated, in the arena's
   // first block, which is sized for it, the kept copy when keep is set, and
   // the tree; null when the block cannot be had.
