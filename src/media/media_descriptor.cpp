@@ -310,7 +310,9 @@ int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const
   }
 
   // The remembered parameters point into the attribute fields; nothing reads
-  // them once the section is parsed.
+  // them once the section is parsed, but for the rtpmap value of a section
+  // that never changes, which GetRtpMapText answers from then on.
+  if (m_reads == px::SdpReads::kUnlocked) m_fixedRtpMapText = m_configParams[kParamRtpmap];
   for (const char*& param : m_configParams)
     param = nullptr;
   m_configOpen = kConfigParamsAll & ~(1u << kParamRtpmap);

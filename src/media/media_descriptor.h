@@ -35,6 +35,8 @@
 
 #include <px_parser_sdp/sdp_interfaces.h>
 
+#include <atomic>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 
@@ -353,6 +355,30 @@ private:
   // Grows the configuration block to hold at least needed bytes; false when
   // it cannot.
   bool ReserveConfigBytes(size_t needed);
+
+  // The value FindAttribute answers, without the lock (the caller holds it
+  // when the section can change).
+  const char* LookUpAttribute(const char* name) const;
+  // The track number a control attribute gives, or kNoControlTrackId.
+  static constexpr int32_t kNoControlTrackId = -1;
+  int32_t ControlTrackId() const;
+  // What GetEncodingId answers for the section's rtpmap text (null: none).
+  int32_t EncodingIdOf(const char* rtpmap) const;
+  // For a section that never changes after its parse (m_reads kUnlocked),
+  // what GetTrackId's control attribute and GetEncodingId answer, worked out
+  // by the first query that asks and kept, so that later queries do not walk
+  // the attribute fields again (FindMediaByTrackId asks every section for
+  // its track id); kNotKnown until then. Any thread may be the first: each
+  // works out the same value from fields that no longer change, so relaxed
+  // loads and stores are enough (plain moves on the common targets).
+  static constexpr int32_t kNotKnown = INT32_MIN;
+  mutable std::atomic<int32_t> m_knownControlTrackId{kNotKnown};
+  mutable std::atomic<int32_t> m_knownEncodingId{kNotKnown};
+  // The rtpmap text of such a section (what GetRtpMapText answers): the
+  // parse notes the value of the first field that answers "rtpmap" for the
+  // codec configuration (m_configParams), the value a lookup would find, and
+  // keeps it here when it is done. Null for a section that can change.
+  const char* m_fixedRtpMapText = nullptr;
 
   // The arena the objects of a running parse go to (null: their own blocks).
   px::SdpArena* m_parseArena = nullptr;

@@ -2,10 +2,11 @@
 //
 // A media encoder's queries hold the section's m_lock (recursive) for their
 // whole duration, including GetTrackId, GetEncodingId and GetRtpMapText,
-// which look an attribute up through FindAttribute and then read the lists:
-// a change on another thread cannot change the lists between the two. A
-// parsed section of this class never changes, so its queries take no lock
-// (SdpReadGuard with m_reads). Queries never fail; a missing item gives a
+// which look an attribute up and then read the lists: a change on another
+// thread cannot change the lists between the two. A parsed section of this
+// class never changes, so its queries take no lock (SdpReadGuard with
+// m_reads), and the answers of those three lookups are worked out once
+// instead of on every query. Queries never fail; a missing item gives a
 // fixed default.
 #include "media/media_descriptor.h"
 
@@ -90,35 +91,53 @@ const char* CSdpMediaDescriptor::GetFormatText(uint32_t index) {
 
 namespace {
 // The '=' of the last "trackID=" (letter case ignored) in text; null when
-// there is none.
+// there is none. The last such key ends at the last '=' that follows
+// "trackid", so the walk from the end looks for '=' signs and compares the
+// key only before one: a byte test per position of a long URL instead of a
+// compare at each.
 const char* LastTrackIdKey(const char* text) {
-  const size_t n = std::strlen(text);
-  for (size_t i = n; i-- > 0;) {
-    if (px::StartsWithNoCase(text + i, n - i, "trackid=")) return text + i + 7;
+  constexpr size_t kKey = sizeof "trackid" - 1;
+  for (const char* p = text + std::strlen(text); p-- > text;) {
+    if (*p != '=' || static_cast<size_t>(p - text) < kKey) continue;
+    if (px::StartsWithNoCase(p - kKey, kKey, "trackid")) return p;
   }
   return nullptr;
 }
 } // namespace
 
-int32_t CSdpMediaDescriptor::GetTrackId() {
-  px::SdpReadGuard guard(m_lock, m_reads);
+int32_t CSdpMediaDescriptor::ControlTrackId() const {
   // a=control:trackID=2 gives 2. Without a control attribute, a '=' in it,
-  // or a digit after the '=', the answer is the section's position, so that
-  // sections without usable control attributes stay distinct.
-  const char* control = FindAttribute("control");
-  if (!control) return m_trackIndex;
+  // or a digit after the '=', there is none, and the section's position
+  // answers instead, so that sections without usable control attributes
+  // stay distinct.
+  const char* control = LookUpAttribute("control");
+  if (!control) return kNoControlTrackId;
   // An absolute control URL may carry a query before its track part
   // (".../realmonitor?channel=1&subtype=0/trackID=0"): where the text names
   // trackID= the number after its last one is the track, not the first '='.
   const char* p = LastTrackIdKey(control);
   if (!p) p = std::strchr(control, '=');
-  if (!p) return m_trackIndex;
+  if (!p) return kNoControlTrackId;
   // Everything before the first digit is stepped over, a '-' included: a
   // track id is never negative.
   while (*p && !px::IsAsciiDigit(*p))
     ++p;
-  if (!*p) return m_trackIndex;
+  if (!*p) return kNoControlTrackId;
   return px::ParseDecimal32(p, std::strlen(p));
+}
+
+int32_t CSdpMediaDescriptor::GetTrackId() {
+  if (m_reads == px::SdpReads::kUnlocked) {
+    int32_t id = m_knownControlTrackId.load(std::memory_order_relaxed);
+    if (id == kNotKnown) {
+      id = ControlTrackId();
+      m_knownControlTrackId.store(id, std::memory_order_relaxed);
+    }
+    return id != kNoControlTrackId ? id : m_trackIndex;
+  }
+  px::SdpReadGuard guard(m_lock, m_reads);
+  const int32_t id = ControlTrackId();
+  return id != kNoControlTrackId ? id : m_trackIndex;
 }
 
 const char* CSdpMediaDescriptor::GetInformation() {
@@ -180,19 +199,22 @@ int32_t CSdpMediaDescriptor::GetAttributePair(uint32_t fieldIndex, uint32_t pair
                                               const char** name, const char** value) {
   px::SdpReadGuard guard(m_lock, m_reads);
   if (fieldIndex >= m_attributes.size()) return px::kSdpQueryMissing;
-  return m_attributes[fieldIndex]->GetPair(pairIndex, name, value) == 0 ? px::kSdpQueryOk
-                                                                        : px::kSdpQueryMissing;
+  // The field's GetPair, read here from its pair list (inline), as the host
+  // asks for every pair of every line.
+  const px::SdpPairList& pairs = m_attributes[fieldIndex]->Pairs();
+  if (pairIndex >= pairs.size()) return px::kSdpQueryMissing;
+  *name = pairs[pairIndex].name;
+  *value = pairs[pairIndex].value;
+  return px::kSdpQueryOk;
 }
 
 int32_t CSdpMediaDescriptor::GetAttributePairCount(uint32_t fieldIndex) {
   px::SdpReadGuard guard(m_lock, m_reads);
   if (fieldIndex >= m_attributes.size()) return px::kSdpQueryMissing;
-  return m_attributes[fieldIndex]->GetPairCount();
+  return static_cast<int32_t>(m_attributes[fieldIndex]->Pairs().size());
 }
 
-const char* CSdpMediaDescriptor::FindAttribute(const char* name) {
-  px::SdpReadGuard guard(m_lock, m_reads);
-  if (!name) return nullptr;
+const char* CSdpMediaDescriptor::LookUpAttribute(const char* name) const {
   // A field whose matching pair has no value answers null, and the search
   // goes on with the next field.
   for (const CSdpMediaAttributeField* field : m_attributes) {
@@ -202,12 +224,16 @@ const char* CSdpMediaDescriptor::FindAttribute(const char* name) {
   return nullptr;
 }
 
-int32_t CSdpMediaDescriptor::GetEncodingId() {
+const char* CSdpMediaDescriptor::FindAttribute(const char* name) {
+  if (!name) return nullptr;
   px::SdpReadGuard guard(m_lock, m_reads);
+  return LookUpAttribute(name);
+}
+
+int32_t CSdpMediaDescriptor::EncodingIdOf(const char* rtpmap) const {
   // Without an rtpmap attribute the first format is a static payload type,
   // whose number is its encoding identifier; a first format that is no
   // number ("webrtc-datachannel", "t38") names no encoding.
-  const char* rtpmap = FindAttribute("rtpmap");
   if (!rtpmap) {
     if (m_formats.empty() || m_formats.front().value == SdpMediaFormat::kNotANumber) {
       return kNoPayloadType;
@@ -219,9 +245,23 @@ int32_t CSdpMediaDescriptor::GetEncodingId() {
   return m_rtpMaps.empty() ? kNoPayloadType : m_rtpMaps.front()->GetPayloadType();
 }
 
-const char* CSdpMediaDescriptor::GetRtpMapText() {
+int32_t CSdpMediaDescriptor::GetEncodingId() {
+  if (m_reads == px::SdpReads::kUnlocked) {
+    int32_t id = m_knownEncodingId.load(std::memory_order_relaxed);
+    if (id == kNotKnown) {
+      id = EncodingIdOf(m_fixedRtpMapText);
+      m_knownEncodingId.store(id, std::memory_order_relaxed);
+    }
+    return id;
+  }
   px::SdpReadGuard guard(m_lock, m_reads);
-  return FindAttribute("rtpmap");
+  return EncodingIdOf(LookUpAttribute("rtpmap"));
+}
+
+const char* CSdpMediaDescriptor::GetRtpMapText() {
+  if (m_reads == px::SdpReads::kUnlocked) return m_fixedRtpMapText;
+  px::SdpReadGuard guard(m_lock, m_reads);
+  return LookUpAttribute("rtpmap");
 }
 
 const uint8_t* CSdpMediaDescriptor::GetCodecConfig(uint32_t* length) {
