@@ -217,13 +217,17 @@ int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const
   if (!pos || !*pos || !bytesLeft || *bytesLeft == 0) return px::kSdpMissingInput;
 
   if (px::TolerantParse()) TrimTrailingBlanks(*pos, *bytesLeft, "m=: trailing blanks");
+  char* const mediaLine = *pos;
+  const uint32_t mediaLineLeft = *bytesLeft;
   int32_t result = ParseMediaLine(pos, bytesLeft);
 
   // Line loop: up to the next m= or v= line or the end of the text. The
   // cursor stays in p and n; it goes through *pos and *bytesLeft only around
-  // the line parsers that take it there.
-  char* p = *pos;
-  uint32_t n = *bytesLeft;
+  // the line parsers that take it there. A section that fails leaves the
+  // cursor at the start of the line that failed, where the document reports
+  // it.
+  char* p = result == px::kSdpOk ? *pos : mediaLine;
+  uint32_t n = result == px::kSdpOk ? *bytesLeft : mediaLineLeft;
   while (result == px::kSdpOk) {
     // A line parser leaves the cursor on the CR of a CRLF; stepping over the
     // pair here does what the loop would do with it as a line of its own.
@@ -236,7 +240,7 @@ int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const
       --n;
     }
     if (n == 0) break;
-    const char* const line = p;
+    char* const line = p;
     const char type = n >= 2 && line[1] == '=' ? px::AsciiLower(line[0]) : '\0';
     if (type == 'a' && px::TolerantParse()) TrimTrailingBlanks(p, n, "a=: trailing blanks");
     int32_t handled = 0; // 0: not a line of the section
@@ -275,15 +279,16 @@ int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const
       n = *bytesLeft;
     }
     if (handled == px::kSdpMissingInput) {
-      px::ReportLineFailed(line, type);
+      n += static_cast<uint32_t>(p - line);
+      p = line;
       result = px::kSdpMissingInput;
       break;
     }
     // Other lines (session-level types, unknown types, a line that begins
     // with CR) are skipped to their line feed. So is the rest of a handled
     // line whose parser did not move: the loop must always make progress.
-    if (handled == 0) px::ReportLineSkipped(line, n, type, true);
     if (handled == 0 || p == line) {
+      if (handled == 0) px::ReportLineSkipped(line, n, true);
       const uint32_t skip = static_cast<uint32_t>(px::FindFirstOf<'\n'>(p, n));
       p += skip;
       n -= skip;

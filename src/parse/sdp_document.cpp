@@ -107,7 +107,7 @@ CSdpDocument* CSdpDocument::CreateParsed(const px::SdpAllocHooks& hooks, void* s
   }
   DocumentGuard guard{made};
   if (!guard.doc) {
-    px::ReportLineFailed(nullptr, '\0', true);
+    px::ReportLineFailed(nullptr, true);
     return nullptr;
   }
   if (sectionFactory) guard.doc->m_sectionFactory = sectionFactory;
@@ -117,7 +117,7 @@ CSdpDocument* CSdpDocument::CreateParsed(const px::SdpAllocHooks& hooks, void* s
   const bool keep = keepText && length > 5;
   char* parseCopy = guard.doc->CopyForParse(text, length, keep);
   if (!parseCopy || (keep && guard.doc->StoreParsedText(text, length) != px::kSdpOk)) {
-    px::ReportLineFailed(nullptr, '\0', true);
+    px::ReportLineFailed(nullptr, true);
     return nullptr;
   }
   px::SetParseCopy(parseCopy);

@@ -204,12 +204,14 @@ int32_t CSdpDocument::ParseText(char* text, uint32_t* bytesLeft) {
     char* const lineStart = pos;
     const int32_t lineResult = DispatchLine(&pos, bytesLeft, &nulHint);
     if (lineResult == kUnknownLine) {
-      // The CR of a CR LF line end that a field line left is no line of its
-      // own; anything else is reported as skipped.
-      if (pos[0] != '\r' || (*bytesLeft > 1 && pos[1] != '\n')) {
-        px::ReportLineSkipped(pos, *bytesLeft, *bytesLeft >= 2 && pos[1] == '=' ? pos[0] : '\0',
-                              false);
+      // The CR LF line end that a field line leaves is no line of its own
+      // (stepped over here as the skip would); anything else is reported as
+      // skipped.
+      if (pos[0] == '\r' && (*bytesLeft == 1 || pos[1] == '\n')) {
+        px::Advance(&pos, bytesLeft, *bytesLeft == 1 ? 1 : 2);
+        continue;
       }
+      px::ReportLineSkipped(pos, *bytesLeft, false);
       SkipLine(&pos, bytesLeft);
       continue;
     }
@@ -218,7 +220,7 @@ int32_t CSdpDocument::ParseText(char* text, uint32_t* bytesLeft) {
     // could not be made: going on would hand out a document that silently
     // lacks that line, and the caller could not tell it from the text.
     if (result == px::kSdpMissingInput || result == px::kSdpOutOfMemory) {
-      px::ReportLineFailed(lineStart, lineStart[0], result == px::kSdpOutOfMemory);
+      px::ReportLineFailed(lineStart, result == px::kSdpOutOfMemory);
       return result;
     }
     // A parser that took nothing would meet the same line again forever.
@@ -273,10 +275,17 @@ int32_t CSdpDocument::ParseKeyLine(char** pos, uint32_t* bytesLeft) {
 
 int32_t CSdpDocument::ParseMediaLine(char** pos, uint32_t* bytesLeft, const char** nulHint) {
   // The section takes every line up to the next m= or v= line.
+  char* const mediaLine = *pos;
   CSdpMediaDescriptor* media = m_sectionFactory(*this, pos, bytesLeft, nulHint, &m_arena);
-  if (media) {
-    media->SetTrackIndex(static_cast<int32_t>(m_media.size()));
-    if (!media->LeavesAllToArena()) m_sectionsOwnMore = true;
+  if (!media) {
+    // A section that failed left the cursor at the start of its failed line
+    // (this m= line when it could not be made at all).
+    px::ReportLineFailed(*pos);
+    return px::kSdpMissingInput;
   }
-  return AppendField(m_media, media, kFirstMediaRoom);
+  media->SetTrackIndex(static_cast<int32_t>(m_media.size()));
+  if (!media->LeavesAllToArena()) m_sectionsOwnMore = true;
+  const int32_t result = AppendField(m_media, media, kFirstMediaRoom);
+  if (result != px::kSdpOk) px::ReportLineFailed(mediaLine, true);
+  return result;
 }

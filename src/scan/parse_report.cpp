@@ -7,42 +7,44 @@ namespace px {
 
 namespace {
 // The report of the parse that runs on this thread; null outside one.
-thread_local ParseReport* t_active = nullptr;
+thread_local ParseReport* t_activeReport = nullptr;
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 } // namespace
 
+ParseReport** ActiveReportSlot() { return &t_activeReport; }
+
 bool TolerantParse() {
-  const ParseReport* report = t_active;
+  const ParseReport* report = t_activeReport;
   return report && report->m_tolerant;
 }
 
 bool ParseMetRefusal() {
-  const ParseReport* report = t_active;
+  const ParseReport* report = t_activeReport;
   return report && report->m_metRefusal;
 }
 
 void NoteRefusedAllocation() {
-  ParseReport* report = t_active;
+  ParseReport* report = t_activeReport;
   // A warning the hooks cannot take is dropped, and the parse goes on as if
   // nothing had been asked for.
   if (report && !report->m_addingWarning) report->m_metRefusal = true;
 }
 
 void ReportRejection(const char* at, const char* reason) {
-  ParseReport* report = t_active;
+  ParseReport* report = t_activeReport;
   if (!report || report->m_rejection.reason || !reason) return;
   report->m_rejection.reason = reason;
   report->m_rejection.offset = report->OffsetOf(at);
 }
 
 void ReportWarning(const char* at, const char* reason) {
-  ParseReport* report = t_active;
+  ParseReport* report = t_activeReport;
   if (report && reason) report->AddWarning(at, reason);
 }
 
 void ReportSkippedLine(const char* lineStart, const char* reason) {
-  ParseReport* report = t_active;
+  ParseReport* report = t_activeReport;
   if (!report || !reason) return;
   if (!report->m_warnings.empty()) {
     const uint32_t last = report->m_warnings.back().offset;
@@ -115,15 +117,17 @@ const char* SkippedReason(char type, bool inSection) {
 }
 } // namespace
 
-void ReportLineFailed(const char* lineStart, char type, bool outOfMemory) {
-  ParseReport* report = t_active;
+void ReportLineFailed(const char* lineStart, bool outOfMemory) {
+  ParseReport* report = t_activeReport;
   if (!report || report->m_rejection.reason) return;
-  ReportRejection(lineStart,
-                  outOfMemory || report->m_metRefusal ? "out of memory" : MalformedReason(type));
+  ReportRejection(lineStart, outOfMemory || report->m_metRefusal
+                                 ? "out of memory"
+                                 : MalformedReason(lineStart ? lineStart[0] : '\0'));
 }
 
-void ReportLineSkipped(const char* lineStart, uint32_t n, char type, bool inSection) {
-  if (!t_active) return;
+void ReportLineSkipped(const char* lineStart, uint32_t n, bool inSection) {
+  if (!t_activeReport) return;
+  const char type = n >= 2 && lineStart[1] == '=' ? lineStart[0] : '\0';
   for (uint32_t i = 0; i < n && lineStart[i] != '\n'; ++i) {
     const char c = lineStart[i];
     if (c != ' ' && c != '\t' && c != '\r') {
@@ -153,16 +157,12 @@ void ParseReport::AddWarning(const char* at, const char* reason) {
   m_addingWarning = false;
 }
 
-void ParseReport::Clear() {
-  m_rejection = ParseNote();
-  m_warnings.clear();
-  m_metRefusal = false;
-}
-
 void ParseReport::RejectWithoutLine(const char* reason) {
   if (m_rejection.reason || !reason) return;
   m_rejection.reason = reason;
   m_rejection.offset = kNoOffset;
+  m_rejection.line = 0;
+  m_rejection.type = '\0';
 }
 
 namespace {
@@ -212,8 +212,7 @@ bool Earlier(const ParseNote& a, const ParseNote& b) {
 }
 } // namespace
 
-void ParseReport::Locate(const char* text, uint32_t length) {
-  if (!m_rejection.reason && m_warnings.empty()) return;
+void ParseReport::LocateItems(const char* text, uint32_t length) {
   // Warnings come in text order but for a parser that reports a line after
   // one further on; they are put in text order then.
   if (!std::is_sorted(m_warnings.begin(), m_warnings.end(), Earlier)) {
@@ -232,23 +231,7 @@ void ParseReport::Locate(const char* text, uint32_t length) {
 }
 
 void SetParseCopy(const char* base) {
-  if (ParseReport* report = t_active) report->m_base = base;
-}
-
-ParseScope::ParseScope(ParseReport& report, const char* base, uint32_t length, bool tolerant)
-    : m_previous(t_active), m_report(report) {
-  report.Clear();
-  report.m_base = base;
-  report.m_length = length;
-  report.m_tolerant = tolerant;
-  t_active = &report;
-}
-
-ParseScope::~ParseScope() {
-  t_active = m_previous;
-  m_report.m_base = nullptr;
-  m_report.m_length = 0;
-  m_report.m_tolerant = false;
+  if (ParseReport* report = t_activeReport) report->m_base = base;
 }
 
 } // namespace px

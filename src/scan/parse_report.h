@@ -35,6 +35,12 @@
 
 namespace px {
 
+class ParseReport;
+
+// This thread's slot for the report of the parse that runs on it (null
+// outside one). The scope below looks it up once for both of its ends.
+ParseReport** ActiveReportSlot();
+
 // True inside a parse in tolerant mode.
 bool TolerantParse();
 // Rejects the text at the line that holds at (the first report wins).
@@ -51,16 +57,18 @@ bool ParseMetRefusal();
 
 // The rejection of a line whose parser failed without a reason of its own:
 // "out of memory" when the hooks refused a block during the parse (or
-// outOfMemory is set), else "<type>=: malformed" for the line's type letter
-// (any case). A reason reported before it wins, as always.
-void ReportLineFailed(const char* lineStart, char type, bool outOfMemory = false);
+// outOfMemory is set), else "<type>=: malformed" for the type letter that
+// the line begins with (any case; lineStart null: no line). A reason
+// reported before it wins, as always. The loops pass the line alone, so
+// that nothing else stays live across their line parsers for it.
+void ReportLineFailed(const char* lineStart, bool outOfMemory = false);
 // The warning for a line that a parse loop skips: the line beginning at
-// lineStart (n bytes left from there), of the type letter that it begins
-// with (0 for a line of no type), in a media section or at session level.
+// lineStart (n bytes left from there), in a media section or at session
+// level.
 // A line that holds nothing but blanks, TABs and CRs is no fault (the CR
 // of a CR LF line end that a field leaves behind) and is passed over
 // silently.
-void ReportLineSkipped(const char* lineStart, uint32_t n, char type, bool inSection);
+void ReportLineSkipped(const char* lineStart, uint32_t n, bool inSection);
 
 // Where the parse copy of the parse that runs on this thread lies, for a
 // scope opened before its copy was made (the document makes it in its own
@@ -86,16 +94,22 @@ public:
   ParseReport& operator=(const ParseReport&) = delete;
 
   // Forgets the last parse's items (the warnings' storage is kept).
-  void Clear();
+  void Clear() {
+    m_rejection.reason = nullptr; // the other fields count only with a reason
+    m_warnings.clear();
+    m_metRefusal = false;
+  }
   // A rejection that belongs to no line of the text (a text of no bytes,
   // storage for the whole text refused); the first report still wins.
   void RejectWithoutLine(const char* reason);
   // Drops the rejection (the parse succeeded after all).
-  void DropRejection() { m_rejection = ParseNote(); }
+  void DropRejection() { m_rejection.reason = nullptr; }
   // Turns the offsets into line numbers and type letters against text, the
   // length bytes the parse copy was made from (the host's text). Cost
   // linear in length, and nothing when there is nothing to locate.
-  void Locate(const char* text, uint32_t length);
+  void Locate(const char* text, uint32_t length) {
+    if (m_rejection.reason || !m_warnings.empty()) LocateItems(text, length);
+  }
 
   const ParseNote& Rejection() const { return m_rejection; }
   bool MetRefusal() const { return m_metRefusal; }
@@ -109,9 +123,10 @@ private:
   friend bool TolerantParse();
   friend bool ParseMetRefusal();
   friend void NoteRefusedAllocation();
-  friend void ReportLineFailed(const char*, char, bool);
+  friend void ReportLineFailed(const char*, bool);
   friend void SetParseCopy(const char*);
 
+  [[gnu::cold]] void LocateItems(const char* text, uint32_t length);
   uint32_t OffsetOf(const char* at) const;
   void AddWarning(const char* at, const char* reason);
 
@@ -128,15 +143,28 @@ private:
 
 // Makes report the one that the free functions reach on this thread while
 // the scope lives, for a parse of the length bytes at base (the parse copy);
-// the report is cleared first. The previous report is restored at the end.
+// the caller has cleared the report. The previous report is restored at the
+// end.
 class ParseScope {
 public:
-  ParseScope(ParseReport& report, const char* base, uint32_t length, bool tolerant);
-  ~ParseScope();
+  ParseScope(ParseReport& report, const char* base, uint32_t length, bool tolerant)
+      : m_slot(ActiveReportSlot()), m_previous(*m_slot), m_report(report) {
+    report.m_base = base;
+    report.m_length = length;
+    report.m_tolerant = tolerant;
+    *m_slot = &report;
+  }
+  ~ParseScope() {
+    *m_slot = m_previous;
+    m_report.m_base = nullptr;
+    m_report.m_length = 0;
+    m_report.m_tolerant = false;
+  }
   ParseScope(const ParseScope&) = delete;
   ParseScope& operator=(const ParseScope&) = delete;
 
 private:
+  ParseReport** m_slot;
   ParseReport* m_previous;
   ParseReport& m_report;
 };
