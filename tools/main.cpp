@@ -1,5 +1,6 @@
 // px-sdp: reads SDP session descriptions with the px_parser_sdp library, as a
 // host program does, and shows what the library reports.
+#include "build_command.h"
 #include "commands.h"
 #include "diagnostics.h"
 #include "rewrite.h"
@@ -106,6 +107,15 @@ int main(int argc, char** argv) {
   originOpt->type_name("ADDR");
   rewrite->footer(std::string("\nAny edit renews the origin's session version.\n") + kExitCodes);
 
+  std::string buildInput;
+  CLI::App* build = app.add_subcommand(
+      "build", "Build a description from a JSON document of the json command's schema through "
+               "the library's encoder, and print the text its writer writes");
+  build->add_option("FILE", buildInput, "JSON file to read; - reads stdin")
+      ->required()
+      ->type_name("");
+  build->footer(kExitCodes);
+
   CheckOptions check;
   CLI::App* chk = app.add_subcommand(
       "check", "Parse many files (directories recursively, in sorted order), print one line per "
@@ -146,6 +156,7 @@ int main(int argc, char** argv) {
       return RunRewrite(input, edits);
     }
     if (*chk) return RunCheck(check);
+    if (*build) return RunBuild(buildInput);
     if (*cfg) {
       if (*trackOpt) config.trackId = trackId;
       if (*mediaOpt) config.mediaIndex = mediaIndex;

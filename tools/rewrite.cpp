@@ -181,8 +181,8 @@ void CheckConnection(const std::optional<ConnectionInfo>& c, const std::string& 
   }
 }
 
-// Called when Encode failed: the first reason the writer has to refuse the
-// description, as far as the tool can tell it.
+} // namespace
+
 [[noreturn]] void ThrowWhyNotWritten(const DescriptionInfo& d) {
   if (!d.session.origin || !d.session.origin->address) {
     throw ToolError(kExitRejected, "the description has no origin address (o= line), which the "
@@ -200,6 +200,8 @@ void CheckConnection(const std::optional<ConnectionInfo>& c, const std::string& 
   }
   throw ToolError(kExitRejected, "the library's writer could not write the description");
 }
+
+namespace {
 
 // --- what the written text loses ------------------------------------------
 

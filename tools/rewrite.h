@@ -32,6 +32,12 @@ struct RewriteResult {
 // the argument), kExitRejected for an input the library rejects, a --port
 // index beyond the sections, or a description the writer cannot write
 // (naming the reason).
+struct DescriptionInfo;
+// Called when Encode failed on the description d holds: throws
+// ToolError(kExitRejected) with the first reason the writer has to refuse
+// it, as far as the tool can tell it.
+[[noreturn]] void ThrowWhyNotWritten(const DescriptionInfo& d);
+
 RewriteResult RewriteText(const std::string& name, const std::string& bytes,
                           const RewriteEdits& edits);
 

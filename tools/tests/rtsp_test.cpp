@@ -3,6 +3,8 @@
 // sockets of this test on the loopback interface; the real exchange, with and
 // without Digest authentication, by GStreamer's RTSP server serving H.264
 // from x264enc and A-law audio, built in where its packages were found.
+#include "tool_runner.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -30,69 +32,10 @@
 #include <gst/rtsp-server/rtsp-server.h>
 #endif
 
-extern char** environ;
-
 namespace {
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Runs px-sdp with args; env adds NAME=VALUE entries to an environment
-// that never holds the tool's credential variable otherwise.
-ToolRun RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-  char outPath[] = "/tmp/px_sdp_rtsp_out_XXXXXX";
-  char errPath[] = "/tmp/px_sdp_rtsp_err_XXXXXX";
-  int outFd = mkstemp(outPath);
-  int errFd = mkstemp(errPath);
-  EXPECT_GE(outFd, 0);
-  EXPECT_GE(errFd, 0);
-  std::vector<std::string> envText;
-  for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "PX_SDP_RTSP_USER=", 17) != 0) envText.emplace_back(*e);
-  }
-  envText.insert(envText.end(), env.begin(), env.end());
-  std::vector<char*> envp;
-  for (std::string& e : envText)
-    envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argText{PX_SDP_TOOL};
-  argText.insert(argText.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : argText)
-    argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  pid_t pid = -1;
-  ToolRun run;
-  if (posix_spawn(&pid, PX_SDP_TOOL, &actions, nullptr, argv.data(), envp.data()) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  close(outFd);
-  close(errFd);
-  run.out = ReadFile(outPath);
-  run.err = ReadFile(errPath);
-  unlink(outPath);
-  unlink(errPath);
-  return run;
-}
+using pxtooltest::RunTool;
+using pxtooltest::ToolRun;
 
 // A TCP socket listening on 127.0.0.1 at a port the system picks.
 class Listener {

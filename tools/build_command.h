@@ -1,0 +1,20 @@
+// `px-sdp build`: the reverse of `json`. A description given in the tool's
+// JSON schema is built on an encoder through ISdpEncoder and each section's
+// ISdpMediaInfoEncoder, and the text the library's writer writes of it is
+// the output.
+#pragma once
+
+#include <string>
+
+namespace pxtool {
+
+// Builds the text of the JSON document in bytes (named name in messages).
+// Throws ToolError(kExitRejected) for a text that is not JSON, a value of the
+// wrong type or out of range, a missing key ("NAME: media[1].port: expected
+// an integer"), and a description the writer cannot write (with the reason).
+std::string BuildText(const std::string& name, const std::string& bytes);
+
+// The command: reads FILE (or stdin for "-") and writes the text to stdout.
+int RunBuild(const std::string& path);
+
+} // namespace pxtool

@@ -1,0 +1,84 @@
+// Running the built px-sdp from a test: its exit status and both outputs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace pxtooltest {
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs px-sdp with args; env adds NAME=VALUE entries to an environment
+// that never holds the tool's credential variable otherwise.
+inline ToolRun RunTool(const std::vector<std::string>& args,
+                       const std::vector<std::string>& env = {},
+                       const std::string& stdinPath = "/dev/null") {
+  char outPath[] = "/tmp/px_sdp_rtsp_out_XXXXXX";
+  char errPath[] = "/tmp/px_sdp_rtsp_err_XXXXXX";
+  int outFd = mkstemp(outPath);
+  int errFd = mkstemp(errPath);
+  EXPECT_GE(outFd, 0);
+  EXPECT_GE(errFd, 0);
+  std::vector<std::string> envText;
+  for (char** e = environ; *e; ++e) {
+    if (std::strncmp(*e, "PX_SDP_RTSP_USER=", 17) != 0) envText.emplace_back(*e);
+  }
+  envText.insert(envText.end(), env.begin(), env.end());
+  std::vector<char*> envp;
+  for (std::string& e : envText)
+    envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argText{PX_SDP_TOOL};
+  argText.insert(argText.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argText)
+    argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, stdinPath.c_str(), O_RDONLY, 0);
+  pid_t pid = -1;
+  ToolRun run;
+  if (posix_spawn(&pid, PX_SDP_TOOL, &actions, nullptr, argv.data(), envp.data()) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  close(outFd);
+  close(errFd);
+  run.out = ReadFile(outPath);
+  run.err = ReadFile(errPath);
+  unlink(outPath);
+  unlink(errPath);
+  return run;
+}
+
+} // namespace pxtooltest
