@@ -29,13 +29,15 @@ inline bool IsLineGap(char c) {
   return u <= ' ' && ((kGaps >> u) & 1u);
 }
 
-// First capacities of the section's lists: enough for most sections, so that
-// a list is allocated once rather than regrown from one entry. A section
+// First capacities of the section's lists: enough for many sections, so that
+// a list is allocated once rather than regrown from one entry, and small
+// enough that a section of few lines does not hold room it never fills (the
+// storage a list grows out of in the arena serves later objects). A section
 // usually has a few a= lines of its own and a few per format (rtpmap, fmtp,
 // rtcp-fb), so the attribute list's first room grows with the formats of its
 // m= line, up to a bound.
-constexpr size_t kFirstAttributeRoom = 8;
-constexpr size_t kAttributeRoomPerFormat = 4;
+constexpr size_t kFirstAttributeRoom = 4;
+constexpr size_t kAttributeRoomPerFormat = 2;
 constexpr size_t kFirstAttributeRoomMax = 128;
 constexpr size_t kRtpMapRoomMax = 32;
 
