@@ -34,9 +34,10 @@ constexpr size_t kFmtpPairsMax = 16;
 template <bool kValue>
 [[gnu::always_inline]] inline uint32_t FmtpStopFrom(const char* p, uint32_t i, uint32_t n) {
   for (; i + 16 <= n; i += 16) {
+    // One set per kind of stop, so that one compare pass gives all of them.
     const px::ByteBlock v = px::ByteBlock::Load(p + i);
-    const unsigned other = kValue ? px::ParamStopBits(v) : px::SeparatorBits(v) | v.Of<';'>();
-    const unsigned stops = px::LineStopBits(v) | other;
+    const unsigned stops =
+        kValue ? v.Of<'\0', '\r', '\n', ' ', '\t', ';'>() : v.Of<'\0', '\r', '\n', ':', '=', ';'>();
     if (stops != 0) return i + px::LowestBit(stops);
   }
   for (; i < n; ++i) {
