@@ -202,7 +202,7 @@ public:
 private:
   // Room that the arena's first block gives the tree beside the copies of
   // the text: per byte of text, and for every text.
-  static constexpr size_t kTreeBytesPerTextByte = 3;
+  static constexpr size_t kTreeBytesPerTextByte = 4;
   static constexpr size_t kTreeBytes = 1024;
   // The largest first block sized for the tree's room (a block for the
   // copies alone may be larger), just below 32 MiB. glibc's malloc maps a

@@ -203,4 +203,39 @@ TEST(DecoderFrame, AllocationFailuresOnRealDescriptionsLeakNothing) {
   }
 }
 
+// A parse takes the memory of its document in few blocks: one for a camera's
+// description (both copies of the text and the whole tree), and for a text
+// of megabytes a first block below 32 MiB, which glibc's malloc keeps for the
+// next parse instead of mapping it afresh, then blocks of at most 1 MiB.
+TEST(DecoderFrame, AParseTakesFewBlocks) {
+  const std::string camera =
+      "v=0\r\no=- 1109162014219182 1 IN IP4 192.168.1.64\r\ns=Media Presentation\r\n"
+      "e=NONE\r\nb=AS:5100\r\nt=0 0\r\na=control:rtsp://192.168.1.64:554/Streaming/"
+      "Channels/101/?transportmode=unicast\r\nm=video 0 RTP/AVP 96\r\nc=IN IP4 0.0.0.0\r\n"
+      "b=AS:5000\r\na=recvonly\r\na=x-dimensions:1920,1080\r\na=control:rtsp://"
+      "192.168.1.64:554/Streaming/Channels/101/trackID=1?transportmode=unicast\r\n"
+      "a=rtpmap:96 H264/90000\r\na=fmtp:96 profile-level-id=420029; packetization-mode=1; "
+      "sprop-parameter-sets=Z00AKpY1QPAET8s3AQEBQAABwgAAV+QB,aO48gA==\r\nm=audio 0 RTP/AVP 8\r\n"
+      "c=IN IP4 0.0.0.0\r\nb=AS:50\r\na=recvonly\r\na=control:rtsp://192.168.1.64:554/"
+      "Streaming/Channels/101/trackID=2?transportmode=unicast\r\na=rtpmap:8 PCMA/8000\r\n"
+      "a=Media_header:MEDIAINFO=494D4B48010100000400010010710110401F000000FA000000000000000000"
+      "00000000000000000000;\r\na=appversion:1.0\r\n";
+  pxtest::DecoderPtr d = pxtest::MakeDecoder(&pxtest::CountingGetRc);
+  ASSERT_NE(nullptr, d);
+  pxtest::ResetAllocHost();
+  ASSERT_TRUE(d->Parse(camera.data(), static_cast<uint32_t>(camera.size())));
+  EXPECT_EQ(1u, pxtest::Allocations());
+
+  std::string large = "v=0\r\ns=-\r\nt=0 0\r\nm=video 0 RTP/AVP 96\r\n";
+  while (large.size() < 8u * 1024 * 1024)
+    large += "a=control:trackID=1\r\n";
+  d = pxtest::MakeDecoder(&RefusingGetRc);
+  ASSERT_NE(nullptr, d);
+  g_largestRequest = 0;
+  pxtest::ResetAllocHost();
+  ASSERT_TRUE(d->Parse(large.data(), static_cast<uint32_t>(large.size())));
+  EXPECT_LT(g_largestRequest, size_t{32} * 1024 * 1024);
+  EXPECT_GT(g_largestRequest, 2 * large.size()); // both copies in the first block
+}
+
 } // namespace
