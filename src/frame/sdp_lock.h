@@ -75,21 +75,23 @@ using SdpLockGuard = std::lock_guard<SdpLock>;
 // every query.
 enum class SdpReads : unsigned char { kUnlocked, kLocked };
 
-// Holds lock for a query when reads says the object is read under it.
-class SdpReadGuard {
-public:
-  SdpReadGuard(SdpLock& lock, SdpReads reads)
-      : m_lock(reads == SdpReads::kLocked ? &lock : nullptr) {
-    if (m_lock) m_lock->lock();
-  }
-  ~SdpReadGuard() {
-    if (m_lock) m_lock->unlock();
-  }
-  SdpReadGuard(const SdpReadGuard&) = delete;
-  SdpReadGuard& operator=(const SdpReadGuard&) = delete;
+// The locked part of ReadWith, a call of its own. It takes its copy of f,
+// a lambda that captures the query's arguments by value, so that the
+// unlocked path keeps them in registers instead of laying them out for the
+// call.
+template <class F> [[gnu::noinline, gnu::cold]] auto ReadLocked(SdpLock& lock, F f) -> decltype(f()) {
+  SdpLockGuard guard(lock);
+  return f();
+}
 
-private:
-  SdpLock* m_lock;
-};
+// f(), the body of a query, read as reads says: under lock, or without it.
+// The locked read is never inlined, so that the unlocked one (a decoder's,
+// what nearly every query is) saves and restores no registers for the lock
+// and its unwinding: that halves the instructions of a query that reads a
+// member or two.
+template <class F> inline auto ReadWith(SdpLock& lock, SdpReads reads, F&& f) -> decltype(f()) {
+  if (reads == SdpReads::kUnlocked) return f();
+  return ReadLocked(lock, f);
+}
 
 } // namespace px

@@ -64,20 +64,6 @@ int32_t CSdpMediaAttributeField::Parse(char** pos, uint32_t* bytesLeft) {
   return px::kSdpOk;
 }
 
-const char* CSdpMediaAttributeField::FindValue(const char* query) const {
-  if (!query) return nullptr;
-  // Only a pair without a name or one that begins with the query's first
-  // letter can be a prefix of it: that one compare rules most pairs out, so
-  // a section's lookup (which asks every field) reads little more than the
-  // first byte of each name.
-  const char first = px::AsciiLower(query[0]);
-  for (const px::SdpPair& pair : m_pairs) {
-    if (pair.nameLen != 0 && px::AsciiLower(pair.name[0]) != first) continue;
-    if (px::TextStartsWithNoCase(query, pair.name, pair.nameLen)) return pair.value;
-  }
-  return nullptr;
-}
-
 int32_t CSdpMediaAttributeField::FindPair(const char* name) const {
   if (!name) return -1;
   const size_t len = std::strlen(name);

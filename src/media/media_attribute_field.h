@@ -11,6 +11,7 @@
 
 #include "fields/pair_list.h"
 #include "scan/field_base.h"
+#include "scan/text_util.h"
 
 #include <cstdint>
 
@@ -57,6 +58,7 @@ public:
   // "profile-level-id-x", and a pair with an empty name answers every query.
   // Null when query is null or nothing matches - or when the pair found has no
   // value.
+  // Inline (below): a section's lookup asks every field in turn.
   const char* FindValue(const char* query) const;
   // Position of the first pair whose whole name equals name (case ignored);
   // -1 when name is null or no pair matches.
@@ -110,3 +112,17 @@ private:
   static CSdpMediaAttributeField* CreateFmtp(const px::SdpAllocHooks& hooks, char** pos,
                                              uint32_t* bytesLeft, px::SdpArena* arena);
 };
+
+inline const char* CSdpMediaAttributeField::FindValue(const char* query) const {
+  if (!query) return nullptr;
+  // Only a pair without a name or one that begins with the query's first
+  // letter can be a prefix of it: that one compare rules most pairs out, so
+  // a section's lookup (which asks every field) reads little more than the
+  // first byte of each name.
+  const char first = px::AsciiLower(query[0]);
+  for (const px::SdpPair& pair : m_pairs) {
+    if (pair.nameLen != 0 && px::AsciiLower(pair.name[0]) != first) continue;
+    if (px::TextStartsWithNoCase(query, pair.name, pair.nameLen)) return pair.value;
+  }
+  return nullptr;
+}

@@ -4,7 +4,7 @@
 // whole duration, including GetTrackId, GetEncodingId and GetRtpMapText,
 // which look an attribute up and then read the lists: a change on another
 // thread cannot change the lists between the two. A parsed section of this
-// class never changes, so its queries take no lock (SdpReadGuard with
+// class never changes, so its queries take no lock (px::ReadWith with
 // m_reads), and the answers of those three lookups are worked out once
 // instead of on every query. Queries never fail; a missing item gives a
 // fixed default.
@@ -29,64 +29,58 @@ constexpr int32_t kNoNetType = 1;  // SDP_NET_NONE
 } // namespace
 
 int32_t CSdpMediaDescriptor::GetMediaType() {
-  px::SdpReadGuard guard(m_lock, m_reads);
-  return m_mediaType;
+  return px::ReadWith(m_lock, m_reads, [=] { return m_mediaType; });
 }
 
 int32_t CSdpMediaDescriptor::GetTransport() {
-  px::SdpReadGuard guard(m_lock, m_reads);
-  return m_transport;
+  return px::ReadWith(m_lock, m_reads, [=] { return m_transport; });
 }
 
 int32_t CSdpMediaDescriptor::GetProfile() {
-  px::SdpReadGuard guard(m_lock, m_reads);
-  return m_profile;
+  return px::ReadWith(m_lock, m_reads, [=] { return m_profile; });
 }
 
 int32_t CSdpMediaDescriptor::GetLowerTransport() {
-  px::SdpReadGuard guard(m_lock, m_reads);
-  return m_lowerTransport;
+  return px::ReadWith(m_lock, m_reads, [=] { return m_lowerTransport; });
 }
 
 int32_t CSdpMediaDescriptor::GetPort() {
-  px::SdpReadGuard guard(m_lock, m_reads);
-  return m_port;
+  return px::ReadWith(m_lock, m_reads, [=] { return m_port; });
 }
 
 int32_t CSdpMediaDescriptor::GetNumPorts() {
-  px::SdpReadGuard guard(m_lock, m_reads);
-  return m_numPorts;
+  return px::ReadWith(m_lock, m_reads, [=] { return m_numPorts; });
 }
 
 int32_t CSdpMediaDescriptor::GetFirstPayloadType() {
-  px::SdpReadGuard guard(m_lock, m_reads);
-  return m_rtpMaps.empty() ? kNoPayloadType : m_rtpMaps.front()->GetPayloadType();
+  return px::ReadWith(m_lock, m_reads, [=] {
+    return m_rtpMaps.empty() ? kNoPayloadType : m_rtpMaps.front()->GetPayloadType();
+  });
 }
 
 const char* CSdpMediaDescriptor::GetProtocolText() {
-  px::SdpReadGuard guard(m_lock, m_reads);
-  return m_protocolText;
+  return px::ReadWith(m_lock, m_reads, [=] { return m_protocolText; });
 }
 
 Plexwood::NetworkStreaming::ISdpMediaRtpMap* CSdpMediaDescriptor::GetRtpMap(uint32_t index) {
-  px::SdpReadGuard guard(m_lock, m_reads);
-  return index < m_rtpMaps.size() ? m_rtpMaps[index] : nullptr;
+  return px::ReadWith(m_lock, m_reads,
+                      [&] { return index < m_rtpMaps.size() ? m_rtpMaps[index] : nullptr; });
 }
 
 int32_t CSdpMediaDescriptor::GetFormat(uint32_t index) {
-  px::SdpReadGuard guard(m_lock, m_reads);
-  // A token that is no number answers kNotANumber (-1), never a payload type.
-  return index < m_formats.size() ? m_formats[index].value : kNoPayloadType;
+  return px::ReadWith(m_lock, m_reads, [=]() -> int32_t {
+    // A token that is no number answers kNotANumber (-1), never a payload type.
+    return index < m_formats.size() ? m_formats[index].value : kNoPayloadType;
+  });
 }
 
 uint32_t CSdpMediaDescriptor::GetFormatCount() {
-  px::SdpReadGuard guard(m_lock, m_reads);
-  return static_cast<uint32_t>(m_formats.size());
+  return px::ReadWith(m_lock, m_reads, [=] { return static_cast<uint32_t>(m_formats.size()); });
 }
 
 const char* CSdpMediaDescriptor::GetFormatText(uint32_t index) {
-  px::SdpReadGuard guard(m_lock, m_reads);
-  return index < m_formats.size() ? m_formats[index].text : nullptr;
+  return px::ReadWith(m_lock, m_reads,
+                      [&] { return index < m_formats.size() ? m_formats[index].text : nullptr; });
 }
 
 namespace {
@@ -135,83 +129,87 @@ int32_t CSdpMediaDescriptor::GetTrackId() {
     }
     return id != kNoControlTrackId ? id : m_trackIndex;
   }
-  px::SdpReadGuard guard(m_lock, m_reads);
-  const int32_t id = ControlTrackId();
-  return id != kNoControlTrackId ? id : m_trackIndex;
+  return px::ReadWith(m_lock, m_reads, [=]() -> int32_t {
+    const int32_t id = ControlTrackId();
+    return id != kNoControlTrackId ? id : m_trackIndex;
+  });
 }
 
 const char* CSdpMediaDescriptor::GetInformation() {
-  px::SdpReadGuard guard(m_lock, m_reads);
-  return m_information;
+  return px::ReadWith(m_lock, m_reads, [=] { return m_information; });
 }
 
 int32_t CSdpMediaDescriptor::GetKey(const char** keyData, int32_t* method) {
-  px::SdpReadGuard guard(m_lock, m_reads);
-  if (!m_key) return px::kSdpQueryMissing;
-  *keyData = m_key->GetKeyData();
-  *method = m_key->GetMethod();
-  return px::kSdpQueryOk;
+  return px::ReadWith(m_lock, m_reads, [=]() -> int32_t {
+    if (!m_key) return px::kSdpQueryMissing;
+    *keyData = m_key->GetKeyData();
+    *method = m_key->GetMethod();
+    return px::kSdpQueryOk;
+  });
 }
 
 int32_t CSdpMediaDescriptor::GetFirstBandwidth(int32_t* value, int32_t* type,
                                                const char** typeName) {
-  px::SdpReadGuard guard(m_lock, m_reads);
   return GetBandwidth(0, value, type, typeName);
 }
 
 int32_t CSdpMediaDescriptor::GetBandwidth(uint32_t index, int32_t* value, int32_t* type,
                                           const char** typeName) {
-  px::SdpReadGuard guard(m_lock, m_reads);
-  if (index >= m_bandwidths.size()) return px::kSdpQueryMissing;
-  const CSdpBandwidthField* field = m_bandwidths[index];
-  *value = field->GetValue();
-  *type = field->GetType();
-  *typeName = field->GetTypeName();
-  return px::kSdpQueryOk;
+  return px::ReadWith(m_lock, m_reads, [=]() -> int32_t {
+    if (index >= m_bandwidths.size()) return px::kSdpQueryMissing;
+    const CSdpBandwidthField* field = m_bandwidths[index];
+    *value = field->GetValue();
+    *type = field->GetType();
+    *typeName = field->GetTypeName();
+    return px::kSdpQueryOk;
+  });
 }
 
 int32_t CSdpMediaDescriptor::GetConnectionNumAddresses() {
-  px::SdpReadGuard guard(m_lock, m_reads);
-  return m_connection ? m_connection->GetNumAddresses() : kNoConnection;
+  return px::ReadWith(m_lock, m_reads, [=] {
+    return m_connection ? m_connection->GetNumAddresses() : kNoConnection;
+  });
 }
 
 int32_t CSdpMediaDescriptor::GetConnectionTtl() {
-  px::SdpReadGuard guard(m_lock, m_reads);
-  return m_connection ? m_connection->GetTtl() : kNoConnection;
+  return px::ReadWith(m_lock, m_reads,
+                      [&] { return m_connection ? m_connection->GetTtl() : kNoConnection; });
 }
 
 const char* CSdpMediaDescriptor::GetConnectionAddress() {
-  px::SdpReadGuard guard(m_lock, m_reads);
-  return m_connection ? m_connection->GetAddress() : nullptr;
+  return px::ReadWith(m_lock, m_reads,
+                      [&] { return m_connection ? m_connection->GetAddress() : nullptr; });
 }
 
 int32_t CSdpMediaDescriptor::GetConnectionAddrType() {
-  px::SdpReadGuard guard(m_lock, m_reads);
-  return m_connection ? m_connection->GetAddrType() : kNoAddrType;
+  return px::ReadWith(m_lock, m_reads,
+                      [&] { return m_connection ? m_connection->GetAddrType() : kNoAddrType; });
 }
 
 int32_t CSdpMediaDescriptor::GetConnectionNetType() {
-  px::SdpReadGuard guard(m_lock, m_reads);
-  return m_connection ? m_connection->GetNetType() : kNoNetType;
+  return px::ReadWith(m_lock, m_reads,
+                      [&] { return m_connection ? m_connection->GetNetType() : kNoNetType; });
 }
 
 int32_t CSdpMediaDescriptor::GetAttributePair(uint32_t fieldIndex, uint32_t pairIndex,
                                               const char** name, const char** value) {
-  px::SdpReadGuard guard(m_lock, m_reads);
-  if (fieldIndex >= m_attributes.size()) return px::kSdpQueryMissing;
-  // The field's GetPair, read here from its pair list (inline), as the host
-  // asks for every pair of every line.
-  const px::SdpPairList& pairs = m_attributes[fieldIndex]->Pairs();
-  if (pairIndex >= pairs.size()) return px::kSdpQueryMissing;
-  *name = pairs[pairIndex].name;
-  *value = pairs[pairIndex].value;
-  return px::kSdpQueryOk;
+  return px::ReadWith(m_lock, m_reads, [=]() -> int32_t {
+    if (fieldIndex >= m_attributes.size()) return px::kSdpQueryMissing;
+    // The field's GetPair, read here from its pair list (inline), as the host
+    // asks for every pair of every line.
+    const px::SdpPairList& pairs = m_attributes[fieldIndex]->Pairs();
+    if (pairIndex >= pairs.size()) return px::kSdpQueryMissing;
+    *name = pairs[pairIndex].name;
+    *value = pairs[pairIndex].value;
+    return px::kSdpQueryOk;
+  });
 }
 
 int32_t CSdpMediaDescriptor::GetAttributePairCount(uint32_t fieldIndex) {
-  px::SdpReadGuard guard(m_lock, m_reads);
-  if (fieldIndex >= m_attributes.size()) return px::kSdpQueryMissing;
-  return static_cast<int32_t>(m_attributes[fieldIndex]->Pairs().size());
+  return px::ReadWith(m_lock, m_reads, [=]() -> int32_t {
+    if (fieldIndex >= m_attributes.size()) return px::kSdpQueryMissing;
+    return static_cast<int32_t>(m_attributes[fieldIndex]->Pairs().size());
+  });
 }
 
 const char* CSdpMediaDescriptor::LookUpAttribute(const char* name) const {
@@ -226,8 +224,7 @@ const char* CSdpMediaDescriptor::LookUpAttribute(const char* name) const {
 
 const char* CSdpMediaDescriptor::FindAttribute(const char* name) {
   if (!name) return nullptr;
-  px::SdpReadGuard guard(m_lock, m_reads);
-  return LookUpAttribute(name);
+  return px::ReadWith(m_lock, m_reads, [=] { return LookUpAttribute(name); });
 }
 
 int32_t CSdpMediaDescriptor::EncodingIdOf(const char* rtpmap) const {
@@ -254,18 +251,17 @@ int32_t CSdpMediaDescriptor::GetEncodingId() {
     }
     return id;
   }
-  px::SdpReadGuard guard(m_lock, m_reads);
-  return EncodingIdOf(LookUpAttribute("rtpmap"));
+  return px::ReadWith(m_lock, m_reads, [=] { return EncodingIdOf(LookUpAttribute("rtpmap")); });
 }
 
 const char* CSdpMediaDescriptor::GetRtpMapText() {
   if (m_reads == px::SdpReads::kUnlocked) return m_fixedRtpMapText;
-  px::SdpReadGuard guard(m_lock, m_reads);
-  return LookUpAttribute("rtpmap");
+  return px::ReadWith(m_lock, m_reads, [=] { return LookUpAttribute("rtpmap"); });
 }
 
 const uint8_t* CSdpMediaDescriptor::GetCodecConfig(uint32_t* length) {
-  px::SdpReadGuard guard(m_lock, m_reads);
-  *length = m_codecConfigLen;
-  return m_codecConfig;
+  return px::ReadWith(m_lock, m_reads, [=]() -> const uint8_t* {
+    *length = m_codecConfigLen;
+    return m_codecConfig;
+  });
 }

@@ -13,8 +13,8 @@ namespace px {
 // without a document.
 template <class R, class F> R ReadDocument(CSdpDocument* doc, SdpReads reads, R fallback, F&& f) {
   if (!doc) return fallback;
-  SdpReadGuard lock(doc->GetLock(), reads);
-  return f(static_cast<const CSdpDocument&>(*doc));
+  return ReadWith(doc->GetLock(), reads,
+                  [&]() -> R { return f(static_cast<const CSdpDocument&>(*doc)); });
 }
 
 // f(field) for the field that get(document) yields, read as ReadDocument
