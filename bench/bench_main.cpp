@@ -17,6 +17,8 @@
 //   --px-drive-engine=NAME  the engine to drive (ours, gst, osip, sofia,
 //                      floor; default ours). Parse drives the common set,
 //                      write the common-write set.
+//   --px-drive-set=SET the set to drive (common or corpus; default common,
+//                      and common-write for write)
 //   --px-drive-scale=SHAPE:BYTES  drive over one generated scaling input
 //                      instead (e.g. media-sections:1000000)
 #include "bench_registry.h"
@@ -64,6 +66,7 @@ struct Options {
   std::string drive;
   std::string driveScale;
   std::string driveEngine = "ours";
+  std::string driveSet = "common";
   int loops = 20;
   // Keep freed memory in the process (see KeepFreedMemory).
   bool retainMemory = false;
@@ -429,6 +432,8 @@ Options ParseOptions(int argc, char** argv) {
       o.drive = a.substr(11);
     } else if (a.rfind("--px-drive-engine=", 0) == 0) {
       o.driveEngine = a.substr(18);
+    } else if (a.rfind("--px-drive-set=", 0) == 0) {
+      o.driveSet = a.substr(15);
     } else if (a.rfind("--px-drive-scale=", 0) == 0) {
       o.driveScale = a.substr(17);
     } else if (a == "--px-malloc=retain") {
@@ -593,8 +598,10 @@ int main(int argc, char** argv) {
       std::cerr << "px_sdp_bench: no engine " << opt.driveEngine << "\n";
       return 2;
     }
-    if (opt.driveScale.empty())
+    if (opt.driveScale.empty()) {
+      if (opt.driveSet == "corpus") return Drive(opt, driven, all);
       return Drive(opt, driven, opt.drive == "write" ? commonWrite : common);
+    }
     const size_t colon = opt.driveScale.find(':');
     const std::string shape = opt.driveScale.substr(0, colon);
     const size_t bytes =
