@@ -16,8 +16,6 @@ using Plexwood::NetworkStreaming::SDP_ADDR_IP6;
 using Plexwood::NetworkStreaming::SDP_NET_IN;
 
 namespace {
-constexpr int kTokens = 6;
-
 bool IsTokenSeparator(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // The line feeds and the separators among the 16 bytes at p, a bit per byte.
