@@ -3,6 +3,7 @@
 #include "tool_error.h"
 
 #include <cstdlib>
+#include <strings.h>
 
 namespace pxtool {
 namespace {
@@ -25,26 +26,35 @@ template <typename GetFn> std::vector<BandwidthInfo> CollectBandwidths(GetFn get
   return list;
 }
 
-// Reads one list of a= lines; get(field, pair, &name, &value), count(field).
-template <typename CountFn, typename PairFn>
-std::vector<AttributeLine> CollectAttributes(CountFn count, PairFn get) {
-  std::vector<AttributeLine> lines;
+// Walks one list of a= lines, one line at a time; get(field, pair, &name,
+// &value), count(field), each(line).
+template <typename CountFn, typename PairFn, typename LineFn>
+void WalkAttributes(CountFn count, PairFn get, LineFn each) {
+  AttributeLine line;
   for (uint32_t f = 0;; ++f) {
     int32_t pairs = count(f);
     if (pairs < 0) break;
-    AttributeLine line;
+    line.clear();
     for (int32_t p = 0; p < pairs; ++p) {
       const char* name = nullptr;
       const char* value = nullptr;
       if (get(f, static_cast<uint32_t>(p), &name, &value) != 0) break;
       line.push_back({name ? name : "", Text(value)});
     }
-    lines.push_back(line);
+    each(line);
   }
+}
+
+template <typename CountFn, typename PairFn>
+std::vector<AttributeLine> CollectAttributes(CountFn count, PairFn get, bool rtpMapsOnly = false) {
+  std::vector<AttributeLine> lines;
+  WalkAttributes(count, get, [&](const AttributeLine& line) {
+    if (!rtpMapsOnly || LineNamesRtpMap(line)) lines.push_back(line);
+  });
   return lines;
 }
 
-SessionInfo CollectSession(pxsdp::ISdpDecoder& d) {
+SessionInfo CollectSession(pxsdp::ISdpDecoder& d, bool attributes) {
   SessionInfo s;
   s.version = d.GetVersion();
 
@@ -127,6 +137,7 @@ SessionInfo CollectSession(pxsdp::ISdpDecoder& d) {
 
   if (const char* keyData = d.GetKeyData()) s.key = KeyInfo{d.GetKeyMethod(), std::string(keyData)};
 
+  if (!attributes) return s;
   s.attributes = CollectAttributes([&d](uint32_t f) { return d.GetAttributePairCount(f); },
                                    [&d](uint32_t f, uint32_t p, const char** n, const char** v) {
                                      return d.GetAttributePair(f, p, n, v);
@@ -136,7 +147,7 @@ SessionInfo CollectSession(pxsdp::ISdpDecoder& d) {
 
 } // namespace
 
-MediaInfo CollectMedia(pxsdp::ISdpMediaInfo& m, uint32_t index) {
+MediaInfo CollectMedia(pxsdp::ISdpMediaInfo& m, uint32_t index, bool rtpMapLinesOnly) {
   MediaInfo info;
   info.index = index;
   info.mediaType = m.GetMediaType();
@@ -181,7 +192,8 @@ MediaInfo CollectMedia(pxsdp::ISdpMediaInfo& m, uint32_t index) {
   info.attributes = CollectAttributes([&m](uint32_t f) { return m.GetAttributePairCount(f); },
                                       [&m](uint32_t f, uint32_t p, const char** n, const char** v) {
                                         return m.GetAttributePair(f, p, n, v);
-                                      });
+                                      },
+                                      rtpMapLinesOnly);
   info.trackId = m.GetTrackId();
   info.encodingId = m.GetEncodingId();
   uint32_t length = 0;
@@ -190,10 +202,37 @@ MediaInfo CollectMedia(pxsdp::ISdpMediaInfo& m, uint32_t index) {
   return info;
 }
 
-DescriptionInfo CollectDescription(pxsdp::ISdpDecoder& decoder) {
+bool LineNamesRtpMap(const AttributeLine& line) {
+  for (const AttributePairInfo& pair : line) {
+    if (PairNamesRtpMap(pair.name)) return true;
+  }
+  return false;
+}
+
+bool PairNamesRtpMap(const std::string& name) {
+  return name.size() <= 6 && strncasecmp(name.c_str(), "rtpmap", name.size()) == 0;
+}
+
+void ForEachSessionAttribute(pxsdp::ISdpDecoder& d, const AttributeLineFn& each) {
+  WalkAttributes([&d](uint32_t f) { return d.GetAttributePairCount(f); },
+                 [&d](uint32_t f, uint32_t p, const char** n, const char** v) {
+                   return d.GetAttributePair(f, p, n, v);
+                 },
+                 each);
+}
+
+void ForEachMediaAttribute(pxsdp::ISdpMediaInfo& m, const AttributeLineFn& each) {
+  WalkAttributes([&m](uint32_t f) { return m.GetAttributePairCount(f); },
+                 [&m](uint32_t f, uint32_t p, const char** n, const char** v) {
+                   return m.GetAttributePair(f, p, n, v);
+                 },
+                 each);
+}
+
+DescriptionInfo CollectDescription(pxsdp::ISdpDecoder& decoder, bool streaming) {
   DescriptionInfo description;
-  description.session = CollectSession(decoder);
-  uint32_t count = decoder.GetMediaCount();
+  description.session = CollectSession(decoder, !streaming);
+  uint32_t count = streaming ? 0 : decoder.GetMediaCount();
   for (uint32_t i = 0; i < count; ++i) {
     if (pxsdp::ISdpMediaInfo* media = decoder.GetMediaAt(i)) {
       description.media.push_back(CollectMedia(*media, i));

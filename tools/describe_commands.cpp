@@ -1,4 +1,4 @@
-// show, json and rewrite: parse one input, render it, write it whole.
+// show, json and rewrite: parse one input and write what it gives.
 #include "collect.h"
 #include "commands.h"
 #include "file_input.h"
@@ -12,25 +12,26 @@
 #include <cstdio>
 
 namespace pxtool {
-namespace {
 
-DescriptionInfo ReadDescription(const std::string& path, std::string* name = nullptr) {
+// show and json write while they read the decoder: the text and the
+// library's parse of it are all they hold, whatever the number of lines.
+int RunShow(const std::string& path) {
   InputText input = ReadInput(path);
   DecoderRef decoder = NewDecoder();
   ParseOrThrow(*decoder, input.name, input.bytes);
-  if (name) *name = input.name;
-  return CollectDescription(*decoder);
-}
-
-} // namespace
-
-int RunShow(const std::string& path) {
-  WriteStdout(RenderReport(ReadDescription(path)));
+  StdoutStream out;
+  StreamReport(*decoder, out);
+  out.Finish();
   return kExitOk;
 }
 
 int RunJson(const std::string& path) {
-  WriteStdout(RenderJson(ReadDescription(path)));
+  InputText input = ReadInput(path);
+  DecoderRef decoder = NewDecoder();
+  ParseOrThrow(*decoder, input.name, input.bytes);
+  StdoutStream out;
+  StreamJson(*decoder, out);
+  out.Finish();
   return kExitOk;
 }
 

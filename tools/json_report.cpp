@@ -1,8 +1,10 @@
 #include "json_report.h"
 
+#include "collect.h"
 #include "enum_names.h"
 #include "hex_text.h"
 #include "nal_units.h"
+#include "output.h"
 #include "report.h"
 
 #include <nlohmann/json.hpp>
@@ -14,6 +16,89 @@ using Json = nlohmann::ordered_json;
 
 Json Text(const OptText& text) { return text ? Json(*text) : Json(nullptr); }
 Json Name(const char* name) { return name ? Json(name) : Json(nullptr); }
+
+// Writes one JSON document as it is made, laid out as nlohmann's dump with
+// an indent of two spaces lays it out: containers are opened and closed
+// here, and each small value (a section's connection, one a= line) is
+// dumped whole in its place, so that no long list is ever held.
+class JsonStream {
+public:
+  explicit JsonStream(StdoutStream& out) : m_out(out) {}
+  void BeginObject() { Open('{'); }
+  void EndObject() { Close('}'); }
+  void BeginArray() { Open('['); }
+  void EndArray() { Close(']'); }
+  // The key of the next value of the object open.
+  void Key(const std::string& key) {
+    Separate();
+    m_out.Append(Json(key).dump(-1, ' ', false, Json::error_handler_t::replace) + ": ");
+    m_keyed = true;
+  }
+  void Value(const Json& value) {
+    Element();
+    std::string text = value.dump(2, ' ', false, Json::error_handler_t::replace);
+    // Every line but the first at the depth of the value (a JSON string
+    // holds no line feed of its own: it is escaped).
+    const std::string indent = "\n" + std::string(2 * m_open.size(), ' ');
+    size_t start = 0;
+    for (size_t lf; (lf = text.find('\n', start)) != std::string::npos; start = lf + 1) {
+      m_out.Append(text.data() + start, lf - start);
+      m_out.Append(indent);
+    }
+    m_out.Append(text.data() + start, text.size() - start);
+  }
+
+private:
+  // Before an element: in an array its separator and indent (a member of an
+  // object had them written with its key).
+  void Element() {
+    if (m_keyed) {
+      m_keyed = false;
+      return;
+    }
+    if (!m_open.empty()) Separate();
+  }
+  void Separate() {
+    m_out.Append(m_open.back().count++ ? ",\n" : "\n");
+    m_out.Append(std::string(2 * m_open.size(), ' '));
+  }
+  void Open(char bracket) {
+    Element();
+    m_out.Append(&bracket, 1);
+    m_open.push_back({0});
+  }
+  void Close(char bracket) {
+    const size_t count = m_open.back().count;
+    m_open.pop_back();
+    if (count > 0) m_out.Append("\n" + std::string(2 * m_open.size(), ' '));
+    m_out.Append(&bracket, 1);
+  }
+
+  struct Level {
+    size_t count;
+  };
+  StdoutStream& m_out;
+  std::vector<Level> m_open;
+  bool m_keyed = false;
+};
+
+// An object whose members are those of a small one made whole, but for its
+// "attributes", whose lines writeAttributes writes one at a time.
+template <typename AttributesFn>
+void WriteObject(JsonStream& js, const Json& object, AttributesFn writeAttributes) {
+  js.BeginObject();
+  for (const auto& member : object.items()) {
+    js.Key(member.key());
+    if (member.key() == "attributes") {
+      js.BeginArray();
+      writeAttributes();
+      js.EndArray();
+    } else {
+      js.Value(member.value());
+    }
+  }
+  js.EndObject();
+}
 
 Json ConnectionJson(const std::optional<ConnectionInfo>& c) {
   if (!c) return nullptr;
@@ -50,21 +135,17 @@ Json KeyJson(const std::optional<KeyInfo>& key) {
   return j;
 }
 
-Json AttributesJson(const std::vector<AttributeLine>& lines) {
-  Json array = Json::array();
-  for (const AttributeLine& line : lines) {
-    Json pairs = Json::array();
-    for (const AttributePairInfo& p : line) {
-      Json j;
-      j["name"] = p.name;
-      j["value"] = Text(p.value);
-      pairs.push_back(j);
-    }
+Json AttributeLineJson(const AttributeLine& line) {
+  Json pairs = Json::array();
+  for (const AttributePairInfo& p : line) {
     Json j;
-    j["pairs"] = pairs;
-    array.push_back(j);
+    j["name"] = p.name;
+    j["value"] = Text(p.value);
+    pairs.push_back(j);
   }
-  return array;
+  Json j;
+  j["pairs"] = pairs;
+  return j;
 }
 
 Json TimesJson(const std::vector<TimeInfo>& times) {
@@ -129,7 +210,7 @@ Json SessionJson(const SessionInfo& s) {
   j["bandwidths"] = BandwidthsJson(s.bandwidths);
   j["times"] = TimesJson(s.times);
   j["key"] = KeyJson(s.key);
-  j["attributes"] = AttributesJson(s.attributes);
+  j["attributes"] = Json::array(); // streamed from the decoder
   return j;
 }
 
@@ -194,7 +275,7 @@ Json MediaJson(const MediaInfo& m) {
   j["connection"] = ConnectionJson(m.connection);
   j["bandwidths"] = BandwidthsJson(m.bandwidths);
   j["key"] = KeyJson(m.key);
-  j["attributes"] = AttributesJson(m.attributes);
+  j["attributes"] = Json::array(); // streamed from the decoder
   j["track_id"] = m.trackId;
   j["encoding_id"] = m.encodingId;
   j["encoding_name"] =
@@ -205,25 +286,45 @@ Json MediaJson(const MediaInfo& m) {
 
 } // namespace
 
-std::string RenderJson(const DescriptionInfo& description) {
-  Json doc;
-  doc["schema_version"] = kJsonSchemaVersion;
-  doc["session"] = SessionJson(description.session);
-  Json media = Json::array();
-  for (const MediaInfo& m : description.media)
-    media.push_back(MediaJson(m));
-  doc["media"] = media;
-  doc["tolerant"] = description.tolerant;
-  Json warnings = Json::array();
+void StreamJson(pxsdp::ISdpDecoder& decoder, StdoutStream& out) {
+  // Everything but the a= lines and the sections; those are read from the
+  // decoder one at a time, as they are written.
+  const DescriptionInfo description = CollectDescription(decoder, true);
+  JsonStream js(out);
+  js.BeginObject();
+  js.Key("schema_version");
+  js.Value(kJsonSchemaVersion);
+  js.Key("session");
+  WriteObject(js, SessionJson(description.session), [&] {
+    ForEachSessionAttribute(decoder,
+                            [&](const AttributeLine& line) { js.Value(AttributeLineJson(line)); });
+  });
+  js.Key("media");
+  js.BeginArray();
+  const uint32_t count = decoder.GetMediaCount();
+  for (uint32_t i = 0; i < count; ++i) {
+    pxsdp::ISdpMediaInfo* media = decoder.GetMediaAt(i);
+    if (!media) continue;
+    WriteObject(js, MediaJson(CollectMedia(*media, i, true)), [&] {
+      ForEachMediaAttribute(*media,
+                            [&](const AttributeLine& line) { js.Value(AttributeLineJson(line)); });
+    });
+  }
+  js.EndArray();
+  js.Key("tolerant");
+  js.Value(description.tolerant);
+  js.Key("warnings");
+  js.BeginArray();
   for (const ParseWarning& w : description.warnings) {
     Json wj;
     wj["line"] = w.line;
     wj["type"] = w.type ? Json(std::string(1, w.type)) : Json(nullptr);
     wj["reason"] = w.reason;
-    warnings.push_back(wj);
+    js.Value(wj);
   }
-  doc["warnings"] = warnings;
-  return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  js.EndArray();
+  js.EndObject();
+  out.Append("\n");
 }
 
 } // namespace pxtool

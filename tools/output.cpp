@@ -29,6 +29,24 @@ void WriteFile(const std::string& path, const std::string& data) {
   }
 }
 
+void StdoutStream::Append(const char* text, size_t length) {
+  m_buffer.append(text, length);
+  if (m_buffer.size() >= 65536) Drain();
+}
+
+void StdoutStream::Drain() {
+  size_t written = std::fwrite(m_buffer.data(), 1, m_buffer.size(), stdout);
+  if (written != m_buffer.size()) {
+    throw ToolError(kExitUsage, std::string("cannot write to stdout: ") + std::strerror(errno));
+  }
+  m_buffer.clear();
+}
+
+void StdoutStream::Finish() {
+  Drain();
+  WriteStdout(std::string()); // flushes
+}
+
 bool StdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
 } // namespace pxtool

@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include "collect.h"
 #include "enum_names.h"
 #include "hex_text.h"
 #include "nal_units.h"
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <strings.h>
 
 namespace pxtool {
@@ -35,8 +37,11 @@ std::string Coded(int32_t code, const char* name) {
   return std::to_string(code) + " (" + name + ")";
 }
 
+// Lines of the report; with a stream, they go out in blocks as they are
+// made.
 class ReportWriter {
 public:
+  explicit ReportWriter(StdoutStream* out = nullptr) : m_stream(out) {}
   // "<indent>label   value\n", the value starting at a fixed column.
   void Field(int depth, const std::string& label, const std::string& value) {
     std::string head(static_cast<size_t>(depth) * 2, ' ');
@@ -47,42 +52,55 @@ public:
       m_out += value;
     }
     m_out += '\n';
+    Drain();
   }
   // A value line under the previous one, at the value column.
   void More(const std::string& value) {
     m_out.append(kValueColumn, ' ');
     m_out += value;
     m_out += '\n';
+    Drain();
   }
-  void Raw(const std::string& text) { m_out += text; }
+  void Raw(const std::string& text) {
+    m_out += text;
+    Drain();
+  }
   std::string Take() { return std::move(m_out); }
+  void Finish() {
+    if (m_stream) m_stream->Append(m_out);
+    m_out.clear();
+  }
 
 private:
+  void Drain() {
+    if (m_stream && m_out.size() >= 65536) Finish();
+  }
+  StdoutStream* m_stream;
   std::string m_out;
 };
+
+// The a= lines of the session or a section, handed over one at a time.
+using AttributeWalk = std::function<void(const AttributeLineFn&)>;
 
 std::string PairText(const AttributePairInfo& pair) {
   std::string name = pair.name.empty() ? "(empty name)" : Escaped(pair.name);
   return pair.value ? name + ": " + Escaped(*pair.value) : name;
 }
 
-void WriteAttributes(ReportWriter& w, int depth, const std::vector<AttributeLine>& lines) {
-  if (lines.empty()) {
-    w.Field(depth, "attributes", "(none)");
-    return;
-  }
-  w.Field(depth, "attributes", "");
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const AttributeLine& line = lines[i];
-    std::string label = "a[" + std::to_string(i) + "]";
+void WriteAttributes(ReportWriter& w, int depth, const AttributeWalk& walk) {
+  size_t i = 0;
+  walk([&](const AttributeLine& line) {
+    if (i == 0) w.Field(depth, "attributes", "");
+    std::string label = "a[" + std::to_string(i++) + "]";
     if (line.empty()) {
       w.Field(depth + 1, label, "(no pairs)");
-      continue;
+      return;
     }
     w.Field(depth + 1, label, PairText(line[0]));
     for (size_t p = 1; p < line.size(); ++p)
       w.More(PairText(line[p]));
-  }
+  });
+  if (i == 0) w.Field(depth, "attributes", "(none)");
 }
 
 void WriteConnection(ReportWriter& w, int depth, const std::optional<ConnectionInfo>& c) {
@@ -170,7 +188,7 @@ std::string EncodingText(int32_t code, const char* rtpmapText) {
   return std::to_string(code) + " (no known name)";
 }
 
-void WriteSession(ReportWriter& w, const SessionInfo& s) {
+void WriteSession(ReportWriter& w, const SessionInfo& s, const AttributeWalk& attributes) {
   w.Field(0, "session", "");
   w.Field(1, "version", std::to_string(s.version));
   if (!s.origin) {
@@ -200,7 +218,7 @@ void WriteSession(ReportWriter& w, const SessionInfo& s) {
   WriteBandwidths(w, 1, s.bandwidths);
   WriteTimes(w, s.times);
   WriteKey(w, 1, s.key);
-  WriteAttributes(w, 1, s.attributes);
+  WriteAttributes(w, 1, attributes);
 }
 
 void WriteCodecConfig(ReportWriter& w, const MediaInfo& m) {
@@ -232,7 +250,7 @@ void WriteCodecConfig(ReportWriter& w, const MediaInfo& m) {
   }
 }
 
-void WriteMedia(ReportWriter& w, const MediaInfo& m) {
+void WriteMedia(ReportWriter& w, const MediaInfo& m, const AttributeWalk& attributes) {
   w.Field(0, "media " + std::to_string(m.index), "");
   w.Field(1, "media type", Coded(m.mediaType, MediaTypeName(m.mediaType)));
   w.Field(1, "port", std::to_string(m.port));
@@ -260,7 +278,7 @@ void WriteMedia(ReportWriter& w, const MediaInfo& m) {
   WriteConnection(w, 1, m.connection);
   WriteBandwidths(w, 1, m.bandwidths);
   WriteKey(w, 1, m.key);
-  WriteAttributes(w, 1, m.attributes);
+  WriteAttributes(w, 1, attributes);
   w.Field(1, "track id", std::to_string(m.trackId));
   w.Field(1, "encoding",
           EncodingText(m.encodingId, m.rtpMapText ? m.rtpMapText->c_str() : nullptr));
@@ -276,9 +294,7 @@ namespace {
 // the empty name included), case ignored; null when that pair has none.
 const char* LineRtpMapValue(const AttributeLine& line) {
   for (const AttributePairInfo& pair : line) {
-    if (pair.name.size() > 6 || strncasecmp(pair.name.c_str(), "rtpmap", pair.name.size()) != 0) {
-      continue;
-    }
+    if (!PairNamesRtpMap(pair.name)) continue;
     return pair.value ? pair.value->c_str() : nullptr;
   }
   return nullptr;
@@ -313,11 +329,20 @@ std::vector<const char*> RtpMapTextsOf(const MediaInfo& media) {
   return texts;
 }
 
-std::string RenderReport(const DescriptionInfo& description) {
-  ReportWriter w;
-  WriteSession(w, description.session);
-  for (const MediaInfo& m : description.media)
-    WriteMedia(w, m);
+void StreamReport(pxsdp::ISdpDecoder& decoder, StdoutStream& out) {
+  // Everything but the a= lines and the sections; those are read from the
+  // decoder one at a time, as they are written.
+  const DescriptionInfo description = CollectDescription(decoder, true);
+  ReportWriter w(&out);
+  WriteSession(w, description.session,
+               [&](const AttributeLineFn& each) { ForEachSessionAttribute(decoder, each); });
+  const uint32_t count = decoder.GetMediaCount();
+  for (uint32_t i = 0; i < count; ++i) {
+    pxsdp::ISdpMediaInfo* media = decoder.GetMediaAt(i);
+    if (!media) continue;
+    WriteMedia(w, CollectMedia(*media, i, true),
+               [&](const AttributeLineFn& each) { ForEachMediaAttribute(*media, each); });
+  }
   // What the parse skipped or read tolerantly; nothing for a clean text.
   if (!description.warnings.empty()) {
     w.Field(0, "warnings", "");
@@ -326,7 +351,7 @@ std::string RenderReport(const DescriptionInfo& description) {
               warning.reason);
     }
   }
-  return w.Take();
+  w.Finish();
 }
 
 } // namespace pxtool

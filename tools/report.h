@@ -2,16 +2,20 @@
 #pragma once
 
 #include "description_model.h"
+#include "output.h"
+#include "sdp_handles.h"
 
 #include <string>
 #include <vector>
 
 namespace pxtool {
 
-// The whole report: the session's values, then each media section with its
-// codec configuration. Text from the description is shown as it stands,
-// except that control characters are written as \xNN.
-std::string RenderReport(const DescriptionInfo& description);
+// The whole report of a parsed decoder: the session's values, then each
+// media section with its codec configuration, written to out while the
+// decoder is read (one section and one a= line at a time). Text from the
+// description is shown as it stands, except that control characters are
+// written as \xNN.
+void StreamReport(pxsdp::ISdpDecoder& decoder, StdoutStream& out);
 
 // The text of the a=rtpmap line that gave each rtpmap entry of a section,
 // in entry order (null for an entry whose line is not found). The library
