@@ -382,17 +382,18 @@ public:
    * Parse, also after a failed one, when the decoder holds no document.
    * Line numbers count line feeds of the host's text from 1 (a CR alone ends
    * no line). A line's type is its first byte after blanks and TABs, in
-   * lower case ('c' for "c=" and "C="). Reasons are static NUL-terminated
+   * lower case ('c' for "c=" and "C="; 0 for a control byte). Reasons are static NUL-terminated
    * texts in words, valid as long as the library is loaded; the reasons of
    * a line start with its type ("c=: no address type"). The same text gives
    * the same answers on a decoder and on an encoder. Like Parse, these are
    * not locked against a Parse on another thread. */
 
   /** Sets how the following Parse calls read: strictly (false, the
-   *  default: a text with any fault that the list in docs/GUIDE.md names is
-   *  rejected, as before this operation existed) or tolerantly (true: those
-   *  faults are read as the leading RTSP clients read them, each adding a
-   *  warning). The current document is left as it was parsed. */
+   *  default: a text with a fault that the tables of docs/GUIDE.md reject is
+   *  rejected) or tolerantly (true: those faults are read as the leading
+   *  RTSP clients read them, each adding a warning). A text that the strict
+   *  reading accepts is accepted by the tolerant one too. The current
+   *  document is left as it was parsed. */
   virtual void SetTolerant(bool tolerant) = 0;
   /** @return the mode SetTolerant last set; false for a new object. */
   virtual bool IsTolerant() = 0;
