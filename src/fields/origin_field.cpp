@@ -146,8 +146,9 @@ bool IsAddressTypeWord(const char* p, size_t n) {
 
 // Any line. Runs of separators count as one, as every common reader takes
 // them: a doubled blank ("o=- 1 2  IN IP4 192.168.0.175") must not shift the
-// address type into the address. The fields are found from the first "IN"
-// that an address type (or the line's end) follows: the session version is
+// address type into the address. In a line of other than six words the
+// fields are found from the first "IN" that an address type (or the line's
+// end) follows: the session version is
 // the word before it, the session id the one before that, and the words
 // before those are the user name (cameras that put a name of two or three
 // words there, "o=RTSP Session 1 2 IN IP4 0.0.0.0", or that send one field
@@ -175,8 +176,10 @@ bool IsAddressTypeWord(const char* p, size_t n) {
     ++words;
   }
   const uint32_t kept = words < kKept ? words : kKept;
+  // Six words are the six fields in their order (as the usual scan reads
+  // them); only a line of another count is read from its network type.
   int anchor = -1;
-  for (uint32_t k = 0; k < kept; ++k) {
+  for (uint32_t k = 0; k < kept && words != static_cast<uint32_t>(kTokens); ++k) {
     if (wordLen[k] == 2 && px::StartsWithNoCase(word[k], 2, "IN") &&
         (k + 1 == words || (k + 1 < kept && IsAddressTypeWord(word[k + 1], wordLen[k + 1])))) {
       anchor = static_cast<int>(k);

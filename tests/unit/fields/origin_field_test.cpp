@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace {
@@ -177,6 +178,47 @@ TEST(OriginField, FaultyLinesReadAsMeantWithAWarning) {
       fieldtest::ExpectArenaFactoryAgrees<CSdpOriginField>(
           line, 1, static_cast<uint32_t>(line.size()), SummaryWithRaw(f), SummaryWithRaw);
     }
+  }
+}
+
+// The scan of the usual line (a line feed within the text's 16-byte blocks)
+// and the general one read every line alike, warnings included: random
+// lines of words and separators, each read followed by a line feed and more
+// text (where the usual scan may take it) and as the text's last line (where
+// only the general one does).
+TEST(OriginField, UsualAndGeneralScansAgree) {
+  const char* const words[] = {"-",   "1",    "1234567890", "IN",  "in", "IP4",
+                               "IP6", "IPV6", "x.example",  "abc", "-5", "::1"};
+  const char* const separators[] = {" ", " ", " ", "  ", "\t", " \t", "\r"};
+  std::mt19937 random(20261226);
+  const px::SdpAllocHooks hooks = px::ResolveAllocHooks(nullptr);
+  const auto read = [&hooks](const std::string& text, uint32_t lineLen) {
+    Text t(text);
+    px::ParseReport report(hooks);
+    px::ParseScope scope(report, t.Begin(), static_cast<uint32_t>(text.size()), false);
+    CSdpOriginField f(nullptr);
+    const int32_t rc = f.Parse(&t.pos, &t.left);
+    std::string out = std::to_string(rc) + " " + SummaryWithRaw(f);
+    for (const px::ParseNote& note : report.Warnings())
+      out += std::string(" | ") + note.reason;
+    EXPECT_EQ(lineLen + (text.size() > lineLen ? 1u : 0u), t.Consumed());
+    return out;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string line = "o=";
+    const int count = static_cast<int>(random() % 10);
+    for (int w = 0; w < count; ++w) {
+      if (w != 0 || random() % 8 == 0) line += separators[random() % 7];
+      line += words[random() % 12];
+    }
+    if (random() % 3 == 0) line += " ";
+    if (random() % 2 == 0) line += "\r";
+    if (line.size() == 2) line += "-";
+    SCOPED_TRACE(line);
+    const uint32_t lineLen = static_cast<uint32_t>(line.size());
+    EXPECT_EQ(read(line, lineLen),
+              read(line + "\nv=0\r\ns=abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz\r\n",
+                   lineLen));
   }
 }
 
