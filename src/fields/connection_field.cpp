@@ -305,10 +305,9 @@ void ReadFaultyValue(const char* v, const char* end, FaultyLine* out) {
 
 // What a scan of the line found; the address is still to be copied.
 struct CSdpConnectionField::ScannedLine {
-  const char* address;
+  const char* address; // null: a tolerant read of a line without an address
   size_t addrLen;
-  bool hasAddress; // false: a tolerant read of a line without an address
-  bool skip;       // a tolerant parse passes over the line
+  bool skip; // a tolerant parse passes over the line (set when the scan fails)
   int32_t addrType;
   bool isIn; // the net type is IN; any other leaves the field's
   bool hasTtl;
@@ -359,8 +358,6 @@ CSdpConnectionField* CSdpConnectionField::Create(px::SdpResourceCallback getRc, 
   if (t.tokenLen == 0) return ScanFaultyLine(line, lineLeft, out);
   out->address = p + t.addrStart;
   out->addrLen = t.addrLen;
-  out->hasAddress = true;
-  out->skip = false;
   const bool addressEndedLine = t.endedLine;
   // An address that is empty as a text (a blank or a NUL where it should
   // be) before a '/' is no address either, as an empty token is not: the
@@ -422,9 +419,8 @@ CSdpConnectionField* CSdpConnectionField::Create(px::SdpResourceCallback getRc, 
   px::ReportWarning(line, read.warning);
   out->skip = read.skip;
   if (read.skip) return false;
-  out->address = read.address;
-  out->addrLen = read.addrLen;
-  out->hasAddress = read.hasAddress;
+  out->address = read.hasAddress ? read.address : nullptr;
+  out->addrLen = read.hasAddress ? read.addrLen : 0;
   out->addrType = read.addrType;
   out->isIn = read.isIn;
   out->hasTtl = read.hasTtl;
@@ -448,17 +444,7 @@ int32_t CSdpConnectionField::CreateOrSkip(const px::SdpAllocHooks& hooks, char**
                                           uint32_t* bytesLeft, px::SdpArena* arena,
                                           CSdpConnectionField** out) {
   *out = nullptr;
-  if (!arena) {
-    CSdpConnectionField* field = px::CreateObjectIn<CSdpConnectionField>(arena, hooks);
-    if (!field) return px::kSdpMissingInput;
-    const int32_t result = field->Parse(pos, bytesLeft);
-    if (result != px::kSdpOk) {
-      px::DestroyObject(field);
-      return result == px::kSdpSkipped ? result : px::kSdpMissingInput;
-    }
-    *out = field;
-    return px::kSdpOk;
-  }
+  if (!arena) return CreateOnHooks(hooks, pos, bytesLeft, out);
   // In an arena the field and its address take one block: the line is
   // scanned first, so that the block can be sized for both.
   if (CheckCursor(pos, bytesLeft) != px::kSdpOk) return px::kSdpMissingInput;
@@ -469,9 +455,9 @@ int32_t CSdpConnectionField::CreateOrSkip(const px::SdpAllocHooks& hooks, char**
   if (line.addrLen == static_cast<size_t>(-1)) return px::kSdpMissingInput;
   void* tail = nullptr;
   CSdpConnectionField* field = px::CreateObjectWithTailIn<CSdpConnectionField>(
-      arena, hooks, line.hasAddress ? line.addrLen + 1 : 0, &tail);
+      arena, hooks, line.address ? line.addrLen + 1 : 0, &tail);
   if (!field) return px::kSdpMissingInput;
-  if (line.hasAddress) {
+  if (line.address) {
     char* address = static_cast<char*>(tail);
     px::CopyBytesInline(address, line.address, line.addrLen);
     address[line.addrLen] = '\0';
@@ -485,12 +471,26 @@ int32_t CSdpConnectionField::CreateOrSkip(const px::SdpAllocHooks& hooks, char**
   return px::kSdpOk;
 }
 
+[[gnu::noinline]] int32_t CSdpConnectionField::CreateOnHooks(const px::SdpAllocHooks& hooks,
+                                                             char** pos, uint32_t* bytesLeft,
+                                                             CSdpConnectionField** out) {
+  CSdpConnectionField* field = px::CreateObjectIn<CSdpConnectionField>(nullptr, hooks);
+  if (!field) return px::kSdpMissingInput;
+  const int32_t result = field->Parse(pos, bytesLeft);
+  if (result != px::kSdpOk) {
+    px::DestroyObject(field);
+    return result == px::kSdpSkipped ? result : px::kSdpMissingInput;
+  }
+  *out = field;
+  return px::kSdpOk;
+}
+
 int32_t CSdpConnectionField::Parse(char** pos, uint32_t* bytesLeft) {
   if (CheckCursor(pos, bytesLeft) != px::kSdpOk) return px::kSdpMissingInput;
   ScannedLine line;
   if (!ScanLine(*pos, *bytesLeft, &line)) return line.skip ? px::kSdpSkipped : px::kSdpMalformed;
   char* address = nullptr;
-  if (line.hasAddress) {
+  if (line.address) {
     address = px::CopyText(m_parseArena, *this, line.address, line.addrLen);
     if (!address) return px::kSdpOutOfMemory;
   }

@@ -59,6 +59,9 @@ private:
   // The line that the usual scan found malformed: its rejection reason, or
   // in a tolerant parse its reading (true) or a skip (out->skip).
   static bool ScanFaultyLine(char* line, uint32_t n, ScannedLine* out);
+  // CreateOrSkip for a field on the hooks (no arena).
+  static int32_t CreateOnHooks(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft,
+                               CSdpConnectionField** out);
   // Takes a scanned line's types and numbers (the address is the caller's).
   void Take(const ScannedLine& line);
 

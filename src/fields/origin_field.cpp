@@ -90,7 +90,7 @@ using OriginLine = CSdpOriginField::ScannedLine;
   // after the sixth; any other line (a doubled blank, a missing or a
   // seventh field) is the general scan's.
   if (s0 == 0 || s1 == s0 + 1 || s2 == s1 + 1 || s3 == s2 + 1 || s4 == s3 + 1 || stop == s4 + 1 ||
-      static_cast<uint32_t>(__builtin_popcountll(seps)) != end - stop) {
+      seps != (((1ull << end) - 1) ^ ((1ull << stop) - 1))) {
     return false;
   }
   *out = OriginLine{value,
@@ -167,8 +167,7 @@ bool IsAddressTypeWord(const char* p, size_t n) {
     if (i == end) break;
     if ((i - runStart > 1 || (runStart == 0 && i > 0)) && doubledAt == end) doubledAt = i;
     const uint32_t start = i;
-    while (i < end && !IsTokenSeparator(value[i]))
-      ++i;
+    i += static_cast<uint32_t>(px::FindFirstOf<' ', '\t', '\r'>(value + i, end - i));
     if (words < kKept) {
       word[words] = value + start;
       wordLen[words] = i - start;
@@ -289,17 +288,53 @@ bool IsAddressTypeWord(const char* p, size_t n) {
   return line;
 }
 
-// An o= line without a value: the rejection of a strict parse; a tolerant
-// one passes over the line (its document does).
-[[gnu::cold]] inline void RejectEmptyLine(const char* at) {
-  if (!px::TolerantParse()) px::ReportRejection(at, "o=: empty");
-}
-
 // Whether a field that is there opens with a number: a digit, or a sign and
 // a digit (a missing field is told about by the line's warning).
 inline bool StartsNumber(const char* p, uint32_t n) {
   if (n == 0 || px::IsAsciiDigit(p[0])) return true;
   return n >= 2 && (p[0] == '-' || p[0] == '+') && px::IsAsciiDigit(p[1]);
+}
+
+// A user name holds no blank (they separate the fields, and a writer puts
+// the name out as it is): those between the words of one read from several
+// become '_', as SetUserName makes them.
+[[gnu::noinline, gnu::cold]] void JoinWords(char* user, uint32_t len) {
+  for (uint32_t i = 0; i < len; ++i) {
+    if (IsTokenSeparator(user[i])) user[i] = '_';
+  }
+}
+
+// The address type of a line whose type field is neither IP4 nor IP6: IPV4
+// and IPV6 as those (with a warning), any other leaves held as it is.
+[[gnu::noinline, gnu::cold]] int32_t OtherAddressType(const OriginLine& line, int32_t held) {
+  if (line.typeLen == 4 && px::StartsWithNoCase(line.type, 4, "IPV4")) {
+    px::ReportWarning(line.value, "o=: address type IPV4 read as IP4");
+    return SDP_ADDR_IP4;
+  }
+  if (line.typeLen == 4 && px::StartsWithNoCase(line.type, 4, "IPV6")) {
+    px::ReportWarning(line.value, "o=: address type IPV6 read as IP6");
+    return SDP_ADDR_IP6;
+  }
+  return held;
+}
+
+// The warnings of a line whose fields are not the usual six: its own, and
+// a number that does not begin with a digit (or a sign and a digit), which
+// reads as 0.
+[[gnu::noinline, gnu::cold]] void WarnOfFields(const char* at, const OriginLine& line) {
+  if (line.warning) px::ReportWarning(at, line.warning);
+  if (!StartsNumber(line.id, line.idLen)) {
+    px::ReportWarning(at, "o=: session id not a number, read as 0");
+  }
+  if (!StartsNumber(line.version, line.versionLen)) {
+    px::ReportWarning(at, "o=: session version not a number, read as 0");
+  }
+}
+
+// An o= line without a value: the rejection of a strict parse; a tolerant
+// one passes over the line (its document does).
+[[gnu::cold]] inline void RejectEmptyLine(const char* at) {
+  if (!px::TolerantParse()) px::ReportRejection(at, "o=: empty");
 }
 
 // Steps over the line's "o=" and scans its value; *next and *nextLeft are the
@@ -351,10 +386,13 @@ CSdpOriginField* CSdpOriginField::Create(px::SdpResourceCallback getRc, char** p
   return px::CreateField<CSdpOriginField>(getRc, pos, bytesLeft);
 }
 
-[[gnu::always_inline]] inline CSdpOriginField*
-CSdpOriginField::CreateFromLine(const px::SdpAllocHooks& hooks, px::SdpArena* arena,
-                                const ScannedLine& line, uint32_t n, char** pos,
-                                uint32_t* bytesLeft) {
+// One function for every line, so that its helpers (the number conversions,
+// the arena's allocation) stay inlined within it.
+[[gnu::noinline]] CSdpOriginField* CSdpOriginField::CreateFromLine(const px::SdpAllocHooks& hooks,
+                                                                   px::SdpArena* arena,
+                                                                   const ScannedLine& line,
+                                                                   uint32_t n, char** pos,
+                                                                   uint32_t* bytesLeft) {
   const uint32_t valueLen = line.valueLen;
   if (valueLen == 0) {
     RejectEmptyLine(line.value);
@@ -383,11 +421,9 @@ CSdpOriginField* CSdpOriginField::Create(const px::SdpAllocHooks& hooks, char** 
   char* p = *pos;
   uint32_t n = *bytesLeft;
   px::SkipPastEquals(&p, &n);
-  // The usual line and any other each have their own copy of the rest, so
-  // that the parts of the usual one never leave the registers.
   OriginLine line;
-  if (ScanOriginLineFast(p, n, &line)) return CreateFromLine(hooks, arena, line, n, pos, bytesLeft);
-  return CreateFromLine(hooks, arena, ScanOriginLineGeneral(p, n), n, pos, bytesLeft);
+  if (!ScanOriginLineFast(p, n, &line)) line = ScanOriginLineGeneral(p, n);
+  return CreateFromLine(hooks, arena, line, n, pos, bytesLeft);
 }
 
 int32_t CSdpOriginField::Parse(char** pos, uint32_t* bytesLeft) {
@@ -423,14 +459,7 @@ int32_t CSdpOriginField::Parse(char** pos, uint32_t* bytesLeft) {
   char* user = raw + valueLen + 1;
   px::CopyBytesInline(user, line.user, userLen);
   user[userLen] = '\0';
-  if (line.userJoined) {
-    // A user name holds no blank (they separate the fields, and a writer
-    // puts the name out as it is): those between its words become '_', as
-    // SetUserName makes them.
-    for (uint32_t i = 0; i < userLen; ++i) {
-      if (IsTokenSeparator(user[i])) user[i] = '_';
-    }
-  }
+  if (line.userJoined) JoinWords(user, userLen);
   char* address = user + userLen + 1;
   px::CopyBytesInline(address, line.address, addressLen);
   address[addressLen] = '\0';
@@ -468,22 +497,14 @@ int32_t CSdpOriginField::Parse(char** pos, uint32_t* bytesLeft) {
       m_addrType = SDP_ADDR_IP4;
     } else if (px::StartsWithNoCase(line.type, line.typeLen, "IP6")) {
       m_addrType = SDP_ADDR_IP6;
-    } else if (line.typeLen == 4 && px::StartsWithNoCase(line.type, 4, "IPV4")) {
-      m_addrType = SDP_ADDR_IP4;
-      px::ReportWarning(line.value, "o=: address type IPV4 read as IP4");
-    } else if (line.typeLen == 4 && px::StartsWithNoCase(line.type, 4, "IPV6")) {
-      m_addrType = SDP_ADDR_IP6;
-      px::ReportWarning(line.value, "o=: address type IPV6 read as IP6");
+    } else {
+      m_addrType = OtherAddressType(line, m_addrType);
     }
   }
-  if (line.warning) px::ReportWarning(line.value, line.warning);
-  // A number that does not begin with a digit (or a sign and a digit) reads
-  // as 0.
-  if (!StartsNumber(line.id, line.idLen)) {
-    px::ReportWarning(line.value, "o=: session id not a number, read as 0");
-  }
-  if (!StartsNumber(line.version, line.versionLen)) {
-    px::ReportWarning(line.value, "o=: session version not a number, read as 0");
+  // A line without a warning of its own has all six fields, so the first
+  // byte of both numbers lies in the line.
+  if (line.warning || !px::IsAsciiDigit(line.id[0]) || !px::IsAsciiDigit(line.version[0])) {
+    WarnOfFields(line.value, line);
   }
   m_parsed = true;
 }

@@ -83,23 +83,6 @@ inline bool ScanTimeValue(const char* p, uint32_t n, uint32_t* startLen, uint32_
   return true;
 }
 
-// ParseDecimal64 of the n bytes at p, where most times are the single digit
-// 0 of a session without bounds: a digit that no other digit follows is its
-// own value.
-inline int64_t ReadTime(const char* p, uint32_t n) {
-  if (n != 0 && px::IsAsciiDigit(p[0]) && (n == 1 || !px::IsAsciiDigit(p[1]))) return p[0] - '0';
-  return px::ParseDecimal64(p, n);
-}
-
-// The t= line at p (n bytes of text): its two times, and the cursor after
-// it and the blanks and line feeds that follow.
-struct TimeLine {
-  int64_t start;
-  int64_t stop;
-  char* next;
-  uint32_t nextLeft;
-};
-
 // Whether a time opens with a number (blanks before it aside): a digit, or
 // a sign and a digit. Any other reads as 0.
 bool IsTimeNumber(const char* p, uint32_t n) {
@@ -110,15 +93,36 @@ bool IsTimeNumber(const char* p, uint32_t n) {
   return i < n && px::IsAsciiDigit(p[i]);
 }
 
-[[gnu::cold]] void WarnOfTimes(const char* line, const char* value, uint32_t startLen,
-                               uint32_t valueLen) {
-  if (!IsTimeNumber(value, startLen)) {
-    px::ReportWarning(line, "t=: start time not a number, read as 0");
+// ReadTime of a time that does not open with a digit: a warning of the line
+// at line when it is no number at all.
+[[gnu::noinline, gnu::cold]] int64_t ReadOddTime(const char* line, const char* p, uint32_t n,
+                                                 bool start) {
+  if (!IsTimeNumber(p, n)) {
+    px::ReportWarning(line, start ? "t=: start time not a number, read as 0"
+                                  : "t=: stop time not a number, read as 0");
   }
-  if (!IsTimeNumber(value + startLen + 1, valueLen - startLen - 1)) {
-    px::ReportWarning(line, "t=: stop time not a number, read as 0");
-  }
+  return px::ParseDecimal64(p, n);
 }
+
+// ParseDecimal64 of the n bytes at p (the start or the stop time of the
+// line at line), where most times are the single digit 0 of a session
+// without bounds: a digit that no other digit follows is its own value.
+inline int64_t ReadTime(const char* line, const char* p, uint32_t n, bool start) {
+  if (n != 0 && px::IsAsciiDigit(p[0])) {
+    if (n == 1 || !px::IsAsciiDigit(p[1])) return p[0] - '0';
+    return px::ParseDecimal64(p, n);
+  }
+  return ReadOddTime(line, p, n, start);
+}
+
+// The t= line at p (n bytes of text): its two times, and the cursor after
+// it and the blanks and line feeds that follow.
+struct TimeLine {
+  int64_t start;
+  int64_t stop;
+  char* next;
+  uint32_t nextLeft;
+};
 
 // Steps over the blanks and line feeds after a time line.
 inline void TakeTimeLine(char* p, uint32_t n, int64_t start, int64_t stop, TimeLine* out) {
@@ -152,17 +156,13 @@ inline void TakeTimeLine(char* p, uint32_t n, int64_t start, int64_t stop, TimeL
   int64_t stop = 0;
   if (startLen < textLen) {
     px::ReportWarning(line, "t=: times separated by a TAB");
-    WarnOfTimes(line, value, startLen, valueLen);
-    start = ReadTime(value, startLen);
-    stop = ReadTime(value + startLen + 1, valueLen - startLen - 1);
+    start = ReadTime(line, value, startLen, true);
+    stop = ReadTime(line, value + startLen + 1, valueLen - startLen - 1, false);
   } else if (textLen == 4 && px::StartsWithNoCase(value, 4, "now-")) {
     px::ReportWarning(line, "t=: now- read as 0 0");
   } else {
     px::ReportWarning(line, "t=: one time, the stop time read as 0");
-    if (!IsTimeNumber(value, textLen)) {
-      px::ReportWarning(line, "t=: start time not a number, read as 0");
-    }
-    start = ReadTime(value, textLen);
+    start = ReadTime(line, value, textLen, true);
   }
   px::Advance(&p, &n, valueLen);
   TakeTimeLine(p, n, start, stop, out);
@@ -181,11 +181,9 @@ inline void TakeTimeLine(char* p, uint32_t n, int64_t start, int64_t stop, TimeL
   // Each number is read within its own part of the line, so that white space
   // skipping never runs into the next line. A time that is not a number
   // reads as 0, with a warning.
-  const bool startsWithDigit = startLen != 0 && px::IsAsciiDigit(value[0]);
-  const bool stopWithDigit = startLen + 1 < valueLen && px::IsAsciiDigit(value[startLen + 1]);
-  if (!startsWithDigit || !stopWithDigit) WarnOfTimes(line, value, startLen, valueLen);
-  TakeTimeLine(p, n, ReadTime(value, startLen),
-               ReadTime(value + startLen + 1, valueLen - startLen - 1), out);
+  const int64_t start = ReadTime(line, value, startLen, true);
+  TakeTimeLine(p, n, start, ReadTime(line, value + startLen + 1, valueLen - startLen - 1, false),
+               out);
   return true;
 }
 } // namespace

@@ -27,17 +27,20 @@ void SkipLine(char** pos, uint32_t* bytesLeft) {
   px::Advance(pos, bytesLeft, n);
 }
 
-// Whether a tolerant parse passes over the field line at pos, whose factory
-// failed, as one without a value (the "o=", "t=" that some senders write;
-// with crToo, a lone CR is no value either): true, with the warning, when
-// it does; the cursor stays, and the loop skips the line. Such a line needs
-// no storage, so its factory failed for the missing value, not for memory.
-[[gnu::cold]] bool PassesOverEmptyLine(const char* pos, uint32_t n, bool crToo,
-                                       const char* warning) {
-  if (!px::TolerantParse() || n < 2) return false;
+// Whether a tolerant parse passes over the field line at pos (n bytes
+// left), whose factory failed, as an o= or t= line without a value (as some
+// senders write them; for t=, a lone CR is no value either): true, with the
+// warning, when it does. Such a line needs no storage, so its factory failed
+// for the missing value, not for memory.
+[[gnu::noinline, gnu::cold]] bool PassesOverEmptyLine(const char* pos, uint32_t n) {
+  if (!px::TolerantParse() || n < 2 || pos[1] != '=') return false;
+  const char type = px::AsciiLower(pos[0]);
+  if (type != 'o' && type != 't') return false;
   const bool empty =
-      n == 2 || pos[2] == '\n' || (crToo && pos[2] == '\r' && (n == 3 || pos[3] == '\n'));
-  if (empty) px::ReportWarning(pos, warning);
+      n == 2 || pos[2] == '\n' || (type == 't' && pos[2] == '\r' && (n == 3 || pos[3] == '\n'));
+  if (empty) {
+    px::ReportWarning(pos, type == 'o' ? "o=: empty, line skipped" : "t=: empty, line skipped");
+  }
   return empty;
 }
 
@@ -69,11 +72,7 @@ template <class T> int32_t ReplaceField(T*& member, T* field) {
 // read in the parse loop itself.
 [[gnu::always_inline]] inline int32_t CSdpDocument::ParseTimeLine(char** pos, uint32_t* bytesLeft) {
   // The time field also takes the r= and z= lines that follow its t= line.
-  CSdpTimeField* field = CSdpTimeField::Create(*this, pos, bytesLeft, &m_arena);
-  if (!field && PassesOverEmptyLine(*pos, *bytesLeft, true, "t=: empty, line skipped")) {
-    return px::kSdpOk;
-  }
-  return AppendField(m_times, field);
+  return AppendField(m_times, CSdpTimeField::Create(*this, pos, bytesLeft, &m_arena));
 }
 
 [[gnu::always_inline]] inline int32_t CSdpDocument::ParseAttributeLine(char** pos,
@@ -202,6 +201,7 @@ int32_t CSdpDocument::ParseText(char* text, uint32_t* bytesLeft) {
     }
 
     char* const lineStart = pos;
+    const int32_t resultBefore = result;
     const int32_t lineResult = DispatchLine(&pos, bytesLeft, &nulHint);
     if (lineResult == kUnknownLine) {
       // The CR LF line end that a field line leaves is no line of its own
@@ -220,6 +220,14 @@ int32_t CSdpDocument::ParseText(char* text, uint32_t* bytesLeft) {
     // could not be made: going on would hand out a document that silently
     // lacks that line, and the caller could not tell it from the text.
     if (result == px::kSdpMissingInput || result == px::kSdpOutOfMemory) {
+      // An o= or t= line without a value, which a tolerant parse passes over
+      // (the line's field failed for it and left the cursor at the line).
+      if (result == px::kSdpMissingInput && pos == lineStart &&
+          PassesOverEmptyLine(lineStart, *bytesLeft)) {
+        result = resultBefore;
+        SkipLine(&pos, bytesLeft);
+        continue;
+      }
       px::ReportLineFailed(lineStart, result == px::kSdpOutOfMemory);
       return result;
     }
@@ -248,11 +256,7 @@ int32_t CSdpDocument::ParseOtherTextLine(char type, const char* value, uint32_t 
 }
 
 int32_t CSdpDocument::ParseOriginLine(char** pos, uint32_t* bytesLeft) {
-  CSdpOriginField* field = CSdpOriginField::Create(*this, pos, bytesLeft, &m_arena);
-  if (!field && PassesOverEmptyLine(*pos, *bytesLeft, false, "o=: empty, line skipped")) {
-    return px::kSdpOk;
-  }
-  return ReplaceField(m_origin, field);
+  return ReplaceField(m_origin, CSdpOriginField::Create(*this, pos, bytesLeft, &m_arena));
 }
 
 int32_t CSdpDocument::ParseConnectionLine(char** pos, uint32_t* bytesLeft) {
