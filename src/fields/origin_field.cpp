@@ -178,7 +178,7 @@ bool IsAddressTypeWord(const char* p, size_t n) {
   // Six words are the six fields in their order (as the usual scan reads
   // them); only a line of another count is read from its network type.
   int anchor = -1;
-  for (uint32_t k = 0; k < kept && words != static_cast<uint32_t>(kTokens); ++k) {
+  for (uint32_t k = 0; k < kept && words != 6; ++k) {
     if (wordLen[k] == 2 && px::StartsWithNoCase(word[k], 2, "IN") &&
         (k + 1 == words || (k + 1 < kept && IsAddressTypeWord(word[k + 1], wordLen[k + 1])))) {
       anchor = static_cast<int>(k);
