@@ -20,7 +20,9 @@
 # tests and the exported-symbol check.
 #
 # PX_JOBS sets the build and test parallelism; PX_CROSS_DIR the build folder
-# (default build/cross/ARCH); PX_CROSS_BUILD_TYPE the build type (Debug).
+# (default build/cross/ARCH); PX_CROSS_BUILD_TYPE the build type
+# (RelWithDebInfo, the project's default and what a board's build gets; CI
+# runs Debug as well).
 # Extra arguments are passed to ctest (e.g. -R Scan).
 #
 #   bash scripts/cross-test.sh ARCH --callgrind
@@ -192,10 +194,11 @@ if ((callgrind)); then
   exit 0
 fi
 
-build=$work/build
-echo "== cross-test $arch: configure and build in $build"
+type=${PX_CROSS_BUILD_TYPE:-RelWithDebInfo}
+build=$work/build-$type
+echo "== cross-test $arch: configure and build ($type) in $build"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DCMAKE_BUILD_TYPE="${PX_CROSS_BUILD_TYPE:-Debug}" -DPX_WARNINGS_AS_ERRORS=ON \
+  -DCMAKE_BUILD_TYPE="$type" -DPX_WARNINGS_AS_ERRORS=ON \
   -DPX_BUILD_BENCH=OFF -DPX_BUILD_EXAMPLES=OFF -DPX_BUILD_RECEIVER_TESTS=OFF
 cmake --build "$build" -j"$jobs"
 echo "== cross-test $arch: ctest under $qemu"

@@ -6,8 +6,9 @@
 #   3. the consumer test: install into a temporary prefix, build the examples
 #      against it through find_package and pkg-config, make the .deb;
 #   4. under CI=true, each fuzz target for 60 seconds (scripts/fuzz.sh);
-#   5. under CI=true, the suite cross-built for aarch64, armhf and s390x and
-#      run under qemu-user (scripts/cross-test.sh; about a minute a target).
+#   5. under CI=true, the suite cross-built for aarch64, armhf and s390x, each
+#      optimized and as Debug, and run under qemu-user (scripts/cross-test.sh;
+#      about a minute a build).
 # PX_QUICK=1 stops after step 1; PX_JOBS sets the build and test parallelism.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,7 +40,9 @@ fi
 
 if [[ "${CI:-}" == true ]]; then
   for arch in aarch64 armhf s390x; do
-    echo "== cross build and tests: $arch under qemu-user"
-    PX_JOBS=$jobs bash scripts/cross-test.sh "$arch"
+    for type in RelWithDebInfo Debug; do
+      echo "== cross build and tests: $arch ($type) under qemu-user"
+      PX_JOBS=$jobs PX_CROSS_BUILD_TYPE=$type bash scripts/cross-test.sh "$arch"
+    done
   done
 fi
