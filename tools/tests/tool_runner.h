@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@ struct ToolRun {
   int status = -1;
   std::string out;
   std::string err;
+  long maxRssKb = 0; // the peak resident size of the run
 };
 
 inline std::string ReadFile(const std::string& path) {
@@ -68,7 +70,9 @@ inline ToolRun RunTool(const std::vector<std::string>& args,
   ToolRun run;
   if (posix_spawn(&pid, PX_SDP_TOOL, &actions, nullptr, argv.data(), envp.data()) == 0) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    run.maxRssKb = usage.ru_maxrss;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   posix_spawn_file_actions_destroy(&actions);
