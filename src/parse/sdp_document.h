@@ -226,7 +226,14 @@ private:
   int32_t ParseTextLine(char type, char** pos, uint32_t* bytesLeft);
   // ParseTextLine's part for the i=, u=, e= and p= values (len bytes, none
   // for an empty value), which are rarer than v= and s=.
-  [[gnu::noinline]] int32_t ParseOtherTextLine(char type, const char* value, uint32_t len);
+  [[gnu::noinline]] int32_t ParseOtherTextLine(char type, char* value, uint32_t len);
+  // The text of a line's value: its first n bytes of the len before the
+  // line's LF (which the parse loop has overwritten by a NUL already). In the
+  // document's parse copy that is the line's own bytes, ended by a NUL over
+  // the byte after them (the CR of a CR LF end) when they stop short of the
+  // LF; in any other text, a copy in the arena. Null when a copy cannot be
+  // made.
+  char* LineText(char* value, size_t n, size_t len);
   int32_t ParseOriginLine(char** pos, uint32_t* bytesLeft);
   int32_t ParseConnectionLine(char** pos, uint32_t* bytesLeft);
   int32_t ParseBandwidthLine(char** pos, uint32_t* bytesLeft);

@@ -123,7 +123,7 @@ template <class T> int32_t ReplaceField(T*& member, T* field) {
     // description reads back the same.
     if (n == 1 && value[0] == ' ') n = 0;
     FreeText(m_sessionName);
-    m_sessionName = px::CopyText(&m_arena, *this, value, n);
+    m_sessionName = LineText(value, n, len);
     return m_sessionName ? px::kSdpOk : px::kSdpOutOfMemory;
   }
   default:
@@ -236,7 +236,13 @@ int32_t CSdpDocument::ParseText(char* text, uint32_t* bytesLeft) {
   }
 }
 
-int32_t CSdpDocument::ParseOtherTextLine(char type, const char* value, uint32_t len) {
+char* CSdpDocument::LineText(char* value, size_t n, size_t len) {
+  if (!m_arena.KeepsText(value)) return px::CopyText(&m_arena, *this, value, n);
+  if (n < len) value[n] = '\0'; // the CR of a CR LF end, or the blank of an unnamed session
+  return value;
+}
+
+int32_t CSdpDocument::ParseOtherTextLine(char type, char* value, uint32_t len) {
   // As for s=: the CR of a CR LF line end goes, a CR inside the value is
   // text (cutting there would lose the rest of the line; the writer puts
   // it out again, and the value reads back the same).
@@ -244,13 +250,13 @@ int32_t CSdpDocument::ParseOtherTextLine(char type, const char* value, uint32_t 
   if (type == 'i' || type == 'u') {
     char*& member = type == 'i' ? m_information : m_uri;
     FreeText(member);
-    member = px::CopyText(&m_arena, *this, value, n);
+    member = LineText(value, n, len);
     return member ? px::kSdpOk : px::kSdpOutOfMemory;
   }
   // 'e', 'p'
-  char* copy = px::CopyText(&m_arena, *this, value, n);
+  char* copy = LineText(value, n, len);
   if (!copy) return px::kSdpOutOfMemory;
-  // A copy the list cannot take stays with the arena, like the rest.
+  // A text the list cannot take stays with the arena, like the rest.
   if (!px::TryAppend(type == 'e' ? m_emails : m_phones, copy)) return px::kSdpOutOfMemory;
   return px::kSdpOk;
 }

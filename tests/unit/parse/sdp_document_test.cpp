@@ -637,3 +637,35 @@ TEST(SdpDocumentSections, PairsReadInTheParseCopyAreThoseOfACopy) {
   EXPECT_EQ((std::vector<std::string>{"x=1", "y"}), SectionPairs(*doc->GetMedia()[0]));
 }
 } // namespace
+
+namespace {
+// The text lines of a document made from its own parse copy keep their
+// values in it; the parse loop on another text copies them. Both read the
+// same values for every line end and every value shape.
+TEST(SdpDocumentParse, TextLinesReadInTheParseCopyAreThoseOfACopy) {
+  const std::string texts[] = {
+      "v=0\r\ns=name\r\ni=info\r\nu=http://x/\r\ne=a@b\r\ne=c@d\r\np=+1 2\r\n",
+      "v=0\ns=name\ni=info\nu=u\ne=a@b\np=1\n",
+      "v=0\r\ns= \r\ni=with\rCR\r\ne=\r\np=\r\n",
+      "v=0\ns=\ni=\nu=x",
+      "v=0\ns= \ne=end@x",
+      std::string("v=0\r\ns=a\0b\r\ni=c\r\n", 20),
+  };
+  const auto values = [](CSdpDocument& d) {
+    std::vector<std::string> out{Str(d.GetSessionName()), Str(d.GetInformation()), Str(d.GetUri())};
+    for (const char* e : d.GetEmails())
+      out.push_back("e:" + Str(e));
+    for (const char* p : d.GetPhones())
+      out.push_back("p:" + Str(p));
+    return out;
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    Parsed copied = ParseDoc(text);
+    ASSERT_EQ(px::kSdpOk, copied.result);
+    DocPtr inPlace(CSdpDocument::Create(nullptr, text.data(), static_cast<uint32_t>(text.size())));
+    ASSERT_NE(nullptr, inPlace);
+    EXPECT_EQ(values(*copied.doc), values(*inPlace));
+  }
+}
+} // namespace
