@@ -211,6 +211,27 @@ CSdpAttributeField* CSdpAttributeField::Create(const px::SdpAllocHooks& hooks, c
     const uint32_t valueLen = nameLen != lineLen ? lineLen - nameLen - 1 : 0;
     const bool fmtp = nameLen != lineLen && px::StartsWithNoCase(name, nameLen, "fmtp");
     if (!fmtp) {
+      // In the document's parse copy, a line that ends in an LF or a CR LF
+      // keeps its name and value where they are (see the same path of a
+      // section's a= lines, TryCreateOnePair): NULs over the separator and
+      // the line end's first byte, and the cursor steps over the line end.
+      char* const end = line + 2 + lineLen;
+      const uint32_t after = left - 2 - lineLen;
+      const uint32_t endLen = after >= 1 && end[0] == '\n'                     ? 1
+                              : after >= 2 && end[0] == '\r' && end[1] == '\n' ? 2
+                                                                               : 0;
+      if (endLen != 0 && arena && arena->KeepsText(line)) {
+        void* record = nullptr;
+        CSdpAttributeField* field = px::CreateObjectWithTailInCurrentBlock<CSdpAttributeField>(
+            arena, hooks, sizeof(px::SdpPair), &record);
+        if (field) {
+          field->m_pairs.AdoptOnePairInPlace(record, line + 2, nameLen, lineLen);
+          field->m_parsed = true;
+          *pos = end + endLen;
+          *bytesLeft = after - endLen;
+          return field;
+        }
+      }
       // Without an arena, or when its block is full, CreateOnePair
       // allocates: so nothing here calls out.
       const size_t textLen = valueLen != 0 ? lineLen : nameLen;

@@ -639,9 +639,9 @@ TEST(SdpDocumentSections, PairsReadInTheParseCopyAreThoseOfACopy) {
 } // namespace
 
 namespace {
-// The text lines of a document made from its own parse copy keep their
-// values in it; the parse loop on another text copies them. Both read the
-// same values for every line end and every value shape.
+// The text lines and one-pair a= lines of a document made from its own parse
+// copy keep their values in it; the parse loop on another text copies them.
+// Both read the same values for every line end and every value shape.
 TEST(SdpDocumentParse, TextLinesReadInTheParseCopyAreThoseOfACopy) {
   const std::string texts[] = {
       "v=0\r\ns=name\r\ni=info\r\nu=http://x/\r\ne=a@b\r\ne=c@d\r\np=+1 2\r\n",
@@ -650,6 +650,8 @@ TEST(SdpDocumentParse, TextLinesReadInTheParseCopyAreThoseOfACopy) {
       "v=0\ns=\ni=\nu=x",
       "v=0\ns= \ne=end@x",
       std::string("v=0\r\ns=a\0b\r\ni=c\r\n", 20),
+      "v=0\r\na=x:1\r\na=y\r\na=z:\r\na=w=2\r\n\r\na=q:\"v\r\na=r: \"x\"\r\n",
+      "v=0\na=x:1\na=y\ra=z:1\r\r\na=tool:end",
   };
   const auto values = [](CSdpDocument& d) {
     std::vector<std::string> out{Str(d.GetSessionName()), Str(d.GetInformation()), Str(d.GetUri())};
@@ -657,6 +659,14 @@ TEST(SdpDocumentParse, TextLinesReadInTheParseCopyAreThoseOfACopy) {
       out.push_back("e:" + Str(e));
     for (const char* p : d.GetPhones())
       out.push_back("p:" + Str(p));
+    for (const CSdpAttributeField* f : d.GetAttributes()) {
+      for (int32_t i = 0; i < f->GetPairCount(); ++i) {
+        const char* name = nullptr;
+        const char* value = nullptr;
+        f->GetPair(static_cast<uint32_t>(i), &name, &value);
+        out.push_back("a:" + Str(name) + (value ? "=" + std::string(value) : ""));
+      }
+    }
     return out;
   };
   for (const std::string& text : texts) {
