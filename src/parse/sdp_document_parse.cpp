@@ -44,6 +44,17 @@ void SkipLine(char** pos, uint32_t* bytesLeft) {
   return empty;
 }
 
+// The warning of a v= line (at line) whose value does not begin with a
+// number: a digit, or blanks and a sign before one, as the conversion reads.
+[[gnu::noinline, gnu::cold]] void WarnOfVersion(const char* line, const char* value, uint32_t len) {
+  uint32_t i = 0;
+  while (i < len && (value[i] == ' ' || value[i] == '\t'))
+    ++i;
+  if (i < len && (value[i] == '-' || value[i] == '+')) ++i;
+  if (i < len && px::IsAsciiDigit(value[i])) return;
+  px::ReportWarning(line, "v=: not a number, read as 0");
+}
+
 // First capacities of the lists that a description usually fills with
 // several entries, so that they are allocated once rather than regrown.
 constexpr size_t kFirstMediaRoom = 4;
@@ -113,6 +124,9 @@ template <class T> int32_t ReplaceField(T*& member, T* field) {
   // like any other byte here, so a trailing CR is found even behind one.
   switch (type) {
   case 'v':
+    // A version that is no number (an empty "v=", as some SIP stacks send
+    // it) reads as 0, with a warning.
+    if (len == 0 || !px::IsAsciiDigit(value[0])) WarnOfVersion(value - 2, value, len);
     m_version = px::ParseDecimal32(value, len);
     return px::kSdpOk;
   case 's': {

@@ -178,6 +178,32 @@ TEST(TolerantSession, OriginsReadAsMeantInBothModes) {
   }
 }
 
+// Values that do not hold a number read as 0 in both modes, with a warning
+// on their line.
+TEST(TolerantSession, ValuesThatAreNoNumberReadAsZeroWithAWarning) {
+  const struct {
+    const char* text;
+    uint32_t line;
+    const char* warning;
+  } rows[] = {
+      {"v=\no=- 1 1 IN IP4 h\ns=x\nt=0 0\n", 1, "v=: not a number, read as 0"},
+      {"v=0\no=- abc 1 IN IP4 h\ns=x\nt=0 0\n", 2, "o=: session id not a number, read as 0"},
+      {"v=0\no=- 1 1 IN IP4 h\ns=x\nt=now 0\n", 4, "t=: start time not a number, read as 0"},
+      {"v=0\no=- 1 1 IN IP4 h\ns=x\nt=0 0\nr=\nr=7d 1h 0\n", 5,
+       "r=: empty, ends the repeat and zone lines"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    pxtest::DecoderPtr d = pxtest::MakeDecoder();
+    ASSERT_TRUE(pxtest::ParseText(*d, r.text));
+    ASSERT_NE(0u, d->GetWarningCount());
+    uint32_t line = 0;
+    EXPECT_STREQ(r.warning, d->GetWarningAt(0, &line, nullptr));
+    EXPECT_EQ(r.line, line);
+    EXPECT_EQ(0, d->GetVersion());
+  }
+}
+
 // What the writer writes of a tolerantly read description is one that a
 // strict decoder reads, with the same sections: a connection without
 // address type or address is left out rather than written as "c=IN".
