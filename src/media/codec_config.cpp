@@ -381,21 +381,40 @@ struct SetReasons {
         "fmtp " name "=: URL-safe base64", "fmtp " name "=: not base64"                            \
   }
 
+// By ConfigParam; the first two (rtpmap, config) hold no sets.
+const SetReasons kSetReasons[] = {{},
+                                  {},
+                                  PX_SET_REASONS("sprop-vps"),
+                                  PX_SET_REASONS("sprop-sps"),
+                                  PX_SET_REASONS("sprop-pps"),
+                                  PX_SET_REASONS("sprop-scalability-info"),
+                                  PX_SET_REASONS("sprop-parameter-sets")};
+
 // The number of '=' a base64 text of n characters ends with when padded.
 inline size_t PaddingOf(size_t n) { return (4 - n % 4) % 4; }
 } // namespace
 
+void CSdpMediaDescriptor::ReportSetFault(int param, uint32_t fault) {
+  const SetReasons& reasons = kSetReasons[param];
+  switch (fault) {
+  case kFaultQuoted:
+    ReportOnce(param, fault, reasons.quoted);
+    break;
+  case kFaultUnpadded:
+    ReportOnce(param, fault, reasons.unpadded);
+    break;
+  case kFaultUrlSafe:
+    ReportOnce(param, fault, reasons.urlSafe);
+    break;
+  default:
+    ReportOnce(param, fault, reasons.notBase64);
+    break;
+  }
+}
+
 bool CSdpMediaDescriptor::ExtractParameterSets(int param) {
-  static const SetReasons kReasons[kParamCount] = {{},
-                                                   {},
-                                                   PX_SET_REASONS("sprop-vps"),
-                                                   PX_SET_REASONS("sprop-sps"),
-                                                   PX_SET_REASONS("sprop-pps"),
-                                                   PX_SET_REASONS("sprop-scalability-info"),
-                                                   PX_SET_REASONS("sprop-parameter-sets")};
   const char* value = m_configParams[param];
   if (!value) return false;
-  const SetReasons& reasons = kReasons[param];
   // Sets are separated by runs of ',', '=' and '"', so the base64 padding
   // never reaches the decoder ("A,B" and "A==,B=" give the same two sets)
   // and a leading separator gives an empty first set. The text ends at ';',
@@ -407,48 +426,45 @@ bool CSdpMediaDescriptor::ExtractParameterSets(int param) {
     while ((kind = ClassOf(kSetClasses, value[i])) == 0)
       ++i;
     if (kind == kSetListEnd) break;
-    const size_t setEnd = i;
+    const size_t length = i - setStart;
+    // The '=' directly after a set pad it.
     size_t padding = 0;
+    while (value[i] == '=') {
+      ++padding;
+      ++i;
+    }
     bool quoted = false;
     while (IsSetSeparator(value[i])) {
-      // Only the '=' directly after a set pad it.
-      if (value[i] == '=' && !quoted && padding == i - setEnd) ++padding;
       quoted = quoted || value[i] == '"';
       ++i;
     }
-    const size_t length = setEnd - setStart;
-    if (quoted) ReportOnce(param, kFaultQuoted, reasons.quoted);
-    if (length != 0 && padding < PaddingOf(length)) {
-      ReportOnce(param, kFaultUnpadded, reasons.unpadded);
-    }
-    AppendParameterSet(value + setStart, length, param, reasons.urlSafe, reasons.notBase64);
+    if (quoted) ReportSetFault(param, kFaultQuoted);
+    if ((length & 3) != 0 && padding < PaddingOf(length)) ReportSetFault(param, kFaultUnpadded);
+    AppendParameterSet(value + setStart, length, param);
     setStart = i;
   }
   if (i > setStart) {
     const size_t length = i - setStart;
-    if (PaddingOf(length) != 0) ReportOnce(param, kFaultUnpadded, reasons.unpadded);
-    AppendParameterSet(value + setStart, length, param, reasons.urlSafe, reasons.notBase64);
+    if ((length & 3) != 0) ReportSetFault(param, kFaultUnpadded);
+    AppendParameterSet(value + setStart, length, param);
   }
   return true;
 }
 
-bool CSdpMediaDescriptor::DecodeSet(const char* text, size_t length, uint8_t* out,
-                                    int32_t* inOutLength, int param, const char* urlSafe,
-                                    const char* notBase64) {
-  if (px_net_tools::DecodeBase64(text, length, out, inOutLength)) return true;
+bool CSdpMediaDescriptor::DecodeSetFault(const char* text, size_t length, uint8_t* out,
+                                         int32_t* inOutLength, int param) {
   // Some cameras write the URL-safe alphabet; a tolerant parse reads it.
   if (px::TolerantParse() &&
       (std::memchr(text, '-', length) != nullptr || std::memchr(text, '_', length) != nullptr) &&
       px_net_tools::DecodeBase64AnyAlphabet(text, length, out, inOutLength)) {
-    ReportOnce(param, kFaultUrlSafe, urlSafe);
+    ReportSetFault(param, kFaultUrlSafe);
     return true;
   }
-  ReportOnce(param, kFaultNotBase64, notBase64);
+  ReportSetFault(param, kFaultNotBase64);
   return false;
 }
 
-bool CSdpMediaDescriptor::AppendParameterSet(const char* text, size_t length, int param,
-                                             const char* urlSafe, const char* notBase64) {
+bool CSdpMediaDescriptor::AppendParameterSet(const char* text, size_t length, int param) {
   // Base64 gives at most 3 bytes per 4 characters; twice the text length is
   // the room the decoder is offered, and it must fit its int32 count.
   if (length > kInt32Max / 2) return false;
@@ -468,7 +484,8 @@ bool CSdpMediaDescriptor::AppendParameterSet(const char* text, size_t length, in
     }
     m_codecConfigCap = capacity;
     int32_t written = static_cast<int32_t>(room);
-    if (!DecodeSet(text, length, m_codecConfig + 4, &written, param, urlSafe, notBase64)) {
+    if (!px_net_tools::DecodeBase64(text, length, m_codecConfig + 4, &written) &&
+        !DecodeSetFault(text, length, m_codecConfig + 4, &written, param)) {
       return false;
     }
     const size_t count = DecodedCount(written, room);
@@ -495,7 +512,8 @@ bool CSdpMediaDescriptor::AppendParameterSet(const char* text, size_t length, in
   }
   uint8_t* out = m_codecConfig + used;
   int32_t written = static_cast<int32_t>(room);
-  if (!DecodeSet(text, length, out + sizeof kStartCode, &written, param, urlSafe, notBase64)) {
+  if (!px_net_tools::DecodeBase64(text, length, out + sizeof kStartCode, &written) &&
+      !DecodeSetFault(text, length, out + sizeof kStartCode, &written, param)) {
     return false;
   }
   const size_t count = DecodedCount(written, room);

@@ -218,7 +218,9 @@ CSdpMediaDescriptor::AddAttributeField(CSdpMediaAttributeField* field, const cha
 int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const char** nulHint) {
   if (!pos || !*pos || !bytesLeft || *bytesLeft == 0) return px::kSdpMissingInput;
 
-  if (px::TolerantParse()) TrimTrailingBlanks(*pos, *bytesLeft, "m=: trailing blanks");
+  // Asked once per section: the loop below reads it for every a= line.
+  const bool tolerant = px::TolerantParse();
+  if (tolerant) TrimTrailingBlanks(*pos, *bytesLeft, "m=: trailing blanks");
   char* const mediaLine = *pos;
   const uint32_t mediaLineLeft = *bytesLeft;
   int32_t result = ParseMediaLine(pos, bytesLeft);
@@ -244,7 +246,7 @@ int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const
     if (n == 0) break;
     char* const line = p;
     const char type = n >= 2 && line[1] == '=' ? px::AsciiLower(line[0]) : '\0';
-    if (type == 'a' && px::TolerantParse()) TrimTrailingBlanks(p, n, "a=: trailing blanks");
+    if (tolerant && type == 'a') TrimTrailingBlanks(p, n, "a=: trailing blanks");
     int32_t handled = 0; // 0: not a line of the section
     // Most lines of a section are one-pair a= lines: made here, ahead of a
     // jump table whose indirect branch the other types would make hard to

@@ -277,6 +277,13 @@ private:
   bool ReplaceParsedText(char** member, const char* text, size_t n);
   // The m= line (steps over "m=" and reads its fields; media_line.cpp).
   int32_t ParseMediaLine(char** pos, uint32_t* bytesLeft);
+  // The fields after "m=": with kPadded, a run of blanks between them is one
+  // separator (and warned of); without, a line that has one is left to that
+  // reading (kMediaLinePadded), before its formats are read.
+  template <bool kPadded>
+  [[gnu::always_inline]] inline int32_t ReadMediaLineFields(char** pos, uint32_t* bytesLeft);
+  [[gnu::noinline, gnu::cold]] int32_t ReadPaddedMediaLine(char** pos, uint32_t* bytesLeft);
+  static constexpr int32_t kMediaLinePadded = 2;
   // The format tokens of the n bytes at text (the m= line's rest before its
   // line end), from one copy of them; false when storage runs out.
   bool ReadFormats(const char* text, uint32_t n);
@@ -333,14 +340,12 @@ private:
   int32_t RefuseHexConfig();
   // The sets of one sprop parameter (a ConfigParam), decoded and appended.
   bool ExtractParameterSets(int param);
-  // urlSafe, notBase64: the param's warnings for a set in the URL-safe
-  // alphabet and one that is not base64.
-  bool AppendParameterSet(const char* text, size_t length, int param, const char* urlSafe,
-                          const char* notBase64);
-  // DecodeBase64 of one set, in a tolerant parse also in the URL-safe
-  // alphabet; the warnings of param for either fault.
-  bool DecodeSet(const char* text, size_t length, uint8_t* out, int32_t* inOutLength, int param,
-                 const char* urlSafe, const char* notBase64);
+  bool AppendParameterSet(const char* text, size_t length, int param);
+  // For a set that DecodeBase64 refused: in a tolerant parse, decoded in the
+  // URL-safe alphabet when it holds its letters; the warning of param either
+  // way. Whether the set was decoded.
+  [[gnu::noinline, gnu::cold]] bool DecodeSetFault(const char* text, size_t length, uint8_t* out,
+                                                   int32_t* inOutLength, int param);
   // The faults found in a parameter's value, each warned of once per section
   // (an extraction that is tried again reads the same values).
   enum ConfigFault : uint32_t {
@@ -352,6 +357,8 @@ private:
   };
   static constexpr uint32_t kConfigFaultKinds = 5;
   void ReportOnce(int param, uint32_t fault, const char* reason);
+  // ReportOnce with the reason of a fault in a set of param.
+  [[gnu::noinline, gnu::cold]] void ReportSetFault(int param, uint32_t fault);
   // Grows the configuration block to hold at least needed bytes; false when
   // it cannot.
   bool ReserveConfigBytes(size_t needed);

@@ -29,8 +29,7 @@ inline bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 struct MediaLineCursor {
   char* p;
   uint32_t left;
-  bool lineEnded;      // every field after the line end is empty
-  bool padded = false; // a run of blanks was met (and warned of) already
+  bool lineEnded; // every field after the line end is empty
 
   void Store(char** pos, uint32_t* bytesLeft) const {
     *pos = p;
@@ -97,17 +96,22 @@ inline void EndMediaLineField(MediaLineCursor& line, MediaLineField& field, uint
 // they are; read as empty fields between blanks, the port would be 0 and the
 // protocol the port's digits. So a run is one separator, in every mode. (The
 // number of ports after '/' is the field that follows it, empty or not.)
-[[gnu::noinline]] void SkipExtraBlanks(MediaLineCursor& line) {
-  if (!line.padded) px::ReportWarning(line.p, "m=: more than one blank between fields");
-  line.padded = true;
+// Steps over a run of blanks at the cursor, if any; the first run of a line
+// is warned of (*warned tells).
+inline void SkipExtraBlanks(MediaLineCursor& line, bool* warned) {
+  if (line.lineEnded || !line.left || !IsFieldSeparator(*line.p)) return;
+  if (!*warned) px::ReportWarning(line.p, "m=: more than one blank between fields");
+  *warned = true;
   while (line.left && IsFieldSeparator(*line.p)) {
     ++line.p;
     --line.left;
   }
 }
 
-inline void SkipExtraBlanksIfAny(MediaLineCursor& line) {
-  if (!line.lineEnded && line.left && IsFieldSeparator(*line.p)) SkipExtraBlanks(line);
+// A field that a blank or TAB ended before it held anything: the line has a
+// run of blanks there (or begins with one).
+inline bool EmptyBeforeBlank(const MediaLineField& field) {
+  return field.len == 0 && IsFieldSeparator(field.stop);
 }
 
 inline MediaLineField ReadMediaLineField(MediaLineCursor& line) {
@@ -239,7 +243,7 @@ inline bool StartsWithLetters(const char* text, size_t len, const char (&word)[N
 // The media type that a media field names by prefix (see ParseMediaLine);
 // -1 for none. The names begin with different letters but for audio and
 // application, which differ in the second.
-int32_t MediaTypeOf(const char* text, size_t len) {
+[[gnu::always_inline]] inline int32_t MediaTypeOf(const char* text, size_t len) {
   if (len == 0) return -1;
   switch (text[0] | 0x20) {
   case 'v':
@@ -566,9 +570,13 @@ inline const ProtocolCodes* KnownProtocolCodes(const char* text, size_t len) {
 
 } // namespace
 
-int32_t CSdpMediaDescriptor::ParseMediaLine(char** pos, uint32_t* bytesLeft) {
-  px::SkipPastEquals(pos, bytesLeft);
+template <bool kPadded>
+int32_t CSdpMediaDescriptor::ReadMediaLineFields(char** pos, uint32_t* bytesLeft) {
   MediaLineCursor line{*pos, *bytesLeft, false};
+  bool warned = false;
+  const auto skipBlanks = [&line, &warned] {
+    if constexpr (kPadded) SkipExtraBlanks(line, &warned);
+  };
 
   // The media name and protocol are copied as ReplaceParsedText copies them;
   // into the arena the copy is made here, without the call.
@@ -582,7 +590,7 @@ int32_t CSdpMediaDescriptor::ParseMediaLine(char** pos, uint32_t* bytesLeft) {
 
   // Media: the names match by prefix over their own length ("videos" is
   // video); an unknown token keeps SDP_MEDIA_CONTROL.
-  SkipExtraBlanksIfAny(line);
+  skipBlanks();
   const MediaLineField media = ReadMediaLineField(line);
   if (!copyText(&m_mediaName, media)) {
     line.Store(pos, bytesLeft);
@@ -592,7 +600,7 @@ int32_t CSdpMediaDescriptor::ParseMediaLine(char** pos, uint32_t* bytesLeft) {
   const int32_t mediaType = MediaTypeOf(media.text, media.len);
   if (mediaType >= 0) m_mediaType = mediaType;
 
-  SkipExtraBlanksIfAny(line);
+  skipBlanks();
   MediaLineField port;
   m_port = ReadMediaLineNumber<true>(line, &port);
   if (port.stop == '/') {
@@ -600,8 +608,13 @@ int32_t CSdpMediaDescriptor::ParseMediaLine(char** pos, uint32_t* bytesLeft) {
     m_numPorts = ReadMediaLineNumber(line, &numPorts);
   }
 
-  SkipExtraBlanksIfAny(line);
+  skipBlanks();
   const MediaLineField proto = ReadMediaLineField(line);
+  if constexpr (!kPadded) {
+    if (EmptyBeforeBlank(media) || EmptyBeforeBlank(port) || EmptyBeforeBlank(proto)) {
+      return kMediaLinePadded;
+    }
+  }
   if (!copyText(&m_protocolText, proto)) {
     line.Store(pos, bytesLeft);
     return px::kSdpMissingInput;
@@ -633,6 +646,22 @@ int32_t CSdpMediaDescriptor::ParseMediaLine(char** pos, uint32_t* bytesLeft) {
   }
   line.Store(pos, bytesLeft);
   return px::kSdpOk;
+}
+
+int32_t CSdpMediaDescriptor::ParseMediaLine(char** pos, uint32_t* bytesLeft) {
+  px::SkipPastEquals(pos, bytesLeft);
+  char* const fields = *pos;
+  const uint32_t fieldsLeft = *bytesLeft;
+  const int32_t result = ReadMediaLineFields<false>(pos, bytesLeft);
+  if (result != kMediaLinePadded) return result;
+  // Read again, a run of blanks as one separator; only such lines pay.
+  *pos = fields;
+  *bytesLeft = fieldsLeft;
+  return ReadPaddedMediaLine(pos, bytesLeft);
+}
+
+int32_t CSdpMediaDescriptor::ReadPaddedMediaLine(char** pos, uint32_t* bytesLeft) {
+  return ReadMediaLineFields<true>(pos, bytesLeft);
 }
 
 bool CSdpMediaDescriptor::ReadFormats(const char* text, uint32_t n) {

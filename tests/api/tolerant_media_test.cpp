@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,72 @@ TEST(TolerantMedia, UrlSafeParameterSetsOnlyTolerantly) {
     EXPECT_EQ(std::vector<std::string>{tolerantly ? "fmtp sprop-vps=: URL-safe base64"
                                                   : "fmtp sprop-vps=: not base64"},
               WarningsAt(*d, 8));
+  }
+}
+
+// Every pair of a section's a= lines, "name=value" (no '=' without a value).
+std::string PairsOf(ISdpMediaInfo& m) {
+  std::string out;
+  for (uint32_t f = 0; m.GetAttributePairCount(f) >= 0; ++f) {
+    for (uint32_t k = 0; k < static_cast<uint32_t>(m.GetAttributePairCount(f)); ++k) {
+      const char* name = nullptr;
+      const char* value = nullptr;
+      m.GetAttributePair(f, k, &name, &value);
+      out += std::string("|") + name + (value ? "=" + std::string(value) : "");
+    }
+  }
+  return out;
+}
+
+// Random descriptions whose m= and a= lines end in blanks and TABs: read
+// tolerantly, their sections hold what a strict reading of the lines without
+// them gives (the rtpmap entries what a tolerant one gives), whatever way the
+// decoder stores a line (in its text, or copied).
+TEST(TolerantMedia, TrailingBlanksGoOnEveryPathOfTheDecoder) {
+  const char* const lines[] = {"a=rtpmap:96 H264/90000",
+                               "a=fmtp:96 packetization-mode=1;sprop-parameter-sets=Z0IAHw==",
+                               "a=control:trackID=1",
+                               "a=sendonly",
+                               "a=rtpmap:97 VP8",
+                               "a=x=y",
+                               "a=:v",
+                               "a=fmtp:97 a=1; b",
+                               "a=",
+                               "a=label:\"a b\"",
+                               "i=a title"};
+  std::mt19937 rng(4566);
+  for (int iter = 0; iter < 2000; ++iter) {
+    std::string padded = "v=0\r\no=- 1 1 IN IP4 192.0.2.1\r\ns=-\r\nt=0 0\r\n";
+    std::string plain = padded;
+    for (size_t s = 1 + rng() % 2; s > 0; --s) {
+      for (size_t k = rng() % 7; k > 0; --k) {
+        const std::string line = k == 6 ? "m=video 0 RTP/AVP 96 97" : lines[rng() % 11];
+        std::string blanks;
+        for (size_t b = line[0] == 'i' ? 0 : rng() % 3; b > 0; --b)
+          blanks += rng() % 2 ? ' ' : '\t';
+        const std::string end = rng() % 3 ? "\r\n" : "\n";
+        padded += line + blanks + end;
+        plain += line + end;
+      }
+      padded += "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000 \r\n";
+      plain += "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n";
+    }
+    SCOPED_TRACE(::testing::PrintToString(padded));
+    pxtest::DecoderPtr tolerant = pxtest::MakeDecoder();
+    pxtest::DecoderPtr strict = pxtest::MakeDecoder();
+    pxtest::DecoderPtr plainTolerant = pxtest::MakeDecoder();
+    ASSERT_TRUE(tolerant && strict && plainTolerant);
+    tolerant->SetTolerant(true);
+    plainTolerant->SetTolerant(true);
+    ASSERT_TRUE(pxtest::ParseText(*tolerant, padded));
+    ASSERT_TRUE(pxtest::ParseText(*strict, plain));
+    ASSERT_TRUE(pxtest::ParseText(*plainTolerant, plain));
+    ASSERT_EQ(strict->GetMediaCount(), tolerant->GetMediaCount());
+    for (uint32_t i = 0; i < strict->GetMediaCount(); ++i) {
+      ISdpMediaInfo* got = tolerant->GetMediaAt(i);
+      ASSERT_EQ(PairsOf(*strict->GetMediaAt(i)), PairsOf(*got));
+      ASSERT_EQ(Reading(*plainTolerant->GetMediaAt(i), nullptr), Reading(*got, nullptr));
+    }
   }
 }
 
