@@ -6,18 +6,9 @@
 namespace px {
 
 namespace {
-// The report of the parse that runs on this thread; null outside one.
-thread_local ParseReport* t_activeReport = nullptr;
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 } // namespace
-
-ParseReport** ActiveReportSlot() { return &t_activeReport; }
-
-bool TolerantParse() {
-  const ParseReport* report = t_activeReport;
-  return report && report->m_tolerant;
-}
 
 bool ParseMetRefusal() {
   const ParseReport* report = t_activeReport;

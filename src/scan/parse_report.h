@@ -37,12 +37,21 @@ namespace px {
 
 class ParseReport;
 
-// This thread's slot for the report of the parse that runs on it (null
-// outside one). The scope below looks it up once for both of its ends.
-ParseReport** ActiveReportSlot();
+// The report of the parse that runs on this thread; null outside one. With
+// glibc it is reached in the initial-exec model, a load from the thread
+// pointer, rather than through a call into the dynamic loader on every use:
+// the parsers ask TolerantParse() on their lines, and a clean text must not
+// pay for that. One pointer fits the room glibc keeps for such variables of
+// libraries loaded later with dlopen.
+#if defined(__GLIBC__)
+#define PX_REPORT_TLS_MODEL __attribute__((tls_model("initial-exec")))
+#else
+#define PX_REPORT_TLS_MODEL
+#endif
+inline thread_local ParseReport* t_activeReport PX_REPORT_TLS_MODEL = nullptr;
 
-// True inside a parse in tolerant mode.
-bool TolerantParse();
+// True inside a parse in tolerant mode (inline: cheap enough for every line).
+inline bool TolerantParse();
 // Rejects the text at the line that holds at (the first report wins).
 void ReportRejection(const char* at, const char* reason);
 // A tolerated fault or a skipped line at the line that holds at.
@@ -112,6 +121,7 @@ public:
   }
 
   const ParseNote& Rejection() const { return m_rejection; }
+  bool Tolerant() const { return m_tolerant; }
   bool MetRefusal() const { return m_metRefusal; }
   const SdpList<ParseNote>& Warnings() const { return m_warnings; }
 
@@ -120,7 +130,6 @@ private:
   friend void ReportRejection(const char*, const char*);
   friend void ReportWarning(const char*, const char*);
   friend void ReportSkippedLine(const char*, const char*);
-  friend bool TolerantParse();
   friend bool ParseMetRefusal();
   friend void NoteRefusedAllocation();
   friend void ReportLineFailed(const char*, bool);
@@ -148,14 +157,14 @@ private:
 class ParseScope {
 public:
   ParseScope(ParseReport& report, const char* base, uint32_t length, bool tolerant)
-      : m_slot(ActiveReportSlot()), m_previous(*m_slot), m_report(report) {
+      : m_previous(t_activeReport), m_report(report) {
     report.m_base = base;
     report.m_length = length;
     report.m_tolerant = tolerant;
-    *m_slot = &report;
+    t_activeReport = &report;
   }
   ~ParseScope() {
-    *m_slot = m_previous;
+    t_activeReport = m_previous;
     m_report.m_base = nullptr;
     m_report.m_length = 0;
     m_report.m_tolerant = false;
@@ -164,9 +173,13 @@ public:
   ParseScope& operator=(const ParseScope&) = delete;
 
 private:
-  ParseReport** m_slot;
   ParseReport* m_previous;
   ParseReport& m_report;
 };
+
+inline bool TolerantParse() {
+  const ParseReport* report = t_activeReport;
+  return report && report->Tolerant();
+}
 
 } // namespace px
