@@ -649,7 +649,7 @@ TEST(SdpDocumentParse, TextLinesReadInTheParseCopyAreThoseOfACopy) {
       "v=0\r\ns= \r\ni=with\rCR\r\ne=\r\np=\r\n",
       "v=0\ns=\ni=\nu=x",
       "v=0\ns= \ne=end@x",
-      std::string("v=0\r\ns=a\0b\r\ni=c\r\n", 20),
+      std::string("v=0\r\ns=a\0b\r\ni=c\r\n", 17),
       "v=0\r\na=x:1\r\na=y\r\na=z:\r\na=w=2\r\n\r\na=q:\"v\r\na=r: \"x\"\r\n",
       "v=0\na=x:1\na=y\ra=z:1\r\r\na=tool:end",
   };
