@@ -589,8 +589,9 @@ int32_t CSdpMediaDescriptor::ReadMediaLineFields(char** pos, uint32_t* bytesLeft
   };
 
   // Media: the names match by prefix over their own length ("videos" is
-  // video); an unknown token keeps SDP_MEDIA_CONTROL.
-  skipBlanks();
+  // video); an unknown token keeps SDP_MEDIA_CONTROL. A blank right after
+  // "m=" ends an empty media field (as a writer puts down a section without
+  // media name): runs count between fields only.
   const MediaLineField media = ReadMediaLineField(line);
   if (!copyText(&m_mediaName, media)) {
     line.Store(pos, bytesLeft);
@@ -611,7 +612,7 @@ int32_t CSdpMediaDescriptor::ReadMediaLineFields(char** pos, uint32_t* bytesLeft
   skipBlanks();
   const MediaLineField proto = ReadMediaLineField(line);
   if constexpr (!kPadded) {
-    if (EmptyBeforeBlank(media) || EmptyBeforeBlank(port) || EmptyBeforeBlank(proto)) {
+    if (EmptyBeforeBlank(port) || EmptyBeforeBlank(proto)) {
       return kMediaLinePadded;
     }
   }

@@ -83,7 +83,11 @@ TEST(MediaSection, ReadsMediaLine) {
       // keeps its port and protocol); after '/' the number of ports is
       // the field that follows, empty here.
       {"m=video  49170 RTP/AVP 96", 1, "video", 49170, 0, "RTP/AVP", 0, 0, 0, {96}},
-      {"m= \taudio 9/2 \t RTP/AVP  0", 0, "audio", 9, 2, "RTP/AVP", 0, 0, 0, {0}},
+      {"m=audio \t9/2 \t RTP/AVP  0", 0, "audio", 9, 2, "RTP/AVP", 0, 0, 0, {0}},
+      // A blank right after "m=" ends an empty media field, as written for a
+      // section without media name; a run after it is one separator.
+      {"m= 40000 RTP/AVP 0", 4, "", 40000, 0, "RTP/AVP", 0, 0, 0, {0}},
+      {"m=  40000 RTP/AVP 0", 4, "", 40000, 0, "RTP/AVP", 0, 0, 0, {0}},
       {"m=audio 9/  RTP/AVP 8", 0, "audio", 9, 0, "RTP/AVP", 0, 0, 0, {8}},
       {"m=audio 0/ 0 0", 0, "audio", 0, 0, "0", 1, 65535, 0, {0}},
       {"m=audio 9  \r\n", 0, "audio", 9, 0, "", 1, 65535, 0, {}},
