@@ -71,8 +71,8 @@ private:
 // and body, and keeps the request it read.
 class CannedServer {
 public:
-  CannedServer(std::string contentType, std::string body)
-      : m_thread([this, contentType, body] { Serve(contentType, body); }) {}
+  CannedServer(std::string status, std::string contentType, std::string body)
+      : m_thread([this, status, contentType, body] { Serve(status, contentType, body); }) {}
   ~CannedServer() {
     m_listener.Close();
     m_thread.join();
@@ -86,7 +86,7 @@ public:
   }
 
 private:
-  void Serve(const std::string& contentType, const std::string& body) {
+  void Serve(const std::string& status, const std::string& contentType, const std::string& body) {
     int client = accept(m_listener.Fd(), nullptr, nullptr);
     if (client < 0) return;
     std::string request;
@@ -107,7 +107,8 @@ private:
       std::lock_guard<std::mutex> lock(m_mutex);
       m_request = request;
     }
-    std::string answer = "RTSP/1.0 200 OK\r\nCSeq: " + cseq + "\r\nContent-Type: " + contentType +
+    std::string answer = "RTSP/1.0 " + status + "\r\nCSeq: " + cseq +
+                         "\r\nContent-Type: " + contentType +
                          "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
     send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
     close(client);
@@ -131,6 +132,7 @@ const char kCameraSdp[] =
 
 TEST(RtspInput, CannedAnswers) {
   struct Case {
+    const char* statusLine;
     const char* contentType;
     std::vector<std::string> args; // before the URL
     int status;
@@ -138,13 +140,24 @@ TEST(RtspInput, CannedAnswers) {
     const char* stderrPart;
   };
   const Case cases[] = {
-      {"application/sdp", {"show"}, 0, "  session name          Camera\n", ""},
-      {"application/SDP; charset=utf-8", {"check"}, 0, "files 1, accepted 1, rejected 0", ""},
-      {"text/html", {"json"}, 2, "", ": the answer is text/html, not application/sdp"},
+      {"200 OK", "application/sdp", {"show"}, 0, "  session name          Camera\n", ""},
+      {"200 OK",
+       "application/SDP; charset=utf-8",
+       {"check"},
+       0,
+       "files 1, accepted 1, rejected 0",
+       ""},
+      {"200 OK", "text/html", {"json"}, 2, "", ": the answer is text/html, not application/sdp"},
+      {"503 Service Unavailable",
+       "application/sdp",
+       {"show"},
+       2,
+       "",
+       ": the server answered DESCRIBE with status 503"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.contentType);
-    CannedServer server(c.contentType, kCameraSdp);
+    SCOPED_TRACE(std::string(c.statusLine) + ", " + c.contentType);
+    CannedServer server(c.statusLine, c.contentType, kCameraSdp);
     std::vector<std::string> args = c.args;
     args.push_back(server.Url("viewer:s3cret@"));
     ToolRun run = RunTool(args);
