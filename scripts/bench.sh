@@ -7,9 +7,10 @@
 #   PX_BENCH_REPS=1 bash scripts/bench.sh --px-quick   # quick look
 #   bash scripts/bench.sh --callgrind          # instruction counts instead of times
 #
-# --callgrind runs the same parse and write work of every engine under
-# valgrind's callgrind and prints instructions per description: figures that
-# repeat exactly on a busy machine, where times wander.
+# --callgrind runs the same parse, whole-job (parse, read every value, free)
+# and write work of every engine under valgrind's callgrind and prints
+# instructions per description: figures that repeat exactly on a busy
+# machine, where times wander.
 #
 # Environment: PX_BENCH_REPS (repetitions, default 5), PX_BENCH_MIN_TIME
 # (seconds per repetition, default 0.2), PX_BUILD_JOBS (default 4),
