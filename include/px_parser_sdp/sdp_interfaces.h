@@ -178,11 +178,14 @@ public:
   /** @return the TTL of the section's c= line (0 to 255; for IP6 the single
    *  number after the address); -1 when the section has no c= line. */
   virtual int32_t GetConnectionTtl() = 0;
-  /** @return the address of the section's c= line; null when none. Owned by
-   *  the section. */
+  /** @return the address of the section's c= line; null when none, also
+   *  for a line that a tolerant parse read without an address ("c=IN",
+   *  "c=IN IP4"). Owned by the section. */
   virtual const char* GetConnectionAddress() = 0;
   /** @return the address type (SdpAddrType) of the section's c= line;
-   *  2 (SDP_ADDR_NONE) when none. */
+   *  2 (SDP_ADDR_NONE) when none, also for a line that a tolerant parse read
+   *  without one ("c=IN"; one whose address stands where the type belongs
+   *  gives the address's type). */
   virtual int32_t GetConnectionAddrType() = 0;
   /** @return the network type (SdpNetType) of the section's c= line;
    *  1 (SDP_NET_NONE) when none. */
@@ -258,7 +261,9 @@ public:
   /** @return the v= value; -1 when there is no document (0 when the
    *  document has no v= line). */
   virtual int32_t GetVersion() = 0;
-  /** @return the o= user name; null when there is no o= line. */
+  /** @return the o= user name; null when there is no o= line. A name of
+   *  several words (a line of more than six fields) has '_' for each blank
+   *  between them. */
   virtual const char* GetOriginUserName() = 0;
   /** @return the o= session id; -1 when there is no o= line. */
   virtual int64_t GetOriginSessionId() = 0;
@@ -322,9 +327,11 @@ public:
   virtual int32_t GetRepeat(uint32_t timeIndex, uint32_t repeatIndex, uint32_t* offsetCount,
                             int64_t* activeDuration, int64_t* repeatInterval,
                             int64_t** offsets) = 0;
-  /** @return the session c= address; null when none. */
+  /** @return the session c= address; null when none, also for a line that a
+   *  tolerant parse read without an address ("c=IN", "c=IN IP4"). */
   virtual const char* GetConnectionAddress() = 0;
-  /** @return the session c= address type; 2 (SDP_ADDR_NONE) when none. */
+  /** @return the session c= address type; 2 (SDP_ADDR_NONE) when none, also
+   *  for a line that a tolerant parse read without one. */
   virtual int32_t GetConnectionAddrType() = 0;
   /** @return the session c= network type; 1 (SDP_NET_NONE) when none. */
   virtual int32_t GetConnectionNetType() = 0;
@@ -733,7 +740,10 @@ public:
    *  no change touched since comes back as read: the o=
    *  line whole (once a change renews the version, its id token still as
    *  read, also beyond 2^63 - 1 or not decimal, where the queries answer a
-   *  saturated number or 0), unknown b= type names, k= lines.
+   *  saturated number or 0), unknown b= type names, k= lines. A c= line that
+   *  a tolerant Parse read without address type or address is left out, so
+   *  that no receiver is handed a "c=IN"; an empty user name of an o= line
+   *  written from its values is written "-".
    *  @return the object's decoder interface (no reference added: do not
    *  Release it separately), whose GetSdpText yields the text - valid until
    *  the next Encode, change or Release; null when the origin has no address,
