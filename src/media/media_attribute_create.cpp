@@ -224,6 +224,36 @@ CSdpMediaAttributeField* CSdpMediaAttributeField::CreateFmtp(const px::SdpAllocH
   const size_t textLen = last.value ? last.value + last.valueLen : last.name + last.nameLen;
   const size_t records = count * sizeof(px::SdpPair);
   if (textLen > px::SdpPairSpans::kSizeMax - records - 1) return nullptr;
+  // In the document's parse copy, a line that ends in an LF or a CR LF keeps
+  // its names and values where they are, as a one-pair line does: NULs over
+  // the byte after each (a separator, or the line end's first byte), and the
+  // cursor steps over the line end.
+  const uint32_t endLen = i < n && line[i] == '\n'                              ? 1
+                          : i + 1 < n && line[i] == '\r' && line[i + 1] == '\n' ? 2
+                                                                                : 0;
+  if (endLen != 0 && arena && arena->KeepsText(line)) {
+    void* recordTail = nullptr;
+    CSdpMediaAttributeField* field =
+        px::CreateObjectWithTailIn<CSdpMediaAttributeField>(arena, hooks, records, &recordTail);
+    if (!field) return nullptr;
+    px::SdpPair* pairs = static_cast<px::SdpPair*>(recordTail);
+    field->m_pairs.AdoptIntoEmpty(pairs, count);
+    field->m_fmtpPairs = static_cast<uint32_t>(count);
+    field->m_parsed = true;
+    for (size_t k = 0; k < count; ++k) {
+      const PairPlace& place = places[k];
+      line[place.name + place.nameLen] = '\0';
+      char* value = nullptr;
+      if (place.value) {
+        value = line + place.value;
+        value[place.valueLen] = '\0';
+      }
+      pairs[k] = px::SdpPair{line + place.name, value, place.nameLen, false, place.emptyValue};
+    }
+    *pos = line + i + endLen;
+    *bytesLeft = n - i - endLen;
+    return field;
+  }
   void* tail = nullptr;
   CSdpMediaAttributeField* field = px::CreateObjectWithTailInCurrentBlock<CSdpMediaAttributeField>(
       arena, hooks, records + textLen + 1, &tail);

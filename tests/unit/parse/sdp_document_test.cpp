@@ -598,10 +598,11 @@ std::vector<std::string> SectionPairs(const CSdpMediaDescriptor& section) {
   return out;
 }
 
-// A document's sections read their one-pair a= lines in its own parse copy,
-// whose bytes the pairs then are; a section made on its own copies them. Both
-// give the same pairs for every way a line can end (LF, CR LF, a lone CR,
-// the end of the text, a NUL) and every shape of pair, and lose no line.
+// A document's sections read their one-pair and fmtp a= lines in its own
+// parse copy, whose bytes the pairs then are; a section made on its own
+// copies them. Both give the same pairs for every way a line can end (LF,
+// CR LF, a lone CR, the end of the text, a NUL) and every shape of pair, and
+// lose no line.
 TEST(SdpDocumentSections, PairsReadInTheParseCopyAreThoseOfACopy) {
   const std::string head = "v=0\r\ns=-\r\nt=0 0\r\n";
   const char* const sections[] = {
@@ -611,6 +612,10 @@ TEST(SdpDocumentSections, PairsReadInTheParseCopyAreThoseOfACopy) {
       "m=audio 0 RTP/AVP 0\na=x:1\na=last:value",
       "m=audio 0 RTP/AVP 0\na=x:1\na=end",
       "m=audio 0 RTP/AVP 0\na=x:1\n\ta=tab:1\n a=blank\n",
+      "m=video 0 RTP/AVP 96\r\na=fmtp:96 packetization-mode=1;profile-level-id=42e01f\r\n"
+      "a=fmtp:97 a=1; b=2;\r\na=fmtp:98 x;y=;z=3 \r\na=fmtp:99 k=v\na=after\r\n",
+      "m=video 0 RTP/AVP 96\na=fmtp:96 sprop-parameter-sets=Z0IAKeKQFAe2AtwEBAaQeJEV,aM48gA==\n"
+      "a=fmtp:97 a=1;b=2\ra=lost\r\na=fmtp:98 last=1",
   };
   const px::SdpAllocHooks hooks = px::ResolveAllocHooks(nullptr);
   for (const char* section : sections) {
