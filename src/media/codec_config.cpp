@@ -161,7 +161,7 @@ const char* CSdpMediaDescriptor::NoteConfigParams(const CSdpMediaAttributeField*
   struct Walk {
     [[gnu::noinline]] static const char* Over(CSdpMediaDescriptor& d, const px::SdpPairList& pairs,
                                               const char* line) {
-      uint32_t wanted = (1u << kParamRtpmap) | d.m_configOpen;
+      uint32_t wanted = (1u << kParamRtpmap) | d.m_config->open;
       const char* rtpmap = nullptr;
       for (const px::SdpPair& pair : pairs) {
         uint32_t candidates = kAll;
@@ -186,11 +186,11 @@ const char* CSdpMediaDescriptor::NoteConfigParams(const CSdpMediaAttributeField*
           // answer it.
           wanted &= ~(1u << i);
           if (i == kParamRtpmap) rtpmap = pair.value;
-          if (pair.value && !d.m_configParams[i]) {
-            d.m_configParams[i] = pair.value;
-            d.m_configParamLines[i] = line;
-            d.m_configOpen &= ~(1u << i);
-            ++d.m_configInputs;
+          if (pair.value && !d.m_config->params[i]) {
+            d.m_config->params[i] = pair.value;
+            d.m_config->lines[i] = line;
+            d.m_config->open &= ~(1u << i);
+            ++d.m_config->inputs;
           }
         }
         if (wanted == 0) break;
@@ -205,10 +205,10 @@ const char* CSdpMediaDescriptor::NoteConfigParams(const CSdpMediaAttributeField*
   if (pairs.size() == 1 && pairs[0].nameLen == kNames[kParamRtpmap].len &&
       IsPrefixOfFolded(pairs[0].name, pairs[0].nameLen, kNames[kParamRtpmap])) {
     const char* value = pairs[0].value;
-    if (value && !m_configParams[kParamRtpmap]) {
-      m_configParams[kParamRtpmap] = value; // (m_configOpen never holds rtpmap)
-      m_configParamLines[kParamRtpmap] = line;
-      ++m_configInputs;
+    if (value && !m_config->params[kParamRtpmap]) {
+      m_config->params[kParamRtpmap] = value; // (m_config->open never holds rtpmap)
+      m_config->lines[kParamRtpmap] = line;
+      ++m_config->inputs;
     }
     return value;
   }
@@ -273,27 +273,27 @@ int32_t FamilyAt(const char* p, int32_t none, int32_t hex, int32_t h265, int32_t
 } // namespace
 
 int32_t CSdpMediaDescriptor::ExtractCodecConfig() {
-  const char* rtpmap = m_configParams[kParamRtpmap];
+  const char* rtpmap = m_config->params[kParamRtpmap];
   if (!rtpmap || m_codecConfigLen > 0) return px::kSdpOk;
 
-  if (m_configFamily == kFamilyUnknown) {
+  if (m_config->family == kFamilyUnknown) {
     // The family names are looked for at every position of the text, so an
     // encoding such as "XVC1" counts as VC1; only the positions whose byte
     // begins some name are compared.
-    m_configFamily = kFamilyNone;
+    m_config->family = kFamilyNone;
     for (const char* p = rtpmap;; ++p) {
       while (ClassOf(kFamilyStarts, *p) != kFamilyStop)
         ++p;
       if (*p == '\0') break;
-      m_configFamily = FamilyAt(p, kFamilyNone, kFamilyHex, kFamilyH265, kFamilyH264);
-      if (m_configFamily != kFamilyNone) break;
+      m_config->family = FamilyAt(p, kFamilyNone, kFamilyHex, kFamilyH265, kFamilyH264);
+      if (m_config->family != kFamilyNone) break;
     }
   }
-  if (m_configFamily == kFamilyNone || m_configInputs == m_configTried) return px::kSdpOk;
+  if (m_config->family == kFamilyNone || m_config->inputs == m_config->tried) return px::kSdpOk;
 
-  m_configStarved = false;
+  m_config->starved = false;
   int32_t result = px::kSdpOk;
-  switch (m_configFamily) {
+  switch (m_config->family) {
   case kFamilyHex:
     result = ExtractHexConfig();
     break;
@@ -310,13 +310,13 @@ int32_t CSdpMediaDescriptor::ExtractCodecConfig() {
   // A set lost to an exhausted hook would leave a configuration that looks
   // complete but is not: the section fails instead, like any other part of
   // it that cannot be stored.
-  if (m_configStarved) return px::kSdpMissingInput;
-  m_configTried = m_configInputs;
+  if (m_config->starved) return px::kSdpMissingInput;
+  m_config->tried = m_config->inputs;
   return result;
 }
 
 int32_t CSdpMediaDescriptor::ExtractHexConfig() {
-  const char* value = m_configParams[kParamConfig];
+  const char* value = m_config->params[kParamConfig];
   if (!value) return px::kSdpOk; // the next a= line tries again
   const size_t textLen = std::strcspn(value, ";");
   if (textLen > kInt32Max) return px::kSdpMissingInput; // beyond what the decoder takes
@@ -325,11 +325,11 @@ int32_t CSdpMediaDescriptor::ExtractHexConfig() {
   // A configuration that decoded to no bytes is tried again later: the
   // earlier block goes first so that nothing leaks.
   FreeParsed(m_codecConfig);
-  m_codecConfigCap = 0;
+  m_config->cap = 0;
   m_codecConfig = static_cast<uint8_t*>(AllocParsed(byteCount + 1));
   if (!m_codecConfig) return px::kSdpMissingInput;
   std::memset(m_codecConfig, 0, byteCount + 1);
-  m_codecConfigCap = byteCount + 1;
+  m_config->cap = byteCount + 1;
   if (px_net_tools::DecodeHex(value, static_cast<int32_t>(textLen), &m_codecConfig,
                               static_cast<int32_t>(byteCount)) <= 0) {
     return RefuseHexConfig();
@@ -341,7 +341,7 @@ int32_t CSdpMediaDescriptor::ExtractHexConfig() {
 }
 
 int32_t CSdpMediaDescriptor::RefuseHexConfig() {
-  const char* line = m_configParamLines[kParamConfig];
+  const char* line = m_config->lines[kParamConfig];
   if (!px::TolerantParse()) {
     // Bytes that are not what the sender meant would mislead the decoder
     // they are handed to: no configuration, and no section without one.
@@ -353,17 +353,17 @@ int32_t CSdpMediaDescriptor::RefuseHexConfig() {
   px::ReportWarning(line, "fmtp config=: not hexadecimal");
   FreeParsed(m_codecConfig);
   m_codecConfig = nullptr;
-  m_codecConfigCap = 0;
-  m_configFamily = kFamilyNone;
+  m_config->cap = 0;
+  m_config->family = kFamilyNone;
   return px::kSdpOk;
 }
 
 void CSdpMediaDescriptor::ReportOnce(int param, uint32_t fault, const char* reason) {
   const uint64_t bit = static_cast<uint64_t>(fault)
                        << (kConfigFaultKinds * static_cast<uint32_t>(param));
-  if (m_configReported & bit) return; // an earlier attempt read the same value
-  m_configReported |= bit;
-  px::ReportWarning(m_configParamLines[param], reason);
+  if (m_config->reported & bit) return; // an earlier attempt read the same value
+  m_config->reported |= bit;
+  px::ReportWarning(m_config->lines[param], reason);
 }
 
 namespace {
@@ -413,7 +413,7 @@ void CSdpMediaDescriptor::ReportSetFault(int param, uint32_t fault) {
 }
 
 bool CSdpMediaDescriptor::ExtractParameterSets(int param) {
-  const char* value = m_configParams[param];
+  const char* value = m_config->params[param];
   if (!value) return false;
   // Sets are separated by runs of ',', '=' and '"', so the base64 padding
   // never reaches the decoder ("A,B" and "A==,B=" give the same two sets)
@@ -479,10 +479,10 @@ bool CSdpMediaDescriptor::AppendParameterSet(const char* text, size_t length, in
     // Only the bytes up to the configuration's length are ever read.
     m_codecConfig = static_cast<uint8_t*>(AllocParsed(capacity));
     if (!m_codecConfig) {
-      m_configStarved = true;
+      m_config->starved = true;
       return false;
     }
-    m_codecConfigCap = capacity;
+    m_config->cap = capacity;
     int32_t written = static_cast<int32_t>(room);
     if (!px_net_tools::DecodeBase64(text, length, m_codecConfig + 4, &written) &&
         !DecodeSetFault(text, length, m_codecConfig + 4, &written, param)) {
@@ -507,7 +507,7 @@ bool CSdpMediaDescriptor::AppendParameterSet(const char* text, size_t length, in
   // first, as for any append.
   const size_t used = m_codecConfigLen;
   if (!ReserveConfigBytes(used + sizeof kStartCode + room)) {
-    m_configStarved = true;
+    m_config->starved = true;
     return false;
   }
   uint8_t* out = m_codecConfig + used;
@@ -530,15 +530,15 @@ bool CSdpMediaDescriptor::AppendParameterSet(const char* text, size_t length, in
 }
 
 bool CSdpMediaDescriptor::ReserveConfigBytes(size_t needed) {
-  if (needed <= m_codecConfigCap) return true;
+  if (needed <= m_config->cap) return true;
   // A later set larger than the room left by the first grows the block.
-  size_t capacity = m_codecConfigCap > kUint32Max / 2 ? kUint32Max : 2 * m_codecConfigCap;
+  size_t capacity = m_config->cap > kUint32Max / 2 ? kUint32Max : 2 * m_config->cap;
   if (capacity < needed) capacity = needed;
   uint8_t* grown = static_cast<uint8_t*>(AllocParsed(capacity));
   if (!grown) return false;
   if (m_codecConfigLen) std::memcpy(grown, m_codecConfig, m_codecConfigLen);
   FreeParsed(m_codecConfig);
   m_codecConfig = grown;
-  m_codecConfigCap = capacity;
+  m_config->cap = capacity;
   return true;
 }

@@ -120,7 +120,6 @@ void CSdpMediaDescriptor::ReleaseParts() {
   FreeParsed(m_codecConfig); // made by the parse only, in the arena when it had one
   m_codecConfig = nullptr;
   m_codecConfigLen = 0;
-  m_codecConfigCap = 0;
   // DestroyObject runs each destructor and leaves storage in the arena to it.
   px::DestroyObject(m_connection);
   m_connection = nullptr;
@@ -217,6 +216,8 @@ CSdpMediaDescriptor::AddAttributeField(CSdpMediaAttributeField* field, const cha
 
 int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const char** nulHint) {
   if (!pos || !*pos || !bytesLeft || *bytesLeft == 0) return px::kSdpMissingInput;
+  ConfigParseState config;
+  m_config = &config;
 
   // Asked once per section: the loop below reads it for every a= line.
   const bool tolerant = px::TolerantParse();
@@ -321,10 +322,8 @@ int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const
   // The remembered parameters point into the attribute fields; nothing reads
   // them once the section is parsed, but for the rtpmap value of a section
   // that never changes, which GetRtpMapText answers from then on.
-  if (m_reads == px::SdpReads::kUnlocked) m_fixedRtpMapText = m_configParams[kParamRtpmap];
-  for (const char*& param : m_configParams)
-    param = nullptr;
-  m_configOpen = kConfigParamsAll & ~(1u << kParamRtpmap);
+  if (m_reads == px::SdpReads::kUnlocked) m_fixedRtpMapText = config.params[kParamRtpmap];
+  m_config = nullptr;
   m_parsed = result == px::kSdpOk;
   return result;
 }

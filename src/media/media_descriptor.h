@@ -329,10 +329,10 @@ private:
   // comes), a family that has none, or no parameter new since the last
   // attempt.
   bool ConfigMayChange() const {
-    if (!m_configParams[kParamRtpmap] || m_codecConfigLen > 0) return false;
-    if (m_configOpen == kConfigParamsOpen) return false;
-    return m_configFamily == kFamilyUnknown ||
-           (m_configFamily != kFamilyNone && m_configInputs != m_configTried);
+    if (!m_config->params[kParamRtpmap] || m_codecConfigLen > 0) return false;
+    if (m_config->open == kConfigParamsOpen) return false;
+    return m_config->family == kFamilyUnknown ||
+           (m_config->family != kFamilyNone && m_config->inputs != m_config->tried);
   }
   int32_t ExtractHexConfig();
   // A config= value that is not hexadecimal: the section fails, or in a
@@ -383,7 +383,7 @@ private:
   mutable std::atomic<int32_t> m_knownEncodingId{kNotKnown};
   // The rtpmap text of such a section (what GetRtpMapText answers): the
   // parse notes the value of the first field that answers "rtpmap" for the
-  // codec configuration (m_configParams), the value a lookup would find, and
+  // codec configuration (m_config->params), the value a lookup would find, and
   // keeps it here when it is done. Null for a section that can change.
   const char* m_fixedRtpMapText = nullptr;
 
@@ -403,20 +403,26 @@ private:
   // had one); formats appended later own their texts.
   char* m_formatBlock = nullptr;
   bool m_formatTextsOwned = false; // some format owns its text
-  size_t m_codecConfigCap = 0;     // bytes allocated at m_codecConfig
-  const char* m_configParams[kParamCount] = {};
-  // Where the line of each remembered parameter begins in the parsed text.
-  const char* m_configParamLines[kParamCount] = {};
-  uint64_t m_configReported = 0; // ConfigFault bits, kConfigFaultKinds per parameter
   static constexpr uint32_t kConfigParamsAll = (1u << kParamCount) - 1;
   static constexpr uint32_t kConfigParamsOpen = kConfigParamsAll & ~(1u << kParamRtpmap);
-  // The parameters other than rtpmap that no field has answered yet.
-  uint32_t m_configOpen = kConfigParamsOpen;
-  int32_t m_configFamily = kFamilyUnknown;
-  // Bumped whenever a remembered parameter appears; an extraction that ran
-  // on the same parameters and left no bytes would leave none again.
-  uint32_t m_configInputs = 0;
-  uint32_t m_configTried = 0;
-  // An allocation failed during the extraction: the section fails.
-  bool m_configStarved = false;
+  // What the codec configuration's extraction keeps while the section
+  // parses: on ParseSection's stack, so that a parsed section does not carry
+  // it (m_config points at it during the parse only).
+  struct ConfigParseState {
+    const char* params[kParamCount] = {};
+    // Where the line of each remembered parameter begins in the parsed text.
+    const char* lines[kParamCount] = {};
+    uint64_t reported = 0; // ConfigFault bits, kConfigFaultKinds per parameter
+    size_t cap = 0;        // bytes allocated at m_codecConfig
+    // The parameters other than rtpmap that no field has answered yet.
+    uint32_t open = kConfigParamsOpen;
+    int32_t family = kFamilyUnknown;
+    // Bumped whenever a remembered parameter appears; an extraction that ran
+    // on the same parameters and left no bytes would leave none again.
+    uint32_t inputs = 0;
+    uint32_t tried = 0;
+    // An allocation failed during the extraction: the section fails.
+    bool starved = false;
+  };
+  ConfigParseState* m_config = nullptr;
 };
