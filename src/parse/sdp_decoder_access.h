@@ -11,10 +11,13 @@ namespace px {
 
 // f(document), under the document's lock when reads asks for it; fallback
 // without a document.
+// The unlocked read calls f itself, so that a decoder's query inlines it
+// whole; only the locked one wraps it for ReadLocked.
 template <class R, class F> R ReadDocument(CSdpDocument* doc, SdpReads reads, R fallback, F&& f) {
   if (!doc) return fallback;
-  return ReadWith(doc->GetLock(), reads,
-                  [&]() -> R { return f(static_cast<const CSdpDocument&>(*doc)); });
+  const CSdpDocument& d = *doc;
+  if (reads == SdpReads::kUnlocked) return f(d);
+  return ReadLocked(doc->GetLock(), [&f, &d]() -> R { return f(d); });
 }
 
 // f(field) for the field that get(document) yields, read as ReadDocument
