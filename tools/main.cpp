@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
       rewrite->add_option("--origin-address", originAddress,
                           "Set the o= address to ADDR (IP6 when it has a colon, else IP4)");
   originOpt->type_name("ADDR");
+  AddFetchOptions(*rewrite, fetch);
   rewrite->footer(std::string("\nAny edit renews the origin's session version.\n") + kExitCodes);
 
   std::string buildInput;

@@ -134,7 +134,7 @@ TEST(RtspInput, CannedAnswers) {
   struct Case {
     const char* statusLine;
     const char* contentType;
-    std::vector<std::string> args; // before the URL
+    std::vector<std::string> args; // the command first, then the URL, then the rest
     int status;
     const char* stdoutPart;
     const char* stderrPart;
@@ -146,6 +146,12 @@ TEST(RtspInput, CannedAnswers) {
        {"check"},
        0,
        "files 1, accepted 1, rejected 0",
+       ""},
+      {"200 OK",
+       "application/sdp",
+       {"rewrite", "--port", "0=5004"},
+       0,
+       "\r\nm=video 5004 RTP/AVP 96\r\n",
        ""},
       {"200 OK", "text/html", {"json"}, 2, "", ": the answer is text/html, not application/sdp"},
       {"503 Service Unavailable",
@@ -159,7 +165,7 @@ TEST(RtspInput, CannedAnswers) {
     SCOPED_TRACE(std::string(c.statusLine) + ", " + c.contentType);
     CannedServer server(c.statusLine, c.contentType, kCameraSdp);
     std::vector<std::string> args = c.args;
-    args.push_back(server.Url("viewer:s3cret@"));
+    args.insert(args.begin() + 1, server.Url("viewer:s3cret@"));
     ToolRun run = RunTool(args);
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_NE(run.out.find(c.stdoutPart), std::string::npos) << run.out;
