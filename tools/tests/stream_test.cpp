@@ -45,7 +45,12 @@ TEST(Stream, ShowAndJsonHoldNoMoreThanTheParse) {
                         {"section", head + "m=audio 0 RTP/AVP 0\r\n" + lines}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
-    const std::string path = std::string(::testing::TempDir()) + "px_sdp_many_lines.sdp";
+    // A name of its own: other runs of this test may be going on at once.
+    char name[] = "/tmp/px_sdp_many_lines_XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const std::string path = name;
     std::ofstream(path, std::ios::binary) << c.text;
     ToolRun check = RunTool({"check", path});
     ASSERT_EQ(check.status, 0) << check.err;
