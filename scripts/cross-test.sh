@@ -121,7 +121,8 @@ export PKG_CONFIG_SYSROOT_DIR=$root
 # binaries' build RPATH; qemu's -L gives the loader and libc.
 toolchain=$work/toolchain.cmake
 # (Some of libcurl's libraries live in /lib/$triplet: the link finds them
-# through -rpath-link.)
+# through -rpath-link, given on the configure line below so that a build
+# folder configured before keeps it too.)
 emulator="$qemu;-L;/usr/$triplet;-E;LD_LIBRARY_PATH=$root/usr/lib/$triplet:$root/lib/$triplet"
 cat >"$toolchain" <<EOF
 set(CMAKE_SYSTEM_NAME Linux)
@@ -135,7 +136,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_CROSSCOMPILING_EMULATOR "$emulator")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,-rpath-link,$root/lib/$triplet")
 EOF
 
 if ((callgrind)); then
@@ -198,6 +198,7 @@ type=${PX_CROSS_BUILD_TYPE:-RelWithDebInfo}
 build=$work/build-$type
 echo "== cross-test $arch: configure and build ($type) in $build"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DCMAKE_EXE_LINKER_FLAGS="-Wl,-rpath-link,$root/lib/$triplet" \
   -DCMAKE_BUILD_TYPE="$type" -DPX_WARNINGS_AS_ERRORS=ON \
   -DPX_BUILD_BENCH=OFF -DPX_BUILD_EXAMPLES=OFF -DPX_BUILD_RECEIVER_TESTS=OFF
 cmake --build "$build" -j"$jobs"

@@ -324,6 +324,11 @@ std::string AnnexB(const std::string& sprop) {
 class GstRtsp : public ::testing::Test {
 protected:
   void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+    // GLib and GStreamer are not built for ThreadSanitizer: the server's own
+    // locking reads as races there.
+    GTEST_SKIP() << "GStreamer's RTSP server under ThreadSanitizer";
+#endif
     gst_init(nullptr, nullptr);
     for (const char* element : {"x264enc", "rtph264pay", "alawenc", "rtppcmapay", "videotestsrc"}) {
       if (GstElementFactory* f = gst_element_factory_find(element)) {

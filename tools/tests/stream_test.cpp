@@ -15,10 +15,13 @@ namespace {
 using pxtooltest::RunTool;
 using pxtooltest::ToolRun;
 
-#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer's quarantine keeps what is freed, ThreadSanitizer's
+// shadow memory grows with what is touched: under either, the peaks of two
+// programs that free differently are not comparable.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
@@ -28,8 +31,7 @@ constexpr bool kSanitized = false;
 #endif
 
 TEST(Stream, ShowAndJsonHoldNoMoreThanTheParse) {
-  // (A sanitizer's quarantine keeps what is freed, which is all that differs.)
-  if (kSanitized) GTEST_SKIP() << "peak sizes are not comparable under AddressSanitizer";
+  if (kSanitized) GTEST_SKIP() << "peak sizes are not comparable under a sanitizer";
   const std::string head = "v=0\r\no=- 1 1 IN IP4 192.0.2.1\r\ns=many\r\nt=0 0\r\n";
   std::string lines;
   char line[32];
