@@ -149,6 +149,24 @@ inline bool ScanUsualLine(const char* p, uint32_t n, LineTokens* t, int32_t* add
   return true;
 }
 
+// The numbers after an address's '/': the digits up to the first other
+// character are the TTL, and any one character then separates the number of
+// addresses (an all-digit part has no separator: the number of addresses
+// stays unset). Each keeps its low 8 bits. Shared by the usual reading and
+// the reading of a faulty line, whose results have the same members.
+template <class Out> void ReadTtlAndCount(const char* part, size_t partLen, Out* out) {
+  size_t split = 0;
+  while (split < partLen && px::IsAsciiDigit(part[split]))
+    ++split;
+  out->hasTtl = true;
+  out->ttl = static_cast<uint8_t>(px::ParseDecimal32(part, split));
+  if (split + 1 < partLen) {
+    out->hasNumAddresses = true;
+    out->numAddresses =
+        static_cast<uint8_t>(px::ParseDecimal32(part + split + 1, partLen - split - 1));
+  }
+}
+
 // A connection line that the usual scan found malformed, read again the way
 // the common RTSP clients read the lines that cameras send. What a reading
 // gives, with the reason the line is no line of the grammar (the rejection
@@ -271,18 +289,7 @@ void ReadFaultyValue(const char* v, const char* end, FaultyLine* out) {
       out->address = address;
       out->addrLen = addrLen;
       if (p < end && *p == '/' && p + 1 < end && px::IsAsciiDigit(p[1])) {
-        const char* part = p + 1;
-        const size_t partLen = static_cast<size_t>(end - part);
-        size_t split = 0;
-        while (split < partLen && px::IsAsciiDigit(part[split]))
-          ++split;
-        out->hasTtl = true;
-        out->ttl = static_cast<uint8_t>(px::ParseDecimal32(part, split));
-        if (split + 1 < partLen) {
-          out->hasNumAddresses = true;
-          out->numAddresses =
-              static_cast<uint8_t>(px::ParseDecimal32(part + split + 1, partLen - split - 1));
-        }
+        ReadTtlAndCount(p + 1, static_cast<size_t>(end - (p + 1)), out);
       }
     } else if (!out->reason) {
       out->reason = "c=: no address";
@@ -376,18 +383,7 @@ CSdpConnectionField* CSdpConnectionField::Create(px::SdpResourceCallback getRc, 
     char* part = nullptr;
     uint32_t partLen = 0;
     ReadAndCommit(&p, &n, '\n', &part, &partLen);
-    uint32_t split = 0;
-    while (split < partLen && px::IsAsciiDigit(part[split]))
-      ++split;
-    out->hasTtl = true;
-    out->ttl = static_cast<uint8_t>(px::ParseDecimal32(part, split));
-    // Any one character separates the two numbers. An all-digit part has no
-    // separator: nothing more is read and the number of addresses stays.
-    if (split + 1 < partLen) {
-      out->hasNumAddresses = true;
-      out->numAddresses =
-          static_cast<uint8_t>(px::ParseDecimal32(part + split + 1, partLen - split - 1));
-    }
+    ReadTtlAndCount(part, partLen, out);
   }
   out->next = p;
   out->nextLeft = n;
