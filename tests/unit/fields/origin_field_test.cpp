@@ -140,7 +140,7 @@ TEST(OriginField, FaultyLinesReadAsMeantWithAWarning) {
        "\"JefferyZhang_Inno_Fuzhou\" 0 0 0 0 \"127.0.0.1\"", "o=: more than 6 fields"},
       {"o=- 1 2 IN IP4 1.2.3.4 extra\n", "\"-\" 1 2 0 0 \"1.2.3.4\"", "o=: more than 6 fields"},
       // Fields missing: Uniview's (odd/gortsplib-uniview-c-in-only.sdp),
-      // ONVIF's (odd/gortsplib-onvif-spec-backchannel.sdp), pion's
+      // ONVIF's (odd/gortsplib-onvif-backchannel-example.sdp), pion's
       // (odd/pion-o-truncated.sdp).
       {"o=- 1001 1 IN \r\n", "\"-\" 1001 1 0 0 \"\"", "o=: 4 fields, 6 needed"},
       {"o= 2890842807 IN IP4 192.168.0.1\r\n", "\"\" 0 2890842807 0 0 \"192.168.0.1\"",
