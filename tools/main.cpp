@@ -105,6 +105,13 @@ int main(int argc, char** argv) {
       rewrite->add_option("--origin-address", originAddress,
                           "Set the o= address to ADDR (IP6 when it has a colon, else IP4)");
   originOpt->type_name("ADDR");
+  // A gateway forwards what receivers play: FFmpeg and GStreamer read the
+  // faults that cameras send, so a rewrite that refused them would forward
+  // nothing where the receiver would have played every stream.
+  bool strict = false;
+  rewrite->add_flag("--strict", strict,
+                    "Reject a description with a fault (as the other commands do without "
+                    "--tolerant) instead of reading it tolerantly");
   AddFetchOptions(*rewrite, fetch);
   rewrite->footer(std::string("\nAny edit renews the origin's session version.\n") + kExitCodes);
 
@@ -147,7 +154,8 @@ int main(int argc, char** argv) {
   }
   SetFetchOptions(fetch);
 
-  SetTolerantParsing(tolerant);
+  // rewrite reads tolerantly unless --strict; --strict wins over --tolerant.
+  SetTolerantParsing(*rewrite ? !strict : tolerant);
   try {
     if (*show) return RunShow(input);
     if (*json) return RunJson(input);
