@@ -29,6 +29,24 @@ struct PairPlace {
 // The most pairs the fmtp scan keeps; a longer line goes to ScanPairs.
 constexpr size_t kFmtpPairsMax = 16;
 
+// Points each of the count pairs at its name and value in text, each ended
+// by a NUL over the byte after it: its separator or a stop, part of no other
+// name or value (or the line end's first byte, or the copy's terminator).
+// Inlined into both of its callers, so that each keeps its own loop.
+[[gnu::always_inline]] inline void PairsAtPlaces(px::SdpPair* pairs, const PairPlace* places,
+                                                 size_t count, char* text) {
+  for (size_t k = 0; k < count; ++k) {
+    const PairPlace& place = places[k];
+    text[place.name + place.nameLen] = '\0';
+    char* value = nullptr;
+    if (place.value) {
+      value = text + place.value;
+      value[place.valueLen] = '\0';
+    }
+    pairs[k] = px::SdpPair{text + place.name, value, place.nameLen, false, place.emptyValue};
+  }
+}
+
 // The first byte from i up to n that ends an fmtp name (a line stop, ':',
 // '=' or ';') or an fmtp value (a line stop, a blank or ';'), or n.
 template <bool kValue>
@@ -240,16 +258,7 @@ CSdpMediaAttributeField* CSdpMediaAttributeField::CreateFmtp(const px::SdpAllocH
     field->m_pairs.AdoptIntoEmpty(pairs, count);
     field->m_fmtpPairs = static_cast<uint32_t>(count);
     field->m_parsed = true;
-    for (size_t k = 0; k < count; ++k) {
-      const PairPlace& place = places[k];
-      line[place.name + place.nameLen] = '\0';
-      char* value = nullptr;
-      if (place.value) {
-        value = line + place.value;
-        value[place.valueLen] = '\0';
-      }
-      pairs[k] = px::SdpPair{line + place.name, value, place.nameLen, false, place.emptyValue};
-    }
+    PairsAtPlaces(pairs, places, count, line);
     *pos = line + i + endLen;
     *bytesLeft = n - i - endLen;
     return field;
@@ -270,18 +279,7 @@ CSdpMediaAttributeField* CSdpMediaAttributeField::CreateFmtp(const px::SdpAllocH
   field->m_parsed = true;
   px::CopyBytesInline(text, line, textLen);
   text[textLen] = '\0';
-  for (size_t k = 0; k < count; ++k) {
-    const PairPlace& place = places[k];
-    // The byte after a name or value is its separator or a stop, part of no
-    // other name or value (or the copy's terminator).
-    text[place.name + place.nameLen] = '\0';
-    char* value = nullptr;
-    if (place.value) {
-      value = text + place.value;
-      value[place.valueLen] = '\0';
-    }
-    pairs[k] = px::SdpPair{text + place.name, value, place.nameLen, false, place.emptyValue};
-  }
+  PairsAtPlaces(pairs, places, count, text);
   *pos = line + i;
   *bytesLeft = n - i;
   return field;
