@@ -20,20 +20,41 @@ namespace {
 constexpr int32_t kNoEncoding = 255;
 using RtpMapValues = CRtpMapDescriptor::RtpMapValues;
 
+// The payload type, a run of digits converted on the way, and the encoding
+// name after it and its blanks, which runs to the first '/' (slash, or n
+// where there is none). text[0] is a digit.
+struct TypeAndName {
+  uint32_t payloadType;
+  size_t nameStart;
+  size_t slash;
+};
+
+inline TypeAndName ReadTypeAndName(const char* text, size_t n) {
+  TypeAndName head{0, 0, 0};
+  size_t i = px::ReadSaturatedDigits(text, 0, n, &head.payloadType);
+  while (i < n && px::IsCSpace(text[i]))
+    ++i;
+  head.nameStart = i;
+  head.slash = i + px::FindFirstOf<'/'>(text + i, n - i);
+  return head;
+}
+
+// The encoding name, compared as a whole; an unknown name is identified by
+// its payload type.
+[[gnu::always_inline]] inline int32_t EncodingIdOf(const char* name, size_t length,
+                                                   uint32_t payloadType) {
+  const int32_t encodingId = px::LookupEncodingName(name, length);
+  return encodingId == kNoEncoding ? static_cast<int32_t>(payloadType) : encodingId;
+}
+
 // The value read byte by byte, for any length. text[0] is a digit and the n
 // bytes hold no NUL.
 [[gnu::noinline]] bool ParseAnyLength(const char* text, size_t n, RtpMapValues* out) {
-  // The payload type is a run of digits, converted on the way.
-  uint32_t payloadType = 0;
-  size_t i = px::ReadSaturatedDigits(text, 0, n, &payloadType);
-  while (i < n && px::IsCSpace(text[i]))
-    ++i;
-
-  // The encoding name runs to the first '/', and is compared as a whole.
-  const size_t nameStart = i;
-  i += px::FindFirstOf<'/'>(text + i, n - i);
+  const TypeAndName head = ReadTypeAndName(text, n);
+  size_t i = head.slash;
   if (i == n) return false; // no clock rate
-  int32_t encodingId = px::LookupEncodingName(text + nameStart, i - nameStart);
+  const int32_t encodingId =
+      EncodingIdOf(text + head.nameStart, i - head.nameStart, head.payloadType);
   const size_t rateStart = ++i;
   int32_t clockRate = 0;
   if (i < n && px::IsAsciiDigit(text[i])) {
@@ -59,10 +80,7 @@ using RtpMapValues = CRtpMapDescriptor::RtpMapValues;
     }
     channels = static_cast<uint8_t>(count);
   }
-
-  // An unknown name is identified by its payload type.
-  if (encodingId == kNoEncoding) encodingId = static_cast<int32_t>(payloadType);
-  *out = RtpMapValues{static_cast<int32_t>(payloadType), encodingId, clockRate, channels};
+  *out = RtpMapValues{static_cast<int32_t>(head.payloadType), encodingId, clockRate, channels};
   return true;
 }
 
@@ -193,9 +211,7 @@ enum class ShortResult { kParsed, kRejected, kTooLong };
     channels = static_cast<uint8_t>(count);
   }
 
-  int32_t encodingId = px::LookupEncodingName(text + nameStart, nameEnd - nameStart);
-  // An unknown name is identified by its payload type.
-  if (encodingId == kNoEncoding) encodingId = static_cast<int32_t>(payloadType);
+  const int32_t encodingId = EncodingIdOf(text + nameStart, nameEnd - nameStart, payloadType);
   *out = RtpMapValues{static_cast<int32_t>(payloadType), encodingId, clockRate, channels};
   return ShortResult::kParsed;
 }
@@ -263,12 +279,9 @@ int32_t CRtpMapDescriptor::ParseText(const char* text) {
 int32_t CRtpMapDescriptor::ParseWithoutClockRate(const char* text) {
   if (!text || !px::IsAsciiDigit(text[0])) return px::kSdpMissingInput;
   const size_t n = std::strlen(text);
-  uint32_t payloadType = 0;
-  size_t i = px::ReadSaturatedDigits(text, 0, n, &payloadType);
-  while (i < n && px::IsCSpace(text[i]))
-    ++i;
-  const size_t nameStart = i;
-  i += px::FindFirstOf<'/'>(text + i, n - i);
+  const TypeAndName head = ReadTypeAndName(text, n);
+  const size_t nameStart = head.nameStart;
+  size_t i = head.slash;
   // The name without the blanks a line may end with ("100 VP8 ").
   size_t nameEnd = i;
   while (nameEnd > nameStart && px::IsCSpace(text[nameEnd - 1]))
@@ -285,9 +298,8 @@ int32_t CRtpMapDescriptor::ParseWithoutClockRate(const char* text) {
     const size_t at = i + 1;
     channels = static_cast<uint8_t>(px::ParseDecimal32(text + at, n - at));
   }
-  int32_t encodingId = px::LookupEncodingName(text + nameStart, nameEnd - nameStart);
-  if (encodingId == kNoEncoding) encodingId = static_cast<int32_t>(payloadType);
-  Assign(RtpMapValues{static_cast<int32_t>(payloadType), encodingId, 0, channels});
+  const int32_t encodingId = EncodingIdOf(text + nameStart, nameEnd - nameStart, head.payloadType);
+  Assign(RtpMapValues{static_cast<int32_t>(head.payloadType), encodingId, 0, channels});
   return px::kSdpOk;
 }
 
