@@ -13,27 +13,25 @@
 
 namespace pxtool {
 
+namespace {
+
 // show and json write while they read the decoder: the text and the
 // library's parse of it are all they hold, whatever the number of lines.
-int RunShow(const std::string& path) {
+int StreamParsed(const std::string& path, void (*write)(pxsdp::ISdpDecoder&, StdoutStream&)) {
   InputText input = ReadInput(path);
   DecoderRef decoder = NewDecoder();
   ParseOrThrow(*decoder, input.name, input.bytes);
   StdoutStream out;
-  StreamReport(*decoder, out);
+  write(*decoder, out);
   out.Finish();
   return kExitOk;
 }
 
-int RunJson(const std::string& path) {
-  InputText input = ReadInput(path);
-  DecoderRef decoder = NewDecoder();
-  ParseOrThrow(*decoder, input.name, input.bytes);
-  StdoutStream out;
-  StreamJson(*decoder, out);
-  out.Finish();
-  return kExitOk;
-}
+} // namespace
+
+int RunShow(const std::string& path) { return StreamParsed(path, StreamReport); }
+
+int RunJson(const std::string& path) { return StreamParsed(path, StreamJson); }
 
 int RunRewrite(const std::string& path, const RewriteEdits& edits) {
   InputText input = ReadInput(path);
