@@ -420,7 +420,8 @@ bool CSdpMediaDescriptor::AddRtpMap(const char* value, const char* line) {
   // whole) is told apart from a value that is no rtpmap (no entry).
   CRtpMapDescriptor* entry = px::CreateObjectIn<CRtpMapDescriptor>(m_parseArena, *this);
   if (!entry) return false;
-  if (entry->ParseText(value) != px::kSdpOk && !KeepFaultyRtpMap(*entry, value, line)) {
+  const bool parsed = entry->ParseText(value) == px::kSdpOk;
+  if (!parsed && !KeepFaultyRtpMap(*entry, value, line)) {
     px::DestroyObject(entry); // the pair stays, no entry
     return true;
   }
@@ -431,6 +432,14 @@ bool CSdpMediaDescriptor::AddRtpMap(const char* value, const char* line) {
   if (!px::TryAppendReserving(m_rtpMaps, entry, room)) {
     px::DestroyObject(entry);
     return false;
+  }
+  // The first entry, read in full from the section's rtpmap text (the value
+  // GetRtpMapText answers), holds what GetEncodingId works out from that
+  // text: its name's code, or for a name of no code the first entry's
+  // payload type, its own. Kept now, the query needs no lookup of the name.
+  if (parsed && m_rtpMaps.size() == 1 && value == m_config->params[kParamRtpmap] &&
+      m_reads == px::SdpReads::kUnlocked) {
+    m_knownEncodingId.store(entry->GetEncodingId(), std::memory_order_relaxed);
   }
   return true;
 }

@@ -64,7 +64,7 @@ const char* CSdpMediaDescriptor::GetProtocolText() {
 
 Plexwood::NetworkStreaming::ISdpMediaRtpMap* CSdpMediaDescriptor::GetRtpMap(uint32_t index) {
   return px::ReadWith(m_lock, m_reads,
-                      [&] { return index < m_rtpMaps.size() ? m_rtpMaps[index] : nullptr; });
+                      [=] { return index < m_rtpMaps.size() ? m_rtpMaps[index] : nullptr; });
 }
 
 int32_t CSdpMediaDescriptor::GetFormat(uint32_t index) {
@@ -80,7 +80,7 @@ uint32_t CSdpMediaDescriptor::GetFormatCount() {
 
 const char* CSdpMediaDescriptor::GetFormatText(uint32_t index) {
   return px::ReadWith(m_lock, m_reads,
-                      [&] { return index < m_formats.size() ? m_formats[index].text : nullptr; });
+                      [=] { return index < m_formats.size() ? m_formats[index].text : nullptr; });
 }
 
 namespace {
@@ -173,22 +173,22 @@ int32_t CSdpMediaDescriptor::GetConnectionNumAddresses() {
 
 int32_t CSdpMediaDescriptor::GetConnectionTtl() {
   return px::ReadWith(m_lock, m_reads,
-                      [&] { return m_connection ? m_connection->GetTtl() : kNoConnection; });
+                      [=] { return m_connection ? m_connection->GetTtl() : kNoConnection; });
 }
 
 const char* CSdpMediaDescriptor::GetConnectionAddress() {
   return px::ReadWith(m_lock, m_reads,
-                      [&] { return m_connection ? m_connection->GetAddress() : nullptr; });
+                      [=] { return m_connection ? m_connection->GetAddress() : nullptr; });
 }
 
 int32_t CSdpMediaDescriptor::GetConnectionAddrType() {
   return px::ReadWith(m_lock, m_reads,
-                      [&] { return m_connection ? m_connection->GetAddrType() : kNoAddrType; });
+                      [=] { return m_connection ? m_connection->GetAddrType() : kNoAddrType; });
 }
 
 int32_t CSdpMediaDescriptor::GetConnectionNetType() {
   return px::ReadWith(m_lock, m_reads,
-                      [&] { return m_connection ? m_connection->GetNetType() : kNoNetType; });
+                      [=] { return m_connection ? m_connection->GetNetType() : kNoNetType; });
 }
 
 int32_t CSdpMediaDescriptor::GetAttributePair(uint32_t fieldIndex, uint32_t pairIndex,

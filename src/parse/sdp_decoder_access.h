@@ -13,21 +13,43 @@ namespace px {
 // without a document.
 // The unlocked read calls f itself, so that a decoder's query inlines it
 // whole; only the locked one wraps it for ReadLocked.
+// The locked read, a call of its own that takes f by value (see
+// ReadLocked).
+template <class R, class F>
+[[gnu::noinline, gnu::cold]] R ReadDocumentLocked(CSdpDocument* doc, F f) {
+  SdpLockGuard guard(doc->GetLock());
+  return f(static_cast<const CSdpDocument&>(*doc));
+}
+
 template <class R, class F> R ReadDocument(CSdpDocument* doc, SdpReads reads, R fallback, F&& f) {
   if (!doc) return fallback;
-  const CSdpDocument& d = *doc;
-  if (reads == SdpReads::kUnlocked) return f(d);
-  return ReadLocked(doc->GetLock(), [&f, &d]() -> R { return f(d); });
+  if (reads == SdpReads::kUnlocked) return f(static_cast<const CSdpDocument&>(*doc));
+  return ReadDocumentLocked<R>(doc, f);
+}
+
+// The locked read of ReadField, a call of its own that takes its arguments
+// by value (see ReadLocked).
+template <class R, class Get, class F>
+[[gnu::noinline, gnu::cold]] R ReadFieldLocked(CSdpDocument* doc, R fallback, Get get, F f) {
+  SdpLockGuard guard(doc->GetLock());
+  const auto* field = get(*doc);
+  return field ? f(*field) : fallback;
 }
 
 // f(field) for the field that get(document) yields, read as ReadDocument
-// reads; fallback when there is no document or no such field.
+// reads; fallback when there is no document or no such field. The unlocked
+// read is spelt out rather than passed to ReadDocument as a lambda: the
+// compiler laid out that lambda's references on the stack before it knew
+// which way the read went, half the instructions of a query such as
+// GetOriginUserName.
 template <class R, class Get, class F>
 R ReadField(CSdpDocument* doc, SdpReads reads, R fallback, Get&& get, F&& f) {
-  return ReadDocument(doc, reads, fallback, [&](const CSdpDocument& d) {
-    const auto* field = get(d);
+  if (!doc) return fallback;
+  if (reads == SdpReads::kUnlocked) {
+    const auto* field = get(static_cast<const CSdpDocument&>(*doc));
     return field ? f(*field) : fallback;
-  });
+  }
+  return ReadFieldLocked(doc, fallback, get, f);
 }
 
 // The entry at index of a list, or null.

@@ -61,7 +61,7 @@ int32_t CSdpDecoder::GetBandwidthAt(uint32_t index, int32_t* value, int32_t* typ
   return ReadField(
       m_document, m_reads, kNoDocument,
       [index](const CSdpDocument& d) { return EntryAt(d.BandwidthsUnlocked(), index); },
-      [&](const CSdpBandwidthField& b) {
+      [=](const CSdpBandwidthField& b) {
         if (value) *value = b.GetValue();
         if (type) *type = b.GetType();
         if (typeName) *typeName = b.GetTypeName();
@@ -82,7 +82,7 @@ int64_t CSdpDecoder::GetStopTime() {
 int32_t CSdpDecoder::GetZoneAdjustment(uint32_t timeIndex, uint32_t zoneIndex,
                                        uint32_t adjustmentIndex, int64_t* time, int64_t* offset,
                                        int64_t* adjustedTime) {
-  return ReadDocument(m_document, m_reads, kNoTimeIndex, [&](const CSdpDocument& d) {
+  return ReadDocument(m_document, m_reads, kNoTimeIndex, [=](const CSdpDocument& d) {
     const auto& times = d.TimesUnlocked();
     if (timeIndex >= times.size()) return kNoTimeIndex;
     const CSdpTimeField* t = times[timeIndex];
@@ -102,7 +102,7 @@ int32_t CSdpDecoder::GetZoneAdjustment(uint32_t timeIndex, uint32_t zoneIndex,
 int32_t CSdpDecoder::GetRepeat(uint32_t timeIndex, uint32_t repeatIndex, uint32_t* offsetCount,
                                int64_t* activeDuration, int64_t* repeatInterval,
                                int64_t** offsets) {
-  return ReadDocument(m_document, m_reads, kNoDocument, [&](const CSdpDocument& d) {
+  return ReadDocument(m_document, m_reads, kNoDocument, [=](const CSdpDocument& d) {
     const CSdpTimeField* t = EntryAt(d.TimesUnlocked(), timeIndex);
     if (!t) return kNoTime;
     const CSdpRepeatField* repeat = EntryAt(t->GetRepeats(), repeatIndex);
@@ -174,7 +174,7 @@ int32_t CSdpDecoder::GetAttributePair(uint32_t fieldIndex, uint32_t pairIndex, c
   return ReadField(
       m_document, m_reads, kNoDocument,
       [fieldIndex](const CSdpDocument& d) { return EntryAt(d.AttributesUnlocked(), fieldIndex); },
-      [&](const CSdpAttributeField& a) {
+      [=](const CSdpAttributeField& a) {
         const char* n = nullptr;
         const char* v = nullptr;
         if (a.GetPair(pairIndex, &n, &v) != kFound) return kNoDocument;
