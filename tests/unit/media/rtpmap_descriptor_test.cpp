@@ -20,6 +20,14 @@ struct RtpMapCase {
   int32_t payloadType, encodingId, clockRate, channels;
 };
 
+// The entry holds the values the case gives.
+void ExpectValues(const RtpMapCase& c, ISdpMediaRtpMap& entry) {
+  EXPECT_EQ(c.payloadType, entry.GetPayloadType());
+  EXPECT_EQ(c.encodingId, entry.GetEncodingId());
+  EXPECT_EQ(c.clockRate, entry.GetClockRate());
+  EXPECT_EQ(c.channels, entry.GetChannels());
+}
+
 TEST(CRtpMapDescriptor, NewEntryDefaults) {
   CRtpMapDescriptor entry(nullptr);
   EXPECT_EQ(255, entry.GetEncodingId());
@@ -107,24 +115,15 @@ TEST(CRtpMapDescriptor, ParseTable) {
       EXPECT_EQ(-1, fromText.ParseText(c.text));
       continue;
     }
-    ISdpMediaRtpMap* map = entry;
-    EXPECT_EQ(c.payloadType, map->GetPayloadType());
-    EXPECT_EQ(c.encodingId, map->GetEncodingId());
-    EXPECT_EQ(c.clockRate, map->GetClockRate());
-    EXPECT_EQ(c.channels, map->GetChannels());
+    ExpectValues(c, *entry);
     px::DestroyObject(entry);
     // The same from the terminated text.
     CRtpMapDescriptor fromText(nullptr);
     ASSERT_EQ(1, fromText.ParseText(c.text));
-    EXPECT_EQ(c.payloadType, fromText.GetPayloadType());
-    EXPECT_EQ(c.encodingId, fromText.GetEncodingId());
-    EXPECT_EQ(c.clockRate, fromText.GetClockRate());
-    EXPECT_EQ(c.channels, fromText.GetChannels());
+    ExpectValues(c, fromText);
   }
 }
 
-// The bytes after length (or after a NUL inside it) are never looked at: here
-// they would change the result if they were.
 // What a tolerant reading keeps of a value without clock rate: the entry a
 // value gives with the rate 0; a value with a rate of its own, or without a
 // payload type, is none of its business (refused, entry unchanged).
@@ -148,10 +147,7 @@ TEST(CRtpMapDescriptor, ParseWithoutClockRate) {
     SCOPED_TRACE(c.text);
     CRtpMapDescriptor entry(nullptr);
     EXPECT_EQ(c.ok ? 1 : -1, entry.ParseWithoutClockRate(c.text));
-    EXPECT_EQ(c.payloadType, entry.GetPayloadType());
-    EXPECT_EQ(c.encodingId, entry.GetEncodingId());
-    EXPECT_EQ(c.clockRate, entry.GetClockRate());
-    EXPECT_EQ(c.channels, entry.GetChannels());
+    ExpectValues(c, entry);
     // Whatever it keeps, the strict reading refuses.
     if (c.ok) {
       CRtpMapDescriptor strict(nullptr);
@@ -162,6 +158,8 @@ TEST(CRtpMapDescriptor, ParseWithoutClockRate) {
   EXPECT_EQ(-1, entry.ParseWithoutClockRate(nullptr));
 }
 
+// The bytes after length (or after a NUL inside it) are never looked at: here
+// they would change the result if they were.
 TEST(CRtpMapDescriptor, ReadsOnlyTheCountedBytes) {
   CRtpMapDescriptor entry(nullptr);
   EXPECT_EQ(-1, entry.Parse(nullptr, 5));
