@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 
 namespace pxbench {
@@ -95,6 +96,23 @@ const CaseInfo* Fastest(const Registry& r, const std::string& set, const std::st
     if (c && (!best || c->cpuNsPerIteration < best->cpuNsPerIteration)) best = c;
   }
   return best;
+}
+
+// The head of a scaling table: a shape column, one per input size, the
+// columns named in after, and the rule below them.
+void ScalingHead(std::ostream& o, const std::vector<size_t>& sizes,
+                 std::initializer_list<const char*> after) {
+  o << "| shape |";
+  for (size_t b : sizes)
+    o << " "
+      << (b >= 1000000 ? std::to_string(b / 1000000) + " MB" : std::to_string(b / 1000) + " KB")
+      << " |";
+  for (const char* name : after)
+    o << " " << name << " |";
+  o << "\n|---|";
+  for (size_t i = 0; i < sizes.size() + after.size(); ++i)
+    o << "---|";
+  o << "\n";
 }
 
 } // namespace
@@ -324,15 +342,8 @@ std::string Report::Render(const std::vector<const TextSet*>& parseSets,
   double worstRatio = 0;
   std::string worstShape;
   if (!m_probes.empty()) {
-    o << "### Scaling: ours create+parse+release of generated inputs, ns per byte\n\n| shape |";
-    for (size_t b : sizes)
-      o << " "
-        << (b >= 1000000 ? std::to_string(b / 1000000) + " MB" : std::to_string(b / 1000) + " KB")
-        << " |";
-    o << " slowest / 10 KB | allocs per line / per KB (largest) | accepted |\n|---|";
-    for (size_t i = 0; i < sizes.size(); ++i)
-      o << "---|";
-    o << "---|---|---|\n";
+    o << "### Scaling: ours create+parse+release of generated inputs, ns per byte\n\n";
+    ScalingHead(o, sizes, {"slowest / 10 KB", "allocs per line / per KB (largest)", "accepted"});
     std::vector<std::string> shapes;
     for (const ScalingProbe& p : m_probes) {
       if (std::find(shapes.begin(), shapes.end(), p.shape) == shapes.end())
@@ -380,16 +391,8 @@ std::string Report::Render(const std::vector<const TextSet*>& parseSets,
     }
     o << "\n";
 
-    o << "### Scaling: ours, heap held after the parse / peak during it, per byte of text\n\n"
-         "| shape |";
-    for (size_t b : sizes)
-      o << " "
-        << (b >= 1000000 ? std::to_string(b / 1000000) + " MB" : std::to_string(b / 1000) + " KB")
-        << " |";
-    o << "\n|---|";
-    for (size_t i = 0; i < sizes.size(); ++i)
-      o << "---|";
-    o << "\n";
+    o << "### Scaling: ours, heap held after the parse / peak during it, per byte of text\n\n";
+    ScalingHead(o, sizes, {});
     for (const std::string& shape : shapes) {
       o << "| " << shape << " |";
       for (const ScalingProbe& p : m_probes) {
