@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "file_input.h"
 #include "output.h"
+#include "placeholder_origin.h"
 #include "rewrite.h"
 #include "rtsp_fetch.h"
 #include "sdp_handles.h"
@@ -13,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <climits>
+#include <cstdio>
 #include <optional>
 
 namespace pxtool {
@@ -341,16 +343,16 @@ void AddAttributes(Target& target, const std::vector<AttributeValues>& lines) {
   }
 }
 
-void BuildSession(pxsdp::ISdpEncoder& e, const Json& session) {
-  const std::string path = "session";
-  if (const Json* version = Find(session, "version")) {
-    int64_t v = AsInt(*version, "session.version", -1, INT32_MAX);
-    if (v >= 0) e.SetVersion(static_cast<int32_t>(v)); // -1: no v= line, written as v=0
+// The origin of the document; a document without one (the json of a
+// description without o= line) gets the placeholder origin.
+void BuildOrigin(pxsdp::ISdpEncoder& e, const Json& session) {
+  const Json* value = Find(session, "origin");
+  if (!value) {
+    SetPlaceholderOrigin(e);
+    return;
   }
-  const Json& origin =
-      AsObject(Need(session, path, "origin", "an object (the writer needs an origin address)"),
-               "session.origin");
   const std::string opath = "session.origin";
+  const Json& origin = AsObject(*value, opath);
   const std::string address =
       AsToken(Need(origin, opath, "address", "a string (the writer needs an origin address)"),
               Key(opath, "address"), true);
@@ -361,6 +363,15 @@ void BuildSession(pxsdp::ISdpEncoder& e, const Json& session) {
   e.SetOriginNetType(Int32Or(origin, opath, "net_type", 0));
   e.SetOriginAddrType(Int32Or(origin, opath, "addr_type", 0));
   e.SetOriginAddress(address.data(), Length(address));
+}
+
+void BuildSession(pxsdp::ISdpEncoder& e, const Json& session) {
+  const std::string path = "session";
+  if (const Json* version = Find(session, "version")) {
+    int64_t v = AsInt(*version, "session.version", -1, INT32_MAX);
+    if (v >= 0) e.SetVersion(static_cast<int32_t>(v)); // -1: no v= line, written as v=0
+  }
+  BuildOrigin(e, session);
 
   if (std::optional<std::string> name = LineTextOf(session, path, "name")) {
     e.SetSessionName(name->data(), Length(*name));
@@ -423,7 +434,7 @@ void BuildMedia(pxsdp::ISdpEncoder& e, const Json& media, const std::string& pat
   }
 }
 
-std::string Build(const Json& doc) {
+BuildResult Build(const Json& doc) {
   const Json& root = AsObject(doc, "(the document)");
   const Json& session = AsObject(Need(root, "", "session", "an object"), "session");
   const Json& media = ListOf(root, "", "media");
@@ -444,19 +455,25 @@ std::string Build(const Json& doc) {
     BuildMedia(*encoder, AsObject(media[i], path), path);
   }
   // Last, as every other session change renews it.
-  encoder->SetOriginSessionVersion(IntOr(*Find(session, "origin"), "session.origin",
-                                         "session_version", 0, INT64_MIN, INT64_MAX));
+  const Json* origin = Find(session, "origin");
+  encoder->SetOriginSessionVersion(
+      origin ? IntOr(*origin, "session.origin", "session_version", 0, INT64_MIN, INT64_MAX) : 0);
 
   pxsdp::ISdpDecoder* written = encoder->Encode();
   uint32_t length = 0;
   const char* text = written ? written->GetSdpText(&length) : nullptr;
   if (!text) ThrowWhyNotWritten(CollectDescription(*decoder));
-  return std::string(text, length);
+  BuildResult result;
+  result.text.assign(text, length);
+  if (!origin)
+    result.notes.push_back(
+        PlaceholderOriginNote("the document has no session.origin", result.text));
+  return result;
 }
 
 } // namespace
 
-std::string BuildText(const std::string& name, const std::string& bytes) {
+BuildResult BuildText(const std::string& name, const std::string& bytes) {
   Json doc;
   try {
     doc = Json::parse(bytes);
@@ -483,7 +500,11 @@ int RunBuild(const std::string& path) {
     throw ToolError(kExitUsage, DisplayName(path) + ": build reads a JSON file or stdin");
   }
   InputText input = ReadInput(path);
-  WriteStdout(BuildText(input.name, input.bytes));
+  const BuildResult result = BuildText(input.name, input.bytes);
+  for (const std::string& note : result.notes) {
+    std::fprintf(stderr, "px-sdp: %s: note: %s\n", input.name.c_str(), note.c_str());
+  }
+  WriteStdout(result.text);
   return kExitOk;
 }
 

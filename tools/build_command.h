@@ -5,14 +5,22 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace pxtool {
 
+struct BuildResult {
+  std::string text;               // what the encoder wrote
+  std::vector<std::string> notes; // what the user should know of it (a made-up origin)
+};
+
 // Builds the text of the JSON document in bytes (named name in messages).
-// Throws ToolError(kExitRejected) for a text that is not JSON, a value of the
-// wrong type or out of range, a missing key ("NAME: media[1].port: expected
-// an integer"), and a description the writer cannot write (with the reason).
-std::string BuildText(const std::string& name, const std::string& bytes);
+// A document without origin is written with the placeholder origin
+// (placeholder_origin.h), and a note says so. Throws ToolError(kExitRejected)
+// for a text that is not JSON, a value of the wrong type or out of range, a
+// missing key ("NAME: media[1].port: expected an integer"), and a
+// description the writer cannot write (with the reason).
+BuildResult BuildText(const std::string& name, const std::string& bytes);
 
 // The command: reads FILE (or stdin for "-") and writes the text to stdout.
 int RunBuild(const std::string& path);

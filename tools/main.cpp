@@ -113,7 +113,11 @@ int main(int argc, char** argv) {
                     "Reject a description with a fault (as the other commands do without "
                     "--tolerant) instead of reading it tolerantly");
   AddFetchOptions(*rewrite, fetch);
-  rewrite->footer(std::string("\nAny edit renews the origin's session version.\n") + kExitCodes);
+  rewrite->footer(std::string("\nAny edit renews the origin's session version. A description\n"
+                              "without o= line is written with the placeholder origin\n"
+                              "o=- 0 0 IN IP4 127.0.0.1 (the address that of --origin-address\n"
+                              "when given), and a note says so.\n") +
+                  kExitCodes);
 
   std::string buildInput;
   CLI::App* build = app.add_subcommand(

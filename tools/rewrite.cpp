@@ -2,6 +2,7 @@
 
 #include "collect.h"
 #include "description_model.h"
+#include "placeholder_origin.h"
 #include "sdp_handles.h"
 #include "tool_error.h"
 
@@ -366,6 +367,10 @@ RewriteResult RewriteText(const std::string& name, const std::string& bytes,
   pxsdp::ISdpDecoder* decoder = encoder->Encode();
   if (!decoder) throw ToolError(kExitUsage, "the library could not create an encoder");
   ParseOrThrow(*decoder, name, bytes);
+  // A description without o= line is written with the placeholder origin
+  // (--origin-address, an edit like any other, then replaces its address).
+  const bool madeUpOrigin = LacksOrigin(*decoder);
+  if (madeUpOrigin) SetPlaceholderOrigin(*encoder);
 
   ApplyEdits(*encoder, *decoder, edits);
   // What the written text should give back: the description as edited.
@@ -376,6 +381,9 @@ RewriteResult RewriteText(const std::string& name, const std::string& bytes,
   const char* text = written ? written->GetSdpText(&length) : nullptr;
   if (!text) ThrowWhyNotWritten(edited);
   result.text.assign(text, length);
+  if (madeUpOrigin)
+    result.notes.push_back(
+        PlaceholderOriginNote("the description has no origin (o= line)", result.text));
   NoteReadBack(edited, result.text, result.notes);
   return result;
 }

@@ -76,9 +76,13 @@ Json Normalised(Json doc) {
     s["times"] = Json::array(
         {Json{{"start", 0}, {"stop", 0}, {"repeats", Json::array()}, {"zones", Json::array()}}});
   }
-  // No user name is written as "-".
-  if (!s["origin"].is_null() &&
-      (s["origin"]["user_name"].is_null() || s["origin"]["user_name"] == "")) {
+  // No origin is written as the placeholder one, no user name as "-".
+  if (s["origin"].is_null()) {
+    s["origin"] = Json{{"user_name", "-"},        {"session_id", 0},       {"session_version", 0},
+                       {"net_type", 0},           {"net_type_name", "IN"}, {"addr_type", 0},
+                       {"addr_type_name", "IP4"}, {"address", "127.0.0.1"}};
+  }
+  if (s["origin"]["user_name"].is_null() || s["origin"]["user_name"] == "") {
     s["origin"]["user_name"] = "-";
   }
   s["emails"] = CaseFolded(s["emails"]);
@@ -109,6 +113,7 @@ TEST(Build, RoundTripsEveryFixture) {
   const std::vector<std::string> fixtures = Fixtures();
   ASSERT_FALSE(fixtures.empty());
   size_t built = 0;
+  size_t withoutOrigin = 0;
   for (const std::string& fixture : fixtures) {
     SCOPED_TRACE(fixture);
     ToolRun first = RunTool({"json", fixture});
@@ -129,10 +134,17 @@ TEST(Build, RoundTripsEveryFixture) {
       }
       continue;
     }
+    // A note says when the origin was made up, and only then.
+    const bool noOrigin = Json::parse(first.out)["session"]["origin"].is_null();
+    EXPECT_EQ(text.err.find("no session.origin, written with the placeholder o=") !=
+                  std::string::npos,
+              noOrigin)
+        << text.err;
     // A value holding a NUL is reported up to the NUL only: what follows is
     // not in the document, and not in the built text.
     if (ReadFile(fixture).find('\0') != std::string::npos) continue;
     ++built;
+    withoutOrigin += noOrigin;
     ScratchFile builtText(text.out);
     ToolRun second = RunTool({"json", builtText.Path()});
     ASSERT_EQ(second.status, 0) << second.err;
@@ -149,6 +161,8 @@ TEST(Build, RoundTripsEveryFixture) {
     EXPECT_EQ(again.out, text.out);
   }
   EXPECT_GT(built, fixtures.size() / 2);
+  // The camera answers without o= line among them (57 of the corpus).
+  EXPECT_GT(withoutOrigin, 50u);
 }
 
 const char kMinimal[] = R"({"session": {"origin": {"address": "192.0.2.1", "session_id": 7,
@@ -173,6 +187,23 @@ TEST(Build, WritesAMinimalDocument) {
                      "a=rtpmap:96 H264/90000\r\n"
                      "a=fmtp:96 packetization-mode=1;profile-level-id=42e01f\r\n"
                      "a=recvonly\r\n");
+}
+
+// A document without origin, as json gives it for a camera's answer without
+// o= line, is written with the placeholder origin, and a note says so.
+TEST(Build, WritesThePlaceholderOrigin) {
+  ScratchFile doc(R"({"session": {"origin": null, "name": "Cam"},
+    "media": [{"media_type": 0, "port": 0, "protocol": "RTP/AVP", "format_texts": ["0"]}]})");
+  ToolRun run = RunTool({"build", doc.Path()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "v=0\r\n"
+                     "o=- 0 0 IN IP4 127.0.0.1\r\n"
+                     "s=Cam\r\n"
+                     "t=0 0\r\n"
+                     "m=audio 0 RTP/AVP 0\r\n");
+  EXPECT_EQ(run.err, "px-sdp: " + doc.Path() +
+                         ": note: session: the document has no session.origin, written with the "
+                         "placeholder o=- 0 0 IN IP4 127.0.0.1\n");
 }
 
 TEST(Build, NamesTheFaultByItsPath) {

@@ -126,7 +126,14 @@ Json CarriedSession(Json s) {
   Json out;
   out["version"] = s["version"];
   Json o = s["origin"];
-  if (!o.is_null()) {
+  // A description without origin is written with the placeholder one.
+  if (o.is_null()) {
+    out["origin"] = {{"user_name", "-"},
+                     {"session_id", 0},
+                     {"session_version", 0},
+                     {"addr_type", 0},
+                     {"address", "127.0.0.1"}};
+  } else {
     // No user name is written as "-"; spaces in one as underscores.
     std::string user = o["user_name"].is_null() ? "-" : o["user_name"].get<std::string>();
     for (char& c : user) {
