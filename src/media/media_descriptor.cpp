@@ -41,25 +41,32 @@ constexpr size_t kAttributeRoomPerFormat = 2;
 constexpr size_t kFirstAttributeRoomMax = 128;
 constexpr size_t kRtpMapRoomMax = 32;
 
-// False for a field that cannot answer rtpmap or any codec configuration
-// parameter, so that NoteConfigParams would find nothing: no pairs, or one
-// pair whose name is a prefix of none of their names. Most a= lines are of
-// that kind (candidate, control, rtcp-fb, ssrc, sendrecv, ...). An empty
-// name answers every query.
-inline bool MayAnswerConfigParams(const CSdpMediaAttributeField& field) {
+// What a field may answer of the lookups that the parse follows: rtpmap and
+// the codec configuration's parameters (NoteConfigParams), and "control"
+// (GetTrackId). A field that may answer none has no pairs, or one pair whose
+// name is a prefix of none of those names. Most a= lines are of that kind
+// (candidate, rtcp-fb, ssrc, sendrecv, ...). An empty name answers every
+// query.
+constexpr unsigned kMayAnswerConfig = 1;
+constexpr unsigned kMayAnswerControl = 2;
+inline unsigned WhatMayAnswer(const CSdpMediaAttributeField& field) {
+  constexpr unsigned kEither = kMayAnswerConfig | kMayAnswerControl;
   const px::SdpPairList& pairs = field.Pairs();
-  if (pairs.size() != 1) return !pairs.empty();
+  if (pairs.size() != 1) return pairs.empty() ? 0 : kEither;
   const px::SdpPair& pair = pairs[0];
-  if (pair.nameLen == 0) return true;
+  if (pair.nameLen == 0) return kEither;
   // Letters compared with bit 5 set: 'R' and 'r' alike, and no other byte.
   switch (pair.name[0] | 0x20) {
   case 'r': // rtpmap
-  case 'c': // config
-    return pair.nameLen <= 6;
+    return pair.nameLen <= 6 ? kMayAnswerConfig : 0;
+  case 'c': // config, control
+    return (pair.nameLen <= 6 ? kMayAnswerConfig : 0) | (pair.nameLen <= 7 ? kMayAnswerControl : 0);
   case 's': // sprop-vps ... sprop-scalability-info
-    return pair.nameLen <= 22 && (pair.nameLen == 1 || (pair.name[1] | 0x20) == 'p');
+    return pair.nameLen <= 22 && (pair.nameLen == 1 || (pair.name[1] | 0x20) == 'p')
+               ? kMayAnswerConfig
+               : 0;
   default:
-    return false;
+    return 0;
   }
 }
 
@@ -206,11 +213,14 @@ CSdpMediaDescriptor::AddAttributeField(CSdpMediaAttributeField* field, const cha
   } else if (!AppendAttributeGrowing(field)) {
     return px::kSdpMissingInput;
   }
+  const unsigned mayAnswer = WhatMayAnswer(*field);
+  if (mayAnswer == 0) return px::kSdpOk;
+  if (mayAnswer & kMayAnswerControl) m_config->controlMayBeAnswered = true;
   // A field that can answer no parameter changes nothing ExtractCodecConfig
   // depends on. Only NoteConfigParams makes ConfigMayChange() true, and every
   // line that did was followed by an attempt, after which it is false again
   // (or the section failed): so there is nothing to try after such a field.
-  if (!MayAnswerConfigParams(*field)) return px::kSdpOk;
+  if (!(mayAnswer & kMayAnswerConfig)) return px::kSdpOk;
   return NoteAttributeField(field, line);
 }
 
@@ -322,7 +332,15 @@ int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const
   // The remembered parameters point into the attribute fields; nothing reads
   // them once the section is parsed, but for the rtpmap value of a section
   // that never changes, which GetRtpMapText answers from then on.
-  if (m_reads == px::SdpReads::kUnlocked) m_fixedRtpMapText = config.params[kParamRtpmap];
+  // Likewise a section none of whose fields can answer "control" has no
+  // control track: GetTrackId then walks no fields (a browser's sections
+  // hold dozens of a= lines and no control attribute).
+  if (m_reads == px::SdpReads::kUnlocked) {
+    m_fixedRtpMapText = config.params[kParamRtpmap];
+    if (!config.controlMayBeAnswered) {
+      m_knownControlTrackId.store(kNoControlTrackId, std::memory_order_relaxed);
+    }
+  }
   m_config = nullptr;
   m_parsed = result == px::kSdpOk;
   return result;

@@ -423,6 +423,8 @@ private:
     uint32_t tried = 0;
     // An allocation failed during the extraction: the section fails.
     bool starved = false;
+    // Some field may answer a lookup of "control" (GetTrackId's).
+    bool controlMayBeAnswered = false;
   };
   ConfigParseState* m_config = nullptr;
 };
