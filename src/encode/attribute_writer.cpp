@@ -16,7 +16,7 @@
 #include "encode/sdp_encoder.h"
 
 #include "fields/attribute_field.h"
-#include "media/media_attribute_field.h"
+#include "media/media_attribute_line.h"
 
 #include <cstring>
 
@@ -159,8 +159,8 @@ void CSdpEncoder::WriteAttributeLines(const px::SdpList<CSdpAttributeField*>& fi
   }
 }
 
-void CSdpEncoder::WriteAttributeLines(const px::SdpList<CSdpMediaAttributeField*>& fields) {
-  for (const CSdpMediaAttributeField* field : fields) {
+void CSdpEncoder::WriteAttributeLines(const px::SdpList<CSdpMediaAttributeLine*>& fields) {
+  for (const CSdpMediaAttributeLine* field : fields) {
     if (field) WriteFieldLines(m_text, field->Pairs(), field->FmtpPairCount(), true);
   }
 }

@@ -344,17 +344,17 @@ void CSdpMediaEncoder::RemoveAttribute(const char* name, int32_t /*nameLength*/)
     // parameters are no attributes of their own.
     if ((*it)->IsFmtpLine() && (*it)->FindPair(name) == 0) {
       if (*it == m_addedField) m_addedField = nullptr;
-      px::DestroyObject(*it);
+      CSdpMediaAttributeLine::Destroy(*this, *it);
       m_attributes.erase(it);
       return;
     }
     // Only a line that this call left without pairs goes (and ends the
     // walk); a bare a= line, which has none from its parse, stays.
     const int32_t before = (*it)->GetPairCount();
-    (*it)->RemovePair(name);
+    (*it)->RemovePair(*this, name);
     if (before > 0 && (*it)->GetPairCount() == 0) {
       if (*it == m_addedField) m_addedField = nullptr;
-      px::DestroyObject(*it);
+      CSdpMediaAttributeLine::Destroy(*this, *it);
       m_attributes.erase(it);
       return;
     }
@@ -368,20 +368,20 @@ void CSdpMediaEncoder::RemoveEveryAttribute(const char* name, int32_t /*nameLeng
   // of a name costs the same as walking the lines once.
   size_t kept = 0;
   for (size_t i = 0; i < m_attributes.size(); ++i) {
-    CSdpMediaAttributeField* field = m_attributes[i];
+    CSdpMediaAttributeLine* field = m_attributes[i];
     bool goes = false;
     if (field) {
       // The format that heads a parsed fmtp line goes with the whole line.
       const int32_t before = field->GetPairCount();
       goes = field->IsFmtpLine() && field->FindPair(name) == 0;
       if (!goes) {
-        field->RemoveEveryPair(name);
+        field->RemoveEveryPair(*this, name);
         goes = before > 0 && field->GetPairCount() == 0;
       }
     }
     if (goes) {
       if (field == m_addedField) m_addedField = nullptr;
-      px::DestroyObject(field);
+      CSdpMediaAttributeLine::Destroy(*this, field);
       continue;
     }
     m_attributes[kept++] = field;

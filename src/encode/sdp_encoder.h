@@ -40,7 +40,7 @@ class CSdpBandwidthField;
 class CSdpConnectionField;
 class CSdpDocument;
 class CSdpKeyField;
-class CSdpMediaAttributeField;
+class CSdpMediaAttributeLine;
 class CSdpMediaDescriptor;
 class CSdpMediaEncoder;
 class CSdpTimeField;
@@ -163,7 +163,7 @@ private:
   // The a= lines of the fields' pairs in order, up to the first missing or
   // empty field (attribute_writer.cpp).
   void WriteAttributeLines(const px::SdpList<CSdpAttributeField*>& fields);
-  void WriteAttributeLines(const px::SdpList<CSdpMediaAttributeField*>& fields);
+  void WriteAttributeLines(const px::SdpList<CSdpMediaAttributeLine*>& fields);
 
   px::SdpList<MediaEntry> m_mediaEncoders;
   CSdpTextBuffer m_text;

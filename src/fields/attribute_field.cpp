@@ -160,10 +160,11 @@ void FillBlock(px::SdpPairBlock& block, const px::SdpPairSpans& spans, char* p, 
 CSdpAttributeField::CSdpAttributeField(px::SdpResourceCallback getRc)
     : CSdpAttributeField(px::ResolveAllocHooks(getRc)) {}
 
-CSdpAttributeField::CSdpAttributeField(const px::SdpAllocHooks& hooks)
-    : CSdpFieldBase(hooks), m_pairs(*this) {}
+CSdpAttributeField::CSdpAttributeField(const px::SdpAllocHooks& hooks) : CSdpFieldBase(hooks) {}
 
-CSdpAttributeField::~CSdpAttributeField() = default;
+CSdpAttributeField::~CSdpAttributeField() {
+  if (m_store.OwnsAny()) m_store.Clear(m_pairs, *this);
+}
 
 CSdpAttributeField* CSdpAttributeField::Create(px::SdpResourceCallback getRc, char** pos,
                                                uint32_t* bytesLeft) {
@@ -266,7 +267,7 @@ CSdpAttributeField* CSdpAttributeField::CreateFromScan(const px::SdpAllocHooks& 
   if (spans.Count() != 0) {
     px::SdpPairBlock block(tail, spans, end.nulInName);
     FillBlock(block, spans, *pos, *bytesLeft);
-    field->m_pairs.Adopt(block.Items(), block.Count(), nullptr);
+    field->m_pairs.AdoptIntoEmpty(block.Items(), block.Count());
   }
   field->m_fmtpPairs = end.fmtp ? static_cast<uint32_t>(field->m_pairs.size()) : 0;
   field->m_parsed = true;
@@ -282,14 +283,14 @@ int32_t CSdpAttributeField::Parse(char** pos, uint32_t* bytesLeft) {
       ScanPairs(*pos, *bytesLeft, [&spans](const px::SdpPairSpan& span) { spans.Add(span); });
 
   if (spans.Count() == 0) {
-    m_pairs.Clear();
+    m_store.Clear(m_pairs, *this);
   } else {
     const size_t blockBytes = spans.BlockBytes();
     void* storage = blockBytes ? Alloc(blockBytes) : nullptr;
     if (!storage) return px::kSdpOutOfMemory;
     px::SdpPairBlock block(storage, spans, end.nulInName);
     FillBlock(block, spans, *pos, *bytesLeft);
-    m_pairs.Adopt(block.Items(), block.Count(), storage);
+    m_store.Adopt(m_pairs, *this, block.Items(), block.Count(), storage);
   }
   m_fmtpPairs = end.fmtp ? static_cast<uint32_t>(m_pairs.size()) : 0;
   m_parsed = true;
@@ -319,22 +320,23 @@ void CSdpAttributeField::SetPair(const char* name, const char* value, int32_t na
   if (!name || nameLen < 1) return;
   const bool hasValue = value && valueLen > 0;
   px::SdpPair pair;
-  if (!m_pairs.MakeOwnedPair(name, static_cast<size_t>(nameLen), hasValue ? value : nullptr,
-                             hasValue ? static_cast<size_t>(valueLen) : 0, &pair)) {
+  if (!px::SdpPairStore::MakeOwnedPair(*this, name, static_cast<size_t>(nameLen),
+                                       hasValue ? value : nullptr,
+                                       hasValue ? static_cast<size_t>(valueLen) : 0, &pair)) {
     return;
   }
   // Always appended: a pair already held is never given up for a new one,
   // however its name compares with the new pair's name or value (the line
   // may say anything twice, and what it says first may be what a reader
   // looks up). Appending costs the same however many pairs the field holds.
-  if (!m_pairs.Append(pair)) m_pairs.FreePair(pair);
+  if (!m_store.Append(m_pairs, *this, pair)) px::SdpPairList::FreePair(*this, pair);
 }
 
 void CSdpAttributeField::RemovePair(const char* name) {
   if (!name) return;
   for (size_t i = 0; i < m_pairs.size(); ++i) {
     if (std::strcmp(m_pairs[i].name, name) == 0) {
-      m_pairs.Erase(i);
+      m_pairs.Erase(*this, i);
       // Without its format the rest is no fmtp line; a parameter goes from it.
       if (i == 0) {
         m_fmtpPairs = 0;
@@ -351,6 +353,7 @@ void CSdpAttributeField::RemoveEveryPair(const char* name) {
   // Without its format the rest is no fmtp line; parameters go from it.
   const bool formatGoes = std::strcmp(m_pairs[0].name, name) == 0;
   const size_t gone = m_pairs.EraseWhere(
-      [name](const px::SdpPair& pair) { return std::strcmp(pair.name, name) == 0; }, m_fmtpPairs);
+      *this, [name](const px::SdpPair& pair) { return std::strcmp(pair.name, name) == 0; },
+      m_fmtpPairs);
   m_fmtpPairs = formatGoes ? 0 : m_fmtpPairs - static_cast<uint32_t>(gone);
 }

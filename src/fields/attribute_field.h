@@ -77,5 +77,6 @@ private:
                                                               px::SdpArena* arena);
 
   px::SdpPairList m_pairs;
+  px::SdpPairStore m_store;
   uint32_t m_fmtpPairs = 0;
 };

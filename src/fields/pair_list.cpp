@@ -16,15 +16,15 @@ size_t BoundedLength(const char* p, size_t n) {
 
 } // namespace
 
-bool SdpPairList::MakeOwnedPair(const char* name, size_t nameLen, const char* value,
-                                size_t valueLen, SdpPair* out) const {
+bool SdpPairStore::MakeOwnedPair(const SdpAllocHooks& hooks, const char* name, size_t nameLen,
+                                 const char* value, size_t valueLen, SdpPair* out) {
   const size_t n = BoundedLength(name, nameLen);
   const size_t v = value ? BoundedLength(value, valueLen) : 0;
   const bool hasValue = value && valueLen > 0;
   // A name longer than a uint32 cannot come from a host (its lengths are
   // int32) nor from a line (bytesLeft is a uint32).
   if (n > std::numeric_limits<uint32_t>::max() || v > kSizeMax - n - 2) return false;
-  char* block = static_cast<char*>(m_hooks.Alloc(n + 1 + (hasValue ? v + 1 : 0)));
+  char* block = static_cast<char*>(hooks.Alloc(n + 1 + (hasValue ? v + 1 : 0)));
   if (!block) return false;
   if (n) std::memcpy(block, name, n);
   block[n] = '\0';
@@ -38,48 +38,39 @@ bool SdpPairList::MakeOwnedPair(const char* name, size_t nameLen, const char* va
   return true;
 }
 
-void SdpPairList::FreePair(const SdpPair& pair) const {
-  if (pair.ownsBlock) m_hooks.Free(pair.name);
-}
-
-bool SdpPairList::Append(const SdpPair& pair) {
+bool SdpPairStore::Append(SdpPairList& list, const SdpAllocHooks& hooks, const SdpPair& pair) {
   // A parsed line's records sit in its block, which has no room to spare:
   // the first append moves them into a block of their own.
-  if (!m_itemsOwned || m_count == m_capacity) {
+  const uint32_t count = list.m_count;
+  if (!m_itemsOwned || count == m_capacity) {
     constexpr size_t kCountMax = std::numeric_limits<uint32_t>::max();
-    if (m_count == kCountMax) return false;
-    size_t capacity = m_count < 2 ? 4 : 2 * static_cast<size_t>(m_count);
+    if (count == kCountMax) return false;
+    size_t capacity = count < 2 ? 4 : 2 * static_cast<size_t>(count);
     if (capacity > kCountMax) capacity = kCountMax;
     if (capacity > kSizeMax / sizeof(SdpPair)) return false;
-    SdpPair* grown = static_cast<SdpPair*>(m_hooks.Alloc(capacity * sizeof(SdpPair)));
+    SdpPair* grown = static_cast<SdpPair*>(hooks.Alloc(capacity * sizeof(SdpPair)));
     if (!grown) return false;
-    if (m_count) std::memcpy(grown, m_items, m_count * sizeof(SdpPair));
-    if (m_itemsOwned) m_hooks.Free(m_items);
-    m_items = grown;
+    if (count) std::memcpy(grown, list.m_items, count * sizeof(SdpPair));
+    if (m_itemsOwned) hooks.Free(list.m_items);
+    list.m_items = grown;
     m_capacity = static_cast<uint32_t>(capacity);
     m_itemsOwned = true;
   }
-  m_items[m_count++] = pair;
+  list.m_items[list.m_count++] = pair;
   m_anyOwnsBlock = m_anyOwnsBlock || pair.ownsBlock;
   return true;
 }
 
-void SdpPairList::Erase(size_t i) {
-  FreePair(m_items[i]);
-  std::memmove(m_items + i, m_items + i + 1, (m_count - i - 1) * sizeof(SdpPair));
-  --m_count;
-}
-
-void SdpPairList::Clear() {
+void SdpPairStore::Clear(SdpPairList& list, const SdpAllocHooks& hooks) {
   // Only pairs set later own blocks; a parsed line's pairs have none.
   if (m_anyOwnsBlock) {
-    for (uint32_t i = 0; i < m_count; ++i)
-      FreePair(m_items[i]);
+    for (uint32_t i = 0; i < list.m_count; ++i)
+      SdpPairList::FreePair(hooks, list.m_items[i]);
   }
-  if (m_itemsOwned) m_hooks.Free(m_items);
-  m_hooks.Free(m_lineBlock);
-  m_items = nullptr;
-  m_count = m_capacity = 0;
+  if (m_itemsOwned) hooks.Free(list.m_items);
+  hooks.Free(m_lineBlock);
+  list.m_items = nullptr;
+  list.m_count = m_capacity = 0;
   m_itemsOwned = false;
   m_anyOwnsBlock = false;
   m_lineBlock = nullptr;

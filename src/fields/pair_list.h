@@ -1,14 +1,11 @@
 // SdpPairList: the name and value pairs of an attribute line, as the two
 // attribute fields keep them.
 //
-// A parsed line costs one block however many pairs it has: the pair records
-// followed by one copy of the line, in which the byte that ended each name
-// and each value (a separator, or the line end) is overwritten by a NUL.
-// That block is either the tail of the field's own storage or a block that
-// the list owns. A pair set later through a setter lives in a block of its
-// own, "name\0value\0", headed by its name: such a pair frees only its name.
-// The records grow into a block of their own once a setter appends to a
-// parsed line.
+// A parsed line costs no block of its own: its pair records lie in its
+// owner's tail (or the arena), its texts in the document's parse copy or in
+// one copy of the line after the records, in which the byte that ended each
+// name and each value (a separator, or the line end) is overwritten by a
+// NUL.
 #pragma once
 
 #include "frame/alloc_hooks.h"
@@ -40,46 +37,40 @@ struct SdpPairSpan {
   bool emptyValue = false; // no value, but a separator after the name
 };
 
+// The pairs of one line, in line order: a view over their records, which
+// lie in the owner's tail, in a line block or in a block of their own. It
+// holds no hooks: a parsed line never allocates, and the few operations that
+// free a pair take the hooks of the list's owner. Growth (SetPair and the
+// like) is SdpPairStore's, which only a field that can be added to carries.
 class SdpPairList {
 public:
-  // owner is the field that holds the list; its hooks serve every block.
-  explicit SdpPairList(const SdpAllocHooks& owner) : m_hooks(owner) {}
-  ~SdpPairList() {
-    // A parsed line's pairs in its field's tail own nothing.
-    if (m_itemsOwned || m_anyOwnsBlock || m_lineBlock) Clear();
-  }
-  SdpPairList(const SdpPairList&) = delete;
-  SdpPairList& operator=(const SdpPairList&) = delete;
-
   size_t size() const { return m_count; }
   bool empty() const { return m_count == 0; }
   const SdpPair& operator[](size_t i) const { return m_items[i]; }
   const SdpPair* begin() const { return m_items; }
   const SdpPair* end() const { return m_items + m_count; }
 
-  // A pair in a block of its own from at most nameLen / valueLen bytes of the
-  // texts, each stopping at a NUL (value null or valueLen 0: no value).
-  // False when the block cannot be allocated.
-  bool MakeOwnedPair(const char* name, size_t nameLen, const char* value, size_t valueLen,
-                     SdpPair* out) const;
-  // Frees the block a pair made by MakeOwnedPair heads.
-  void FreePair(const SdpPair& pair) const;
-
-  // Appends; false (nothing changed, the pair still the caller's) when the
-  // records cannot grow.
-  bool Append(const SdpPair& pair);
+  // Frees the block a pair made by SdpPairStore::MakeOwnedPair heads (with
+  // the hooks it was made with); a parsed pair owns none.
+  static void FreePair(const SdpAllocHooks& hooks, const SdpPair& pair) {
+    if (pair.ownsBlock) hooks.Free(pair.name);
+  }
   // Removes the i-th pair and frees its own block.
-  void Erase(size_t i);
+  void Erase(const SdpAllocHooks& hooks, size_t i) {
+    FreePair(hooks, m_items[i]);
+    std::memmove(m_items + i, m_items + i + 1, (m_count - i - 1) * sizeof(SdpPair));
+    --m_count;
+  }
   // Removes every pair for which drop(pair) is true, in one pass (the later
   // pairs move up, in order), and frees their own blocks. Returns how many
   // of the first `before` pairs went, so that a count of leading pairs can
   // follow.
-  template <class Drop> size_t EraseWhere(Drop&& drop, size_t before) {
+  template <class Drop> size_t EraseWhere(const SdpAllocHooks& hooks, Drop&& drop, size_t before) {
     size_t kept = 0;
     size_t leadingGone = 0;
     for (size_t i = 0; i < m_count; ++i) {
       if (drop(m_items[i])) {
-        FreePair(m_items[i]);
+        FreePair(hooks, m_items[i]);
         if (i < before) ++leadingGone;
         continue;
       }
@@ -88,25 +79,12 @@ public:
     m_count = static_cast<uint32_t>(kept);
     return leadingGone;
   }
-  // Frees every pair and block; the list is then empty.
-  void Clear();
 
-  // Replaces every pair by the records of a parsed line (made by
-  // SdpPairBlock); ownedBlock is the block that holds them when the list is
-  // to free it, null when it is the owner's tail.
-  void Adopt(SdpPair* items, size_t count, void* ownedBlock) {
-    if (m_items || m_lineBlock) Clear();
-    m_items = items;
-    m_count = static_cast<uint32_t>(count);
-    m_capacity = static_cast<uint32_t>(count);
-    m_lineBlock = ownedBlock;
-  }
-  // Adopt for a list that has never held a pair (a field just made), whose
-  // line block is the owner's tail.
+  // For a list that has never held a pair: the records of a parsed line,
+  // which lie in storage the owner keeps (its tail, or the arena).
   void AdoptIntoEmpty(SdpPair* items, size_t count) {
     m_items = items;
     m_count = static_cast<uint32_t>(count);
-    m_capacity = static_cast<uint32_t>(count);
   }
   // For a list that has never held a pair: the one pair of a line, written
   // into tail (its owner's, room for the record and lineLen + 1 bytes) as
@@ -142,13 +120,48 @@ public:
   }
 
 private:
-  const SdpAllocHooks& m_hooks;
+  friend class SdpPairStore;
   SdpPair* m_items = nullptr;
   uint32_t m_count = 0;
+};
+
+// What a field that pairs can be added to keeps beside its SdpPairList: the
+// capacity of records in a block of their own, and the blocks it owns. A
+// pair set later lives in a block of its own, "name\0value\0", headed by
+// its name; the records move into a block of their own once a pair is
+// appended to a parsed line.
+class SdpPairStore {
+public:
+  // A pair in a block of its own from at most nameLen / valueLen bytes of the
+  // texts, each stopping at a NUL (value null or valueLen 0: no value).
+  // False when the block cannot be allocated.
+  static bool MakeOwnedPair(const SdpAllocHooks& hooks, const char* name, size_t nameLen,
+                            const char* value, size_t valueLen, SdpPair* out);
+
+  // Appends to list; false (nothing changed, the pair still the caller's)
+  // when the records cannot grow.
+  bool Append(SdpPairList& list, const SdpAllocHooks& hooks, const SdpPair& pair);
+  // Frees every pair and block of list; the list is then empty.
+  void Clear(SdpPairList& list, const SdpAllocHooks& hooks);
+  // Replaces every pair of list by the records of a parsed line (made by
+  // SdpPairBlock); ownedBlock is the block that holds them when the store
+  // is to free it, null when it is the owner's tail.
+  void Adopt(SdpPairList& list, const SdpAllocHooks& hooks, SdpPair* items, size_t count,
+             void* ownedBlock) {
+    if (list.m_items || m_lineBlock) Clear(list, hooks);
+    list.m_items = items;
+    list.m_count = static_cast<uint32_t>(count);
+    m_capacity = static_cast<uint32_t>(count);
+    m_lineBlock = ownedBlock;
+  }
+  // True when the store holds a block to free (a destructor then calls Clear).
+  bool OwnsAny() const { return m_itemsOwned || m_anyOwnsBlock || m_lineBlock; }
+
+private:
   uint32_t m_capacity = 0;
-  bool m_itemsOwned = false;   // m_items is a block of its own
+  bool m_itemsOwned = false;   // the records are a block of their own
   bool m_anyOwnsBlock = false; // a pair may own a block (one was stored)
-  void* m_lineBlock = nullptr; // a parsed line's block, when the list owns it
+  void* m_lineBlock = nullptr; // a parsed line's block, when the store owns it
 };
 
 // Collects the spans of one line scan; the first kInline are kept, so that

@@ -33,7 +33,7 @@
 //   configuration (a warning instead).
 #include "media/media_descriptor.h"
 
-#include "media/media_attribute_field.h"
+#include "media/media_attribute_line.h"
 #include "nettools/px_net_tools.h"
 #include "scan/sdp_results.h"
 #include "scan/text_util.h"
@@ -136,7 +136,7 @@ inline bool IsPrefixOfFolded(const char* p, size_t n, const FoldedName& name) {
 
 } // namespace
 
-const char* CSdpMediaDescriptor::NoteConfigParams(const CSdpMediaAttributeField* field,
+const char* CSdpMediaDescriptor::NoteConfigParams(const CSdpMediaAttributeLine* field,
                                                   const char* line) {
   constexpr uint32_t kAll = kConfigParamsAll;
   constexpr uint32_t kSprop = kAll & ~((1u << kParamRtpmap) | (1u << kParamConfig));

@@ -1,7 +1,10 @@
-// CSdpMediaAttributeField: the factories, with the fast paths for the two
-// common shapes of a line (one pair, and an fmtp parameter list). Each falls
-// back to ScanPairs (media_attribute_scan.h) where it cannot be sure.
+// The factories of media a= lines, for the section's parsed lines
+// (CSdpMediaAttributeLine) and the full fields (CSdpMediaAttributeField)
+// alike, with the fast paths for the two common shapes of a line (one pair,
+// and an fmtp parameter list). Each falls back to ScanPairs
+// (media_attribute_scan.h) where it cannot be sure.
 #include "media/media_attribute_field.h"
+#include "media/media_attribute_line.h"
 
 #include "media/media_attribute_fast.h"
 #include "media/media_attribute_scan.h"
@@ -134,8 +137,14 @@ CSdpMediaAttributeField* CSdpMediaAttributeField::Create(const px::SdpAllocHooks
   const char* p = *pos;
   if (*bytesLeft < 2 || p[1] != '=' ||
       (kClasses.of[static_cast<unsigned char>(p[0])] & kNoLineType))
-    return CreateFromScan(hooks, pos, bytesLeft, arena);
-  return CreateAtLine(hooks, pos, bytesLeft, arena);
+    return CreateFromScanAs<CSdpMediaAttributeField>(hooks, pos, bytesLeft, arena);
+  return CreateAtLineAs<CSdpMediaAttributeField>(hooks, pos, bytesLeft, arena);
+}
+
+CSdpMediaAttributeLine* CSdpMediaAttributeLine::CreateAtLine(const px::SdpAllocHooks& owner,
+                                                             char** pos, uint32_t* bytesLeft,
+                                                             px::SdpArena* arena) {
+  return CreateAtLineAs<CSdpMediaAttributeLine>(owner, pos, bytesLeft, arena);
 }
 
 // A one-pair line whose block fits the arena's current block is made by
@@ -143,45 +152,45 @@ CSdpMediaAttributeField* CSdpMediaAttributeField::Create(const px::SdpAllocHooks
 // fmtp line goes to CreateFmtp, a one-pair line that needs a new block to
 // CreateOne, and every other line (blanks before the name, a quoted value, a
 // first '=' elsewhere) to ScanPairs, which gives the same pairs for these.
-CSdpMediaAttributeField* CSdpMediaAttributeField::CreateAtLine(const px::SdpAllocHooks& hooks,
-                                                               char** pos, uint32_t* bytesLeft,
-                                                               px::SdpArena* arena) {
-  if (CSdpMediaAttributeField* field = TryCreateOnePair(hooks, arena, *pos, *bytesLeft))
-    return field;
+template <class T>
+T* CSdpMediaAttributeLine::CreateAtLineAs(const px::SdpAllocHooks& hooks, char** pos,
+                                          uint32_t* bytesLeft, px::SdpArena* arena) {
+  if (T* made = TryCreateOnePairAs<T>(hooks, arena, *pos, *bytesLeft)) return made;
   char* const p = *pos;
   const uint32_t left = *bytesLeft;
   if (left < 3 || (kClasses.of[static_cast<unsigned char>(p[2])] & kNoNameStart))
-    return CreateFromScan(hooks, pos, bytesLeft, arena);
+    return CreateFromScanAs<T>(hooks, pos, bytesLeft, arena);
   char* const name = p + 2;
   const uint32_t rest = left - 2;
-  if (rest >= 4 && IsFmtpWord(name)) return CreateFmtp(hooks, pos, bytesLeft, arena);
+  if (rest >= 4 && IsFmtpWord(name)) return CreateFmtpAs<T>(hooks, pos, bytesLeft, arena);
   const px::LineShape shape = px::ScanLineShape(name, rest);
   const uint32_t valueLen = shape.nameLen != shape.lineLen ? shape.lineLen - shape.nameLen - 1 : 0;
   if (valueLen != 0 && name[shape.nameLen] == ':') {
     const char* after = name + shape.nameLen + 1;
     if (after[0] == '"' || (after[0] == ' ' && valueLen >= 2 && after[1] == '"')) {
-      return CreateFromScan(hooks, pos, bytesLeft, arena);
+      return CreateFromScanAs<T>(hooks, pos, bytesLeft, arena);
     }
   }
-  return CreateOne(hooks, pos, bytesLeft, arena, shape.nameLen, shape.lineLen);
+  return CreateOneAs<T>(hooks, pos, bytesLeft, arena, shape.nameLen, shape.lineLen);
 }
 
-CSdpMediaAttributeField* CSdpMediaAttributeField::CreateOne(const px::SdpAllocHooks& hooks,
-                                                            char** pos, uint32_t* bytesLeft,
-                                                            px::SdpArena* arena, uint32_t nameLen,
-                                                            uint32_t lineLen) {
+template <class T>
+T* CSdpMediaAttributeLine::CreateOneAs(const px::SdpAllocHooks& hooks, char** pos,
+                                       uint32_t* bytesLeft, px::SdpArena* arena, uint32_t nameLen,
+                                       uint32_t lineLen) {
   char* const name = *pos + 2;
   const size_t textLen = lineLen > nameLen + 1 ? lineLen : nameLen;
   // Beyond a size_t the general scanner gives no field either.
   if (textLen > px::SdpPairSpans::kSizeMax - sizeof(px::SdpPair) - 1) return nullptr;
   void* tail = nullptr;
-  CSdpMediaAttributeField* field = px::CreateObjectWithTailIn<CSdpMediaAttributeField>(
-      arena, hooks, sizeof(px::SdpPair) + textLen + 1, &tail);
-  if (!field) return nullptr;
-  field->FillOne(tail, name, nameLen, lineLen);
+  T* made = px::CreateObjectWithTailIn<T>(arena, hooks, sizeof(px::SdpPair) + textLen + 1, &tail);
+  if (!made) return nullptr;
+  static_cast<CSdpMediaAttributeLine*>(made)->m_pairs.AdoptOnePairLine(tail, name, nameLen,
+                                                                       lineLen);
+  made->MarkParsed();
   *pos = name + lineLen;
   *bytesLeft -= 2 + lineLen;
-  return field;
+  return made;
 }
 
 // An fmtp line, "a=fmtp<...>" followed by parameters of which none is quoted,
@@ -190,9 +199,9 @@ CSdpMediaAttributeField* CSdpMediaAttributeField::CreateOne(const px::SdpAllocHo
 // ';' or a line stop, each value followed by the blanks and ';' after it.
 // The places of up to kFmtpPairsMax pairs are kept, and the block is written
 // from them. A quoted value or a longer line goes to ScanPairs.
-CSdpMediaAttributeField* CSdpMediaAttributeField::CreateFmtp(const px::SdpAllocHooks& hooks,
-                                                             char** pos, uint32_t* bytesLeft,
-                                                             px::SdpArena* arena) {
+template <class T>
+T* CSdpMediaAttributeLine::CreateFmtpAs(const px::SdpAllocHooks& hooks, char** pos,
+                                        uint32_t* bytesLeft, px::SdpArena* arena) {
   char* const line = *pos + 2;
   const uint32_t n = *bytesLeft - 2;
   PairPlace places[kFmtpPairsMax];
@@ -205,7 +214,7 @@ CSdpMediaAttributeField* CSdpMediaAttributeField::CreateFmtp(const px::SdpAllocH
       // the line is known to be an fmtp line, does not: ScanPairs reads it);
       // the ';' and blanks after it are stepped over, and an empty name
       // there gives no pair.
-      if (count == 0) return CreateFromScan(hooks, pos, bytesLeft, arena);
+      if (count == 0) return CreateFromScanAs<T>(hooks, pos, bytesLeft, arena);
       if (ends.name != i) places[count++] = PairPlace{i, ends.name - i, 0, 0, false};
       i = SkipFrom(line, ends.name, n, kParamStop);
     } else {
@@ -217,7 +226,7 @@ CSdpMediaAttributeField* CSdpMediaAttributeField::CreateFmtp(const px::SdpAllocH
       if (line[i] == ':' && value < n &&
           (line[value] == '"' ||
            (line[value] == ' ' && n - value >= 2 && line[value + 1] == '"'))) {
-        return CreateFromScan(hooks, pos, bytesLeft, arena);
+        return CreateFromScanAs<T>(hooks, pos, bytesLeft, arena);
       }
       i = ends.value;
       if (i != value) {
@@ -235,7 +244,7 @@ CSdpMediaAttributeField* CSdpMediaAttributeField::CreateFmtp(const px::SdpAllocH
       if (line[i] == '\0' || IsLineEnd(line[i])) break;
       i = SkipFrom(line, i, n, kLineSpace);
     }
-    if (count == kFmtpPairsMax) return CreateFromScan(hooks, pos, bytesLeft, arena);
+    if (count == kFmtpPairsMax) return CreateFromScanAs<T>(hooks, pos, bytesLeft, arena);
   }
 
   const PairPlace& last = places[count - 1];
@@ -251,43 +260,42 @@ CSdpMediaAttributeField* CSdpMediaAttributeField::CreateFmtp(const px::SdpAllocH
                                                                                 : 0;
   if (endLen != 0 && arena && arena->KeepsText(line)) {
     void* recordTail = nullptr;
-    CSdpMediaAttributeField* field =
-        px::CreateObjectWithTailIn<CSdpMediaAttributeField>(arena, hooks, records, &recordTail);
-    if (!field) return nullptr;
+    T* made = px::CreateObjectWithTailIn<T>(arena, hooks, records, &recordTail);
+    if (!made) return nullptr;
+    CSdpMediaAttributeLine* field = made;
     px::SdpPair* pairs = static_cast<px::SdpPair*>(recordTail);
     field->m_pairs.AdoptIntoEmpty(pairs, count);
     field->m_fmtpPairs = static_cast<uint32_t>(count);
-    field->m_parsed = true;
+    made->MarkParsed();
     PairsAtPlaces(pairs, places, count, line);
     *pos = line + i + endLen;
     *bytesLeft = n - i - endLen;
-    return field;
+    return made;
   }
   void* tail = nullptr;
-  CSdpMediaAttributeField* field = px::CreateObjectWithTailInCurrentBlock<CSdpMediaAttributeField>(
-      arena, hooks, records + textLen + 1, &tail);
-  if (!field) {
+  T* made = px::CreateObjectWithTailInCurrentBlock<T>(arena, hooks, records + textLen + 1, &tail);
+  if (!made) {
     // A new block, or a block from the hooks without an arena.
-    field = px::CreateObjectWithTailIn<CSdpMediaAttributeField>(arena, hooks, records + textLen + 1,
-                                                                &tail);
-    if (!field) return nullptr;
+    made = px::CreateObjectWithTailIn<T>(arena, hooks, records + textLen + 1, &tail);
+    if (!made) return nullptr;
   }
+  CSdpMediaAttributeLine* field = made;
   px::SdpPair* pairs = static_cast<px::SdpPair*>(tail);
   char* text = static_cast<char*>(tail) + records;
   field->m_pairs.AdoptIntoEmpty(pairs, count);
   field->m_fmtpPairs = static_cast<uint32_t>(count);
-  field->m_parsed = true;
+  made->MarkParsed();
   px::CopyBytesInline(text, line, textLen);
   text[textLen] = '\0';
   PairsAtPlaces(pairs, places, count, text);
   *pos = line + i;
   *bytesLeft = n - i;
-  return field;
+  return made;
 }
 
-CSdpMediaAttributeField* CSdpMediaAttributeField::CreateFromScan(const px::SdpAllocHooks& hooks,
-                                                                 char** pos, uint32_t* bytesLeft,
-                                                                 px::SdpArena* arena) {
+template <class T>
+T* CSdpMediaAttributeLine::CreateFromScanAs(const px::SdpAllocHooks& hooks, char** pos,
+                                            uint32_t* bytesLeft, px::SdpArena* arena) {
   px::SdpPairSpans spans;
   const LineWalk end =
       ScanPairs(*pos, *bytesLeft, [&spans](const px::SdpPairSpan& span) { spans.Add(span); });
@@ -295,17 +303,17 @@ CSdpMediaAttributeField* CSdpMediaAttributeField::CreateFromScan(const px::SdpAl
   if (spans.Count() != 0 && blockBytes == 0) return nullptr;
 
   void* tail = nullptr;
-  CSdpMediaAttributeField* field =
-      px::CreateObjectWithTailIn<CSdpMediaAttributeField>(arena, hooks, blockBytes, &tail);
-  if (!field) return nullptr;
+  T* made = px::CreateObjectWithTailIn<T>(arena, hooks, blockBytes, &tail);
+  if (!made) return nullptr;
+  CSdpMediaAttributeLine* field = made;
   if (spans.Count() != 0) {
     px::SdpPairBlock block(tail, spans, false); // names end at a NUL
     FillBlock(block, spans, *pos, *bytesLeft);
-    field->m_pairs.Adopt(block.Items(), block.Count(), nullptr);
+    field->m_pairs.AdoptIntoEmpty(block.Items(), block.Count());
   }
   field->m_fmtpPairs = end.fmtp ? static_cast<uint32_t>(field->m_pairs.size()) : 0;
-  field->m_parsed = true;
+  made->MarkParsed();
   *pos = end.p;
   *bytesLeft = end.left;
-  return field;
+  return made;
 }

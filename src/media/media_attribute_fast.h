@@ -1,12 +1,12 @@
 // The one-pair a= line read without leaving registers: the copy of its
-// bytes, and CSdpMediaAttributeField::TryCreateOnePair, which the section
+// bytes, and CSdpMediaAttributeLine::TryCreateOnePair, which the section
 // parser calls inline for each a= line (every line it declines goes to
 // CreateAtLine); the walk that finds where such a line's name and text end
-// is px::ScanLineShape. Internal to the media attribute field and the
-// section parser.
+// is px::ScanLineShape. Internal to the media attribute line and field and
+// the section parser.
 #pragma once
 
-#include "media/media_attribute_field.h"
+#include "media/media_attribute_line.h"
 #include "media/media_attribute_scan.h"
 #include "frame/sdp_arena.h"
 #include "scan/byte_scan.h"
@@ -36,9 +36,10 @@ inline bool IsFmtpWord(const char* p) {
 // the name runs to the first ':', '=' or line stop, the value from there to
 // the line stop. Such a line is scanned in one walk and its block written
 // directly into the arena's current block.
-[[gnu::always_inline]] inline CSdpMediaAttributeField*
-CSdpMediaAttributeField::TryCreateOnePair(const px::SdpAllocHooks& hooks, px::SdpArena* arena,
-                                          char*& pos, uint32_t& bytesLeft) {
+template <class T>
+[[gnu::always_inline]] inline T*
+CSdpMediaAttributeLine::TryCreateOnePairAs(const px::SdpAllocHooks& hooks, px::SdpArena* arena,
+                                           char*& pos, uint32_t& bytesLeft) {
   using namespace px::attr_scan;
   char* const p = pos;
   const uint32_t left = bytesLeft;
@@ -69,7 +70,7 @@ CSdpMediaAttributeField::TryCreateOnePair(const px::SdpAllocHooks& hooks, px::Sd
   // In the document's parse copy, which lives as long as the tree, the
   // pair's texts stay where they are when the line ends in an LF or a CR LF:
   // NULs go over the separator and the line end's first byte, and the cursor
-  // steps over the line end, as the section loop would next. The field then
+  // steps over the line end, as the section loop would next. The line then
   // takes no copy of the line (most of an a= line's storage otherwise).
   const uint32_t after = rest - lineLen;
   const uint32_t endLen = after >= 1 && name[lineLen] == '\n'                                ? 1
@@ -77,34 +78,32 @@ CSdpMediaAttributeField::TryCreateOnePair(const px::SdpAllocHooks& hooks, px::Sd
                                                                                              : 0;
   if (endLen != 0 && arena && arena->KeepsText(name)) {
     void* record = nullptr;
-    CSdpMediaAttributeField* field =
-        px::CreateObjectWithTailInCurrentBlock<CSdpMediaAttributeField>(
-            arena, hooks, sizeof(px::SdpPair), &record);
-    if (!field) return nullptr;
+    T* made = px::CreateObjectWithTailInCurrentBlock<T>(arena, hooks, sizeof(px::SdpPair), &record);
+    if (!made) return nullptr;
+    CSdpMediaAttributeLine* field = made;
     field->m_pairs.AdoptOnePairInPlace(record, name, nameLen, lineLen);
-    field->m_parsed = true;
+    made->MarkParsed();
     pos = name + lineLen + endLen;
     bytesLeft = after - endLen;
-    return field;
+    return made;
   }
 
   void* tail = nullptr;
-  CSdpMediaAttributeField* field =
-      static_cast<size_t>(textLen) > px::SdpPairSpans::kSizeMax - sizeof(px::SdpPair) - 1
-          ? nullptr
-          : px::CreateObjectWithTailInCurrentBlock<CSdpMediaAttributeField>(
-                arena, hooks, sizeof(px::SdpPair) + textLen + 1, &tail);
-  if (!field) return nullptr;
-  field->FillOne(tail, name, nameLen, lineLen);
+  T* made = static_cast<size_t>(textLen) > px::SdpPairSpans::kSizeMax - sizeof(px::SdpPair) - 1
+                ? nullptr
+                : px::CreateObjectWithTailInCurrentBlock<T>(
+                      arena, hooks, sizeof(px::SdpPair) + textLen + 1, &tail);
+  if (!made) return nullptr;
+  static_cast<CSdpMediaAttributeLine*>(made)->m_pairs.AdoptOnePairLine(tail, name, nameLen,
+                                                                       lineLen);
+  made->MarkParsed();
   pos = name + lineLen;
   bytesLeft = rest - lineLen;
-  return field;
+  return made;
 }
 
-// Records the one pair of a line and the copy of its text in the field's
-// tail.
-inline void CSdpMediaAttributeField::FillOne(void* tail, const char* name, uint32_t nameLen,
-                                             uint32_t lineLen) {
-  m_pairs.AdoptOnePairLine(tail, name, nameLen, lineLen);
-  m_parsed = true;
+inline CSdpMediaAttributeLine*
+CSdpMediaAttributeLine::TryCreateOnePair(const px::SdpAllocHooks& owner, px::SdpArena* arena,
+                                         char*& pos, uint32_t& bytesLeft) {
+  return TryCreateOnePairAs<CSdpMediaAttributeLine>(owner, arena, pos, bytesLeft);
 }

@@ -13,7 +13,9 @@ using namespace px::attr_scan;
 CSdpMediaAttributeField::CSdpMediaAttributeField(px::SdpResourceCallback getRc)
     : CSdpMediaAttributeField(px::ResolveAllocHooks(getRc)) {}
 
-CSdpMediaAttributeField::~CSdpMediaAttributeField() = default;
+CSdpMediaAttributeField::~CSdpMediaAttributeField() {
+  if (m_store.OwnsAny()) m_store.Clear(m_pairs, *this);
+}
 
 int32_t CSdpMediaAttributeField::Parse(char** pos, uint32_t* bytesLeft) {
   if (CheckCursor(pos, bytesLeft) != 1) return px::kSdpMissingInput;
@@ -30,7 +32,7 @@ int32_t CSdpMediaAttributeField::Parse(char** pos, uint32_t* bytesLeft) {
     if (!storage) return px::kSdpOutOfMemory;
     px::SdpPairBlock block(storage, spans, false);
     FillBlock(block, spans, *pos, *bytesLeft);
-    m_pairs.Adopt(block.Items(), block.Count(), storage);
+    m_store.Adopt(m_pairs, *this, block.Items(), block.Count(), storage);
   } else if (spans.Count() != 0) {
     // Appended to pairs the field already has: each pair takes a block of
     // its own.
@@ -38,13 +40,14 @@ int32_t CSdpMediaAttributeField::Parse(char** pos, uint32_t* bytesLeft) {
     auto append = [this, &stored](const px::SdpPairSpan& span) {
       if (!stored) return;
       px::SdpPair pair;
-      if (!m_pairs.MakeOwnedPair(span.name, span.nameLen, span.value, span.valueLen, &pair)) {
+      if (!px::SdpPairStore::MakeOwnedPair(*this, span.name, span.nameLen, span.value,
+                                           span.valueLen, &pair)) {
         stored = false;
         return;
       }
       pair.emptyValue = !pair.value && span.emptyValue;
-      if (!m_pairs.Append(pair)) {
-        m_pairs.FreePair(pair);
+      if (!m_store.Append(m_pairs, *this, pair)) {
+        px::SdpPairList::FreePair(*this, pair);
         stored = false;
       }
     };
@@ -64,28 +67,6 @@ int32_t CSdpMediaAttributeField::Parse(char** pos, uint32_t* bytesLeft) {
   return px::kSdpOk;
 }
 
-int32_t CSdpMediaAttributeField::FindPair(const char* name) const {
-  if (!name) return -1;
-  const size_t len = std::strlen(name);
-  for (size_t i = 0; i < m_pairs.size(); ++i) {
-    const px::SdpPair& pair = m_pairs[i];
-    if (pair.nameLen == len && px::EqualsNoCase(pair.name, name)) return static_cast<int32_t>(i);
-  }
-  return -1;
-}
-
-int32_t CSdpMediaAttributeField::GetPair(uint32_t index, const char** name,
-                                         const char** value) const {
-  if (index >= m_pairs.size()) return px::kSdpQueryMissing;
-  *name = m_pairs[index].name;
-  *value = m_pairs[index].value;
-  return px::kSdpQueryOk;
-}
-
-int32_t CSdpMediaAttributeField::GetPairCount() const {
-  return static_cast<int32_t>(m_pairs.size());
-}
-
 bool CSdpMediaAttributeField::SetPair(const char* name, const char* value, int32_t nameLen,
                                       int32_t valueLen) {
   if (nameLen < 1 || !name) return false;
@@ -93,38 +74,23 @@ bool CSdpMediaAttributeField::SetPair(const char* name, const char* value, int32
   // leaves the field as it was.
   const bool hasValue = valueLen > 0 && value;
   px::SdpPair pair;
-  if (!m_pairs.MakeOwnedPair(name, static_cast<size_t>(nameLen), hasValue ? value : nullptr,
-                             hasValue ? static_cast<size_t>(valueLen) : 0, &pair)) {
+  if (!px::SdpPairStore::MakeOwnedPair(*this, name, static_cast<size_t>(nameLen),
+                                       hasValue ? value : nullptr,
+                                       hasValue ? static_cast<size_t>(valueLen) : 0, &pair)) {
     return false;
   }
   // Always appended, as the media encoder's repeated rtpmap and fmtp pairs
   // must be: no pair already held is given up for the new one, so that a
   // lookup by name that found a pair before still finds it.
-  if (m_pairs.Append(pair)) return true;
-  m_pairs.FreePair(pair);
+  if (m_store.Append(m_pairs, *this, pair)) return true;
+  px::SdpPairList::FreePair(*this, pair);
   return false;
 }
 
 void CSdpMediaAttributeField::RemovePair(const char* name) {
-  const int32_t found = FindPair(name);
-  if (found < 0) return;
-  m_pairs.Erase(static_cast<size_t>(found));
-  // Without its format the rest is no fmtp line; a parameter goes from it.
-  if (found == 0) {
-    m_fmtpPairs = 0;
-  } else if (static_cast<uint32_t>(found) < m_fmtpPairs) {
-    --m_fmtpPairs;
-  }
+  CSdpMediaAttributeLine::RemovePair(*this, name);
 }
 
 void CSdpMediaAttributeField::RemoveEveryPair(const char* name) {
-  if (!name || m_pairs.empty()) return;
-  const size_t len = std::strlen(name);
-  const auto named = [name, len](const px::SdpPair& pair) {
-    return pair.nameLen == len && px::EqualsNoCase(pair.name, name);
-  };
-  // Without its format the rest is no fmtp line; parameters go from it.
-  const bool formatGoes = named(m_pairs[0]);
-  const size_t gone = m_pairs.EraseWhere(named, m_fmtpPairs);
-  m_fmtpPairs = formatGoes ? 0 : m_fmtpPairs - static_cast<uint32_t>(gone);
+  CSdpMediaAttributeLine::RemoveEveryPair(*this, name);
 }

@@ -6,7 +6,7 @@
 #include "fields/connection_field.h"
 #include "fields/key_field.h"
 #include "media/media_attribute_fast.h"
-#include "media/media_attribute_field.h"
+#include "media/media_attribute_line.h"
 #include "media/rtpmap_descriptor.h"
 #include "scan/field_base.h"
 #include "scan/sdp_cursor.h"
@@ -49,7 +49,7 @@ constexpr size_t kRtpMapRoomMax = 32;
 // query.
 constexpr unsigned kMayAnswerConfig = 1;
 constexpr unsigned kMayAnswerControl = 2;
-inline unsigned WhatMayAnswer(const CSdpMediaAttributeField& field) {
+inline unsigned WhatMayAnswer(const CSdpMediaAttributeLine& field) {
   constexpr unsigned kEither = kMayAnswerConfig | kMayAnswerControl;
   const px::SdpPairList& pairs = field.Pairs();
   if (pairs.size() != 1) return pairs.empty() ? 0 : kEither;
@@ -84,7 +84,7 @@ CSdpMediaDescriptor::CSdpMediaDescriptor(const px::SdpAllocHooks& hooks, px::Sdp
       m_formats(px::SdpAllocator<SdpMediaFormat>(*this, arena)),
       m_bandwidths(px::SdpAllocator<CSdpBandwidthField*>(*this, arena)),
       m_rtpMaps(px::SdpAllocator<CRtpMapDescriptor*>(*this, arena)),
-      m_attributes(px::SdpAllocator<CSdpMediaAttributeField*>(*this, arena)) {}
+      m_attributes(px::SdpAllocator<CSdpMediaAttributeLine*>(*this, arena)) {}
 
 CSdpMediaDescriptor::~CSdpMediaDescriptor() {
   if (!m_textsShared) {
@@ -139,8 +139,8 @@ void CSdpMediaDescriptor::ReleaseParts() {
   m_key = nullptr;
   for (CSdpBandwidthField* field : m_bandwidths)
     px::DestroyObject(field);
-  for (CSdpMediaAttributeField* field : m_attributes)
-    px::DestroyObject(field);
+  for (CSdpMediaAttributeLine* line : m_attributes)
+    CSdpMediaAttributeLine::Destroy(*this, line);
   for (CRtpMapDescriptor* entry : m_rtpMaps)
     px::DestroyObject(entry);
   m_bandwidths.clear();
@@ -207,7 +207,7 @@ void CSdpMediaDescriptor::FreeParsed(void* block) {
 // out of line, the growth (and the field's end when it fails) leaves the
 // registers of the line loop alone.
 [[gnu::always_inline]] inline int32_t
-CSdpMediaDescriptor::AddAttributeField(CSdpMediaAttributeField* field, const char* line) {
+CSdpMediaDescriptor::AddAttributeField(CSdpMediaAttributeLine* field, const char* line) {
   if (m_attributes.size() != m_attributes.capacity()) {
     m_attributes.push_back(field); // within the capacity: no allocation
   } else if (!AppendAttributeGrowing(field)) {
@@ -262,9 +262,9 @@ int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const
     // Most lines of a section are one-pair a= lines: made here, ahead of a
     // jump table whose indirect branch the other types would make hard to
     // guess.
-    CSdpMediaAttributeField* field = nullptr;
+    CSdpMediaAttributeLine* field = nullptr;
     if (type == 'a' &&
-        (field = CSdpMediaAttributeField::TryCreateOnePair(*this, m_parseArena, p, n))) {
+        (field = CSdpMediaAttributeLine::TryCreateOnePair(*this, m_parseArena, p, n))) {
       handled = AddAttributeField(field, line);
     } else if (type == 'v' || type == 'm') {
       break; // the next section or description
@@ -410,21 +410,21 @@ int32_t CSdpMediaDescriptor::ParseAttributeLine(char** pos, uint32_t* bytesLeft)
   // ParseSection calls this for a cursor on "a=" or "A=" only, which is what
   // CreateAtLine needs.
   const char* line = *pos;
-  CSdpMediaAttributeField* field =
-      CSdpMediaAttributeField::CreateAtLine(*this, pos, bytesLeft, m_parseArena);
+  CSdpMediaAttributeLine* field =
+      CSdpMediaAttributeLine::CreateAtLine(*this, pos, bytesLeft, m_parseArena);
   if (!field) return px::kSdpMissingInput;
   return AddAttributeField(field, line);
 }
 
-bool CSdpMediaDescriptor::AppendAttributeGrowing(CSdpMediaAttributeField* field) {
+bool CSdpMediaDescriptor::AppendAttributeGrowing(CSdpMediaAttributeLine* field) {
   size_t room = kFirstAttributeRoom + kAttributeRoomPerFormat * m_formats.size();
   if (room > kFirstAttributeRoomMax) room = kFirstAttributeRoomMax;
   if (px::TryAppendReserving(m_attributes, field, room)) return true;
-  px::DestroyObject(field);
+  CSdpMediaAttributeLine::Destroy(*this, field);
   return false;
 }
 
-int32_t CSdpMediaDescriptor::NoteAttributeField(const CSdpMediaAttributeField* field,
+int32_t CSdpMediaDescriptor::NoteAttributeField(const CSdpMediaAttributeLine* field,
                                                 const char* line) {
   // The rtpmap entries come in the order of their fields, one per field that
   // holds an rtpmap value.

@@ -4,7 +4,7 @@
 //   m=<media> <port>[/<number of ports>] <proto> <fmt> ...
 //   i=<information>          kept as text
 //   c=, b=, k=               CSdpConnectionField, CSdpBandwidthField, CSdpKeyField
-//   a=<attribute>            CSdpMediaAttributeField, one per line, in line order
+//   a=<attribute>            CSdpMediaAttributeLine, one per line, in line order
 //
 // The section runs from its m= line up to the next m= or v= line (any letter
 // case) or the end of the text; session-level and unknown lines inside it are
@@ -43,6 +43,7 @@
 class CSdpBandwidthField;
 class CSdpConnectionField;
 class CSdpKeyField;
+class CSdpMediaAttributeLine;
 class CSdpMediaAttributeField;
 class CRtpMapDescriptor;
 
@@ -162,7 +163,7 @@ public:
   const CSdpConnectionField* ConnectionUnlocked() const { return m_connection; }
   const px::SdpList<CSdpBandwidthField*>& BandwidthsUnlocked() const { return m_bandwidths; }
   const px::SdpList<CRtpMapDescriptor*>& RtpMapsUnlocked() const { return m_rtpMaps; }
-  const px::SdpList<CSdpMediaAttributeField*>& AttributesUnlocked() const { return m_attributes; }
+  const px::SdpList<CSdpMediaAttributeLine*>& AttributesUnlocked() const { return m_attributes; }
 
   // ISdpMediaInfo.
   int32_t GetMediaType() override;
@@ -252,7 +253,7 @@ protected:
   CSdpConnectionField* m_connection = nullptr;
   px::SdpList<CSdpBandwidthField*> m_bandwidths;
   px::SdpList<CRtpMapDescriptor*> m_rtpMaps;
-  px::SdpList<CSdpMediaAttributeField*> m_attributes;
+  px::SdpList<CSdpMediaAttributeLine*> m_attributes;
 
 private:
   // The parameters that the codec configuration reads, each remembered as
@@ -302,13 +303,13 @@ private:
   // configuration (the field is destroyed when it cannot be stored). 1 or -1.
   // line: where the field's a= line begins in the parsed text, for the
   // warnings about its values.
-  inline int32_t AddAttributeField(CSdpMediaAttributeField* field, const char* line);
+  inline int32_t AddAttributeField(CSdpMediaAttributeLine* field, const char* line);
   // The append when the list is full; false (field destroyed) when it cannot
   // grow.
-  [[gnu::noinline]] bool AppendAttributeGrowing(CSdpMediaAttributeField* field);
+  [[gnu::noinline]] bool AppendAttributeGrowing(CSdpMediaAttributeLine* field);
   // The rtpmap entry and codec configuration step for a field that may
   // answer a parameter. 1 or -1.
-  int32_t NoteAttributeField(const CSdpMediaAttributeField* field, const char* line);
+  int32_t NoteAttributeField(const CSdpMediaAttributeLine* field, const char* line);
   // The rtpmap entry of an attribute field's rtpmap value, appended to
   // m_rtpMaps; false when it cannot be stored (a value that is no rtpmap
   // gives no entry and true; a tolerant parse keeps one without a clock rate
@@ -321,7 +322,7 @@ private:
 
   // Codec configuration (codec_config.cpp). NoteConfigParams also answers
   // the field's rtpmap value (what FindValue("rtpmap") gives), or null.
-  const char* NoteConfigParams(const CSdpMediaAttributeField* field, const char* line);
+  const char* NoteConfigParams(const CSdpMediaAttributeLine* field, const char* line);
   int32_t ExtractCodecConfig();
   // False when ExtractCodecConfig would find nothing to do: no rtpmap text
   // yet, a configuration already found, no parameter beside the rtpmap text

@@ -14,7 +14,7 @@
 #include "fields/connection_field.h"
 #include "fields/key_field.h"
 #include "media/encoding_names.h"
-#include "media/media_attribute_field.h"
+#include "media/media_attribute_line.h"
 #include "media/rtpmap_descriptor.h"
 #include "scan/sdp_results.h"
 #include "scan/text_util.h"
@@ -215,7 +215,7 @@ int32_t CSdpMediaDescriptor::GetAttributePairCount(uint32_t fieldIndex) {
 const char* CSdpMediaDescriptor::LookUpAttribute(const char* name) const {
   // A field whose matching pair has no value answers null, and the search
   // goes on with the next field.
-  for (const CSdpMediaAttributeField* field : m_attributes) {
+  for (const CSdpMediaAttributeLine* field : m_attributes) {
     const char* value = field->FindValue(name);
     if (value) return value;
   }

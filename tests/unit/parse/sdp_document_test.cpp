@@ -587,7 +587,7 @@ namespace {
 // value) per pair, and the track index of what follows.
 std::vector<std::string> SectionPairs(const CSdpMediaDescriptor& section) {
   std::vector<std::string> out;
-  for (const CSdpMediaAttributeField* f : section.AttributesUnlocked()) {
+  for (const CSdpMediaAttributeLine* f : section.AttributesUnlocked()) {
     for (int32_t i = 0; i < f->GetPairCount(); ++i) {
       const char* name = nullptr;
       const char* value = nullptr;
