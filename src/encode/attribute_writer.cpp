@@ -92,13 +92,12 @@ char FmtpSeparator(bool first, bool last, const char* value, size_t length) {
 // first ';' (it may hold "96 a=1"); after a format without value (behind
 // its empty value's ':') a blank in a section, a ';' at session level, which
 // gives no pair when read again.
-template <class Pair>
-void WriteFmtpLine(CSdpTextBuffer& text, const Pair* pairs, size_t count, bool media) {
+void WriteFmtpLine(CSdpTextBuffer& text, const px::SdpPairList& pairs, size_t count, bool media) {
   // Each pair is appended as soon as it is measured (a failed append fails
   // the buffer, and the generation with it), so each value is measured once.
   const bool formatWithoutValue = !pairs[0].value || !*pairs[0].value;
   for (size_t k = 0; k < count; ++k) {
-    const Pair& pair = pairs[k];
+    const px::SdpPair pair = pairs[k];
     const bool first = k == 0;
     const bool last = k + 1 == count;
     const size_t valueLength = pair.value ? std::strlen(pair.value) : 0;
@@ -143,7 +142,7 @@ void WriteFieldLines(CSdpTextBuffer& text, const px::SdpPairList& pairs, uint32_
   }
   size_t k = 0;
   if (fmtpPairs > 1 && fmtpPairs <= pairs.size() && pairs[0].nameLen != 0) {
-    WriteFmtpLine(text, pairs.begin(), fmtpPairs, media);
+    WriteFmtpLine(text, pairs, fmtpPairs, media);
     k = fmtpPairs;
   }
   for (; k < pairs.size(); ++k) {

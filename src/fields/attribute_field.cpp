@@ -163,7 +163,7 @@ CSdpAttributeField::CSdpAttributeField(px::SdpResourceCallback getRc)
 CSdpAttributeField::CSdpAttributeField(const px::SdpAllocHooks& hooks) : CSdpFieldBase(hooks) {}
 
 CSdpAttributeField::~CSdpAttributeField() {
-  if (m_store.OwnsAny()) m_store.Clear(m_pairs, *this);
+  if (m_store.OwnsAny(m_pairs)) m_store.Clear(m_pairs, *this);
 }
 
 CSdpAttributeField* CSdpAttributeField::Create(px::SdpResourceCallback getRc, char** pos,
@@ -183,10 +183,10 @@ CSdpAttributeField* CSdpAttributeField::CreateOnePair(const px::SdpAllocHooks& h
   char* const name = *pos + 2;
   const size_t textLen = lineLen > nameLen + 1 ? lineLen : nameLen;
   // Beyond a size_t the general scanner gives no field either.
-  if (textLen > px::SdpPairSpans::kSizeMax - sizeof(px::SdpPair) - 1) return nullptr;
+  if (textLen > px::SdpPairSpans::kSizeMax - sizeof(px::SdpPairRecord) - 1) return nullptr;
   void* tail = nullptr;
   CSdpAttributeField* field = px::CreateObjectWithTailIn<CSdpAttributeField>(
-      arena, hooks, sizeof(px::SdpPair) + textLen + 1, &tail);
+      arena, hooks, sizeof(px::SdpPairRecord) + textLen + 1, &tail);
   if (!field) return nullptr;
   field->FillOnePair(tail, name, nameLen, lineLen);
   *pos = name + lineLen;
@@ -224,7 +224,7 @@ CSdpAttributeField* CSdpAttributeField::Create(const px::SdpAllocHooks& hooks, c
       if (endLen != 0 && arena && arena->KeepsText(line)) {
         void* record = nullptr;
         CSdpAttributeField* field = px::CreateObjectWithTailInCurrentBlock<CSdpAttributeField>(
-            arena, hooks, sizeof(px::SdpPair), &record);
+            arena, hooks, sizeof(px::SdpPairRecord), &record);
         if (field) {
           field->m_pairs.AdoptOnePairInPlace(record, line + 2, nameLen, lineLen);
           field->m_parsed = true;
@@ -237,10 +237,11 @@ CSdpAttributeField* CSdpAttributeField::Create(const px::SdpAllocHooks& hooks, c
       // allocates: so nothing here calls out.
       const size_t textLen = valueLen != 0 ? lineLen : nameLen;
       void* tail = nullptr;
-      CSdpAttributeField* field = textLen > px::SdpPairSpans::kSizeMax - sizeof(px::SdpPair) - 1
-                                      ? nullptr
-                                      : px::CreateObjectWithTailInCurrentBlock<CSdpAttributeField>(
-                                            arena, hooks, sizeof(px::SdpPair) + textLen + 1, &tail);
+      CSdpAttributeField* field =
+          textLen > px::SdpPairSpans::kSizeMax - sizeof(px::SdpPairRecord) - 1
+              ? nullptr
+              : px::CreateObjectWithTailInCurrentBlock<CSdpAttributeField>(
+                    arena, hooks, sizeof(px::SdpPairRecord) + textLen + 1, &tail);
       if (!field) return CreateOnePair(hooks, pos, bytesLeft, arena, nameLen, lineLen);
       field->FillOnePair(tail, name, nameLen, lineLen);
       *pos = line + 2 + lineLen;
@@ -319,7 +320,7 @@ void CSdpAttributeField::SetPair(const char* name, const char* value, int32_t na
                                  int32_t valueLen) {
   if (!name || nameLen < 1) return;
   const bool hasValue = value && valueLen > 0;
-  px::SdpPair pair;
+  px::SdpPairRecord pair;
   if (!px::SdpPairStore::MakeOwnedPair(*this, name, static_cast<size_t>(nameLen),
                                        hasValue ? value : nullptr,
                                        hasValue ? static_cast<size_t>(valueLen) : 0, &pair)) {
@@ -329,7 +330,7 @@ void CSdpAttributeField::SetPair(const char* name, const char* value, int32_t na
   // however its name compares with the new pair's name or value (the line
   // may say anything twice, and what it says first may be what a reader
   // looks up). Appending costs the same however many pairs the field holds.
-  if (!m_store.Append(m_pairs, *this, pair)) px::SdpPairList::FreePair(*this, pair);
+  if (!m_store.Append(m_pairs, *this, pair)) px::SdpPairStore::Free(*this, pair);
 }
 
 void CSdpAttributeField::RemovePair(const char* name) {

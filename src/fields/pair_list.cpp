@@ -17,13 +17,14 @@ size_t BoundedLength(const char* p, size_t n) {
 } // namespace
 
 bool SdpPairStore::MakeOwnedPair(const SdpAllocHooks& hooks, const char* name, size_t nameLen,
-                                 const char* value, size_t valueLen, SdpPair* out) {
+                                 const char* value, size_t valueLen, SdpPairRecord* out) {
   const size_t n = BoundedLength(name, nameLen);
   const size_t v = value ? BoundedLength(value, valueLen) : 0;
   const bool hasValue = value && valueLen > 0;
   // A name longer than a uint32 cannot come from a host (its lengths are
-  // int32) nor from a line (bytesLeft is a uint32).
-  if (n > std::numeric_limits<uint32_t>::max() || v > kSizeMax - n - 2) return false;
+  // int32) nor from a line (bytesLeft is a uint32); the value's distance from
+  // the name must fit the record too.
+  if (n >= std::numeric_limits<uint32_t>::max() - 1 || v > kSizeMax - n - 2) return false;
   char* block = static_cast<char*>(hooks.Alloc(n + 1 + (hasValue ? v + 1 : 0)));
   if (!block) return false;
   if (n) std::memcpy(block, name, n);
@@ -34,11 +35,12 @@ bool SdpPairStore::MakeOwnedPair(const SdpAllocHooks& hooks, const char* name, s
     if (v) std::memcpy(valueCopy, value, v);
     valueCopy[v] = '\0';
   }
-  *out = SdpPair{block, valueCopy, static_cast<uint32_t>(n), true};
+  *out = SdpPairRecord::Of(block, valueCopy, static_cast<uint32_t>(n), false);
   return true;
 }
 
-bool SdpPairStore::Append(SdpPairList& list, const SdpAllocHooks& hooks, const SdpPair& pair) {
+bool SdpPairStore::Append(SdpPairList& list, const SdpAllocHooks& hooks,
+                          const SdpPairRecord& pair) {
   // A parsed line's records sit in its block, which has no room to spare:
   // the first append moves them into a block of their own.
   const uint32_t count = list.m_count;
@@ -47,32 +49,29 @@ bool SdpPairStore::Append(SdpPairList& list, const SdpAllocHooks& hooks, const S
     if (count == kCountMax) return false;
     size_t capacity = count < 2 ? 4 : 2 * static_cast<size_t>(count);
     if (capacity > kCountMax) capacity = kCountMax;
-    if (capacity > kSizeMax / sizeof(SdpPair)) return false;
-    SdpPair* grown = static_cast<SdpPair*>(hooks.Alloc(capacity * sizeof(SdpPair)));
+    if (capacity > kSizeMax / sizeof(SdpPairRecord)) return false;
+    SdpPairRecord* grown =
+        static_cast<SdpPairRecord*>(hooks.Alloc(capacity * sizeof(SdpPairRecord)));
     if (!grown) return false;
-    if (count) std::memcpy(grown, list.m_items, count * sizeof(SdpPair));
+    if (count) std::memcpy(grown, list.m_items, count * sizeof(SdpPairRecord));
     if (m_itemsOwned) hooks.Free(list.m_items);
     list.m_items = grown;
     m_capacity = static_cast<uint32_t>(capacity);
     m_itemsOwned = true;
   }
   list.m_items[list.m_count++] = pair;
-  m_anyOwnsBlock = m_anyOwnsBlock || pair.ownsBlock;
   return true;
 }
 
 void SdpPairStore::Clear(SdpPairList& list, const SdpAllocHooks& hooks) {
   // Only pairs set later own blocks; a parsed line's pairs have none.
-  if (m_anyOwnsBlock) {
-    for (uint32_t i = 0; i < list.m_count; ++i)
-      SdpPairList::FreePair(hooks, list.m_items[i]);
-  }
+  for (uint32_t i = list.m_parsed; i < list.m_count; ++i)
+    hooks.Free(list.m_items[i].name);
   if (m_itemsOwned) hooks.Free(list.m_items);
   hooks.Free(m_lineBlock);
   list.m_items = nullptr;
-  list.m_count = m_capacity = 0;
+  list.m_count = list.m_parsed = m_capacity = 0;
   m_itemsOwned = false;
-  m_anyOwnsBlock = false;
   m_lineBlock = nullptr;
 }
 

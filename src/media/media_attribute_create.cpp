@@ -36,7 +36,7 @@ constexpr size_t kFmtpPairsMax = 16;
 // by a NUL over the byte after it: its separator or a stop, part of no other
 // name or value (or the line end's first byte, or the copy's terminator).
 // Inlined into both of its callers, so that each keeps its own loop.
-[[gnu::always_inline]] inline void PairsAtPlaces(px::SdpPair* pairs, const PairPlace* places,
+[[gnu::always_inline]] inline void PairsAtPlaces(px::SdpPairRecord* pairs, const PairPlace* places,
                                                  size_t count, char* text) {
   for (size_t k = 0; k < count; ++k) {
     const PairPlace& place = places[k];
@@ -46,7 +46,7 @@ constexpr size_t kFmtpPairsMax = 16;
       value = text + place.value;
       value[place.valueLen] = '\0';
     }
-    pairs[k] = px::SdpPair{text + place.name, value, place.nameLen, false, place.emptyValue};
+    pairs[k] = px::SdpPairRecord::Of(text + place.name, value, place.nameLen, place.emptyValue);
   }
 }
 
@@ -181,9 +181,10 @@ T* CSdpMediaAttributeLine::CreateOneAs(const px::SdpAllocHooks& hooks, char** po
   char* const name = *pos + 2;
   const size_t textLen = lineLen > nameLen + 1 ? lineLen : nameLen;
   // Beyond a size_t the general scanner gives no field either.
-  if (textLen > px::SdpPairSpans::kSizeMax - sizeof(px::SdpPair) - 1) return nullptr;
+  if (textLen > px::SdpPairSpans::kSizeMax - sizeof(px::SdpPairRecord) - 1) return nullptr;
   void* tail = nullptr;
-  T* made = px::CreateObjectWithTailIn<T>(arena, hooks, sizeof(px::SdpPair) + textLen + 1, &tail);
+  T* made =
+      px::CreateObjectWithTailIn<T>(arena, hooks, sizeof(px::SdpPairRecord) + textLen + 1, &tail);
   if (!made) return nullptr;
   static_cast<CSdpMediaAttributeLine*>(made)->m_pairs.AdoptOnePairLine(tail, name, nameLen,
                                                                        lineLen);
@@ -249,7 +250,7 @@ T* CSdpMediaAttributeLine::CreateFmtpAs(const px::SdpAllocHooks& hooks, char** p
 
   const PairPlace& last = places[count - 1];
   const size_t textLen = last.value ? last.value + last.valueLen : last.name + last.nameLen;
-  const size_t records = count * sizeof(px::SdpPair);
+  const size_t records = count * sizeof(px::SdpPairRecord);
   if (textLen > px::SdpPairSpans::kSizeMax - records - 1) return nullptr;
   // In the document's parse copy, a line that ends in an LF or a CR LF keeps
   // its names and values where they are, as a one-pair line does: NULs over
@@ -263,7 +264,7 @@ T* CSdpMediaAttributeLine::CreateFmtpAs(const px::SdpAllocHooks& hooks, char** p
     T* made = px::CreateObjectWithTailIn<T>(arena, hooks, records, &recordTail);
     if (!made) return nullptr;
     CSdpMediaAttributeLine* field = made;
-    px::SdpPair* pairs = static_cast<px::SdpPair*>(recordTail);
+    px::SdpPairRecord* pairs = static_cast<px::SdpPairRecord*>(recordTail);
     field->m_pairs.AdoptIntoEmpty(pairs, count);
     field->m_fmtpPairs = static_cast<uint32_t>(count);
     made->MarkParsed();
@@ -280,7 +281,7 @@ T* CSdpMediaAttributeLine::CreateFmtpAs(const px::SdpAllocHooks& hooks, char** p
     if (!made) return nullptr;
   }
   CSdpMediaAttributeLine* field = made;
-  px::SdpPair* pairs = static_cast<px::SdpPair*>(tail);
+  px::SdpPairRecord* pairs = static_cast<px::SdpPairRecord*>(tail);
   char* text = static_cast<char*>(tail) + records;
   field->m_pairs.AdoptIntoEmpty(pairs, count);
   field->m_fmtpPairs = static_cast<uint32_t>(count);

@@ -78,7 +78,8 @@ CSdpMediaAttributeLine::TryCreateOnePairAs(const px::SdpAllocHooks& hooks, px::S
                                                                                              : 0;
   if (endLen != 0 && arena && arena->KeepsText(name)) {
     void* record = nullptr;
-    T* made = px::CreateObjectWithTailInCurrentBlock<T>(arena, hooks, sizeof(px::SdpPair), &record);
+    T* made =
+        px::CreateObjectWithTailInCurrentBlock<T>(arena, hooks, sizeof(px::SdpPairRecord), &record);
     if (!made) return nullptr;
     CSdpMediaAttributeLine* field = made;
     field->m_pairs.AdoptOnePairInPlace(record, name, nameLen, lineLen);
@@ -89,10 +90,11 @@ CSdpMediaAttributeLine::TryCreateOnePairAs(const px::SdpAllocHooks& hooks, px::S
   }
 
   void* tail = nullptr;
-  T* made = static_cast<size_t>(textLen) > px::SdpPairSpans::kSizeMax - sizeof(px::SdpPair) - 1
-                ? nullptr
-                : px::CreateObjectWithTailInCurrentBlock<T>(
-                      arena, hooks, sizeof(px::SdpPair) + textLen + 1, &tail);
+  T* made =
+      static_cast<size_t>(textLen) > px::SdpPairSpans::kSizeMax - sizeof(px::SdpPairRecord) - 1
+          ? nullptr
+          : px::CreateObjectWithTailInCurrentBlock<T>(
+                arena, hooks, sizeof(px::SdpPairRecord) + textLen + 1, &tail);
   if (!made) return nullptr;
   static_cast<CSdpMediaAttributeLine*>(made)->m_pairs.AdoptOnePairLine(tail, name, nameLen,
                                                                        lineLen);

@@ -14,7 +14,7 @@ CSdpMediaAttributeField::CSdpMediaAttributeField(px::SdpResourceCallback getRc)
     : CSdpMediaAttributeField(px::ResolveAllocHooks(getRc)) {}
 
 CSdpMediaAttributeField::~CSdpMediaAttributeField() {
-  if (m_store.OwnsAny()) m_store.Clear(m_pairs, *this);
+  if (m_store.OwnsAny(m_pairs)) m_store.Clear(m_pairs, *this);
 }
 
 int32_t CSdpMediaAttributeField::Parse(char** pos, uint32_t* bytesLeft) {
@@ -39,15 +39,15 @@ int32_t CSdpMediaAttributeField::Parse(char** pos, uint32_t* bytesLeft) {
     bool stored = true;
     auto append = [this, &stored](const px::SdpPairSpan& span) {
       if (!stored) return;
-      px::SdpPair pair;
+      px::SdpPairRecord pair;
       if (!px::SdpPairStore::MakeOwnedPair(*this, span.name, span.nameLen, span.value,
                                            span.valueLen, &pair)) {
         stored = false;
         return;
       }
-      pair.emptyValue = !pair.value && span.emptyValue;
+      if (!pair.HasValue() && span.emptyValue) pair.valueAt = px::SdpPairRecord::kBareSeparator;
       if (!m_store.Append(m_pairs, *this, pair)) {
-        px::SdpPairList::FreePair(*this, pair);
+        px::SdpPairStore::Free(*this, pair);
         stored = false;
       }
     };
@@ -73,7 +73,7 @@ bool CSdpMediaAttributeField::SetPair(const char* name, const char* value, int32
   // The pair's block exists before anything changes, so a failed allocation
   // leaves the field as it was.
   const bool hasValue = valueLen > 0 && value;
-  px::SdpPair pair;
+  px::SdpPairRecord pair;
   if (!px::SdpPairStore::MakeOwnedPair(*this, name, static_cast<size_t>(nameLen),
                                        hasValue ? value : nullptr,
                                        hasValue ? static_cast<size_t>(valueLen) : 0, &pair)) {
@@ -83,7 +83,7 @@ bool CSdpMediaAttributeField::SetPair(const char* name, const char* value, int32
   // must be: no pair already held is given up for the new one, so that a
   // lookup by name that found a pair before still finds it.
   if (m_store.Append(m_pairs, *this, pair)) return true;
-  px::SdpPairList::FreePair(*this, pair);
+  px::SdpPairStore::Free(*this, pair);
   return false;
 }
 
