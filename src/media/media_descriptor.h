@@ -286,8 +286,10 @@ private:
   [[gnu::noinline, gnu::cold]] int32_t ReadPaddedMediaLine(char** pos, uint32_t* bytesLeft);
   static constexpr int32_t kMediaLinePadded = 2;
   // The format tokens of the n bytes at text (the m= line's rest before its
-  // line end), from one copy of them; false when storage runs out.
-  bool ReadFormats(const char* text, uint32_t n);
+  // line end, in the parse copy; lineEndFollows: the line end's byte is at
+  // text[n]), NUL-ended in place or in one copy of them; false when storage
+  // runs out.
+  bool ReadFormats(char* text, uint32_t n, bool lineEndFollows);
   void SetProtocolCodes(const char* text, size_t len);
   // In a tolerant parse: blanks and TABs that end the line at line (n bytes
   // to the end of the text) become CRs, so that no value ends in them, with

@@ -635,7 +635,7 @@ int32_t CSdpMediaDescriptor::ReadMediaLineFields(char** pos, uint32_t* bytesLeft
   // by blanks and TABs.
   if (!line.lineEnded && line.left) {
     const uint32_t run = static_cast<uint32_t>(px::FindLineEnd(line.p, line.left));
-    if (!ReadFormats(line.p, run)) {
+    if (!ReadFormats(line.p, run, run < line.left)) {
       line.Store(pos, bytesLeft);
       return px::kSdpMissingInput;
     }
@@ -665,60 +665,92 @@ int32_t CSdpMediaDescriptor::ReadPaddedMediaLine(char** pos, uint32_t* bytesLeft
   return ReadMediaLineFields<true>(pos, bytesLeft);
 }
 
-bool CSdpMediaDescriptor::ReadFormats(const char* text, uint32_t n) {
-  // The tokens are counted first, so that the list is given its room at once:
-  // a token begins at every byte that is no separator and follows one (or the
-  // start).
-  size_t count = 0;
-  bool inToken = false;
-  for (uint32_t i = 0; i < n; ++i) {
+namespace {
+// The tokens of the n bytes at text, separated by blanks and TABs: one
+// begins at every byte that is no separator and follows one (or the start).
+// Sixteen bytes at a time from a bit per separator (a browser's m= line
+// lists a dozen payload types in 50 bytes or so), the last few one by one.
+uint32_t CountFormatTokens(const char* text, uint32_t n) {
+  uint32_t count = 0;
+  unsigned sepBefore = 1; // the start counts as after a separator
+  uint32_t i = 0;
+  for (; n - i >= 16; i += 16) {
+    const unsigned seps = px::ByteBlock::Load(text + i).Of<' ', '\t'>();
+    count += static_cast<uint32_t>(__builtin_popcount(~seps & ((seps << 1) | sepBefore) & 0xFFFFu));
+    sepBefore = (seps >> 15) & 1u;
+  }
+  const uint32_t rest = n - i;
+  if (rest >= 8) {
+    const unsigned seps = px::ByteBlock::LoadFront(text + i, rest).Of<' ', '\t'>();
+    const unsigned valid = (1u << rest) - 1u;
+    return count +
+           static_cast<uint32_t>(__builtin_popcount(~seps & ((seps << 1) | sepBefore) & valid));
+  }
+  bool inToken = sepBefore == 0;
+  for (; i < n; ++i) {
     const bool separator = IsFieldSeparator(text[i]);
     count += !separator && !inToken;
     inToken = !separator;
   }
+  return count;
+}
+} // namespace
+
+bool CSdpMediaDescriptor::ReadFormats(char* text, uint32_t n, bool lineEndFollows) {
+  // The tokens are counted first, so that the list is given its room at once.
+  const uint32_t count = CountFormatTokens(text, n);
   // An empty token (two separators in a row, or one before the line end)
   // adds nothing: a phantom format 0 would read as PCMU.
   if (count == 0) return true;
-  // One copy holds every token, each ended by a NUL over the separator after
-  // it, so a token is a C string of its own.
-  char* copy = px::CopyText(m_parseArena, *this, text, n);
-  if (!copy) return false;
+  // Each token is ended by a NUL over the separator after it, so that it is
+  // a C string of its own: in the parse copy itself when the section's arena
+  // keeps it (as the one-pair a= lines keep their values; the last token's
+  // NUL goes over the line end, which the caller steps over, or is the NUL
+  // at which the text ends), else in a copy.
+  const bool inPlace = m_parseArena && m_parseArena->KeepsText(text);
+  char* tokens = inPlace ? text : px::CopyText(m_parseArena, *this, text, n);
+  if (!tokens) return false;
+  if (inPlace && lineEndFollows) text[n] = '\0';
   try {
     m_formats.reserve(m_formats.size() + count);
   } catch (const std::bad_alloc&) {
-    if (!m_parseArena) Free(copy);
+    if (!m_parseArena) Free(tokens);
     return false;
   } catch (const std::length_error&) {
-    if (!m_parseArena) Free(copy);
+    if (!m_parseArena) Free(tokens);
     return false;
   }
   if (!m_parseArena) FreeParsed(m_formatBlock); // an earlier m= line's tokens
-  m_formatBlock = copy;
+  m_formatBlock = inPlace ? nullptr : tokens;
   for (uint32_t i = 0; i < n;) {
-    if (IsFieldSeparator(copy[i])) {
-      copy[i++] = '\0';
+    if (IsFieldSeparator(tokens[i])) {
+      tokens[i++] = '\0';
       continue;
     }
     // Most tokens are payload types: their digits are converted as they are
     // read, and the token is a number when they run to its end.
     const uint32_t start = i;
     uint32_t number = 0;
-    i = static_cast<uint32_t>(px::ReadSaturatedDigits(copy, start, n, &number));
+    i = static_cast<uint32_t>(px::ReadSaturatedDigits(tokens, start, n, &number));
     bool isNumber = i != start;
-    if (i < n && !IsFieldSeparator(copy[i]) && copy[i] != '\0') {
+    if (i < n && !IsFieldSeparator(tokens[i]) && tokens[i] != '\0') {
       isNumber = false;
-      while (i < n && !IsFieldSeparator(copy[i]) && copy[i] != '\0')
+      while (i < n && !IsFieldSeparator(tokens[i]) && tokens[i] != '\0')
         ++i;
     }
     // A NUL inside a token ends it (what follows a NUL is no part of the
     // description), so a token that begins with one is none.
     const uint32_t length = i - start;
-    while (i < n && !IsFieldSeparator(copy[i]))
+    while (i < n && !IsFieldSeparator(tokens[i]))
       ++i;
     if (length == 0) continue;
-    m_formats.push_back(SdpMediaFormat{
-        copy + start, length, isNumber ? static_cast<int32_t>(number) : SdpMediaFormat::kNotANumber,
-        false}); // within the room
+    // Never more tokens than counted; the check keeps a miscount from
+    // growing the list, whose growth could throw.
+    if (m_formats.size() == m_formats.capacity()) return false;
+    m_formats.push_back(
+        SdpMediaFormat{tokens + start, length,
+                       isNumber ? static_cast<int32_t>(number) : SdpMediaFormat::kNotANumber,
+                       false}); // within the room
   }
   return true;
 }

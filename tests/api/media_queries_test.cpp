@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -166,6 +167,62 @@ TEST(MediaQueries, ManySections) {
   EXPECT_EQ(kSections, d->GetMediaAt(kSections - 1)->GetTrackId());
   ASSERT_NE(nullptr, d->FindMediaByTrackId(12345));
   EXPECT_EQ(12344, d->FindMediaByTrackId(12345)->GetPort());
+}
+
+// The format list of an m= line of every length up to three vector blocks,
+// with blanks, TABs and runs of them between the tokens and before the line
+// end, each line end (and none, the text ending with the line), read as the
+// line's blank-separated tokens, in the same order, every token NUL-ended
+// on its own; a second section follows, so that the line end stepped over
+// is seen to be the right one.
+TEST(MediaQueries, FormatListsOfEveryLength) {
+  const char* const ends[] = {"\r\n", "\n", "\r", ""};
+  const char* const gaps[] = {" ", "\t", "  ", " \t "};
+  for (size_t length = 1; length <= 48; ++length) {
+    for (size_t g = 0; g < 4; ++g) {
+      // Tokens of one to three bytes (digits, or a letter for no number) with
+      // the gap g between them, cut to length bytes.
+      std::string formats;
+      for (int t = 0; formats.size() < length; ++t) {
+        if (!formats.empty()) formats += gaps[(g + static_cast<size_t>(t)) % 4];
+        formats += t % 5 == 4 ? "x" + std::to_string(t) : std::to_string(t * 37 % 1000);
+      }
+      formats.resize(length);
+      std::vector<std::string> want;
+      for (size_t i = 0; i < formats.size();) {
+        if (formats[i] == ' ' || formats[i] == '\t') {
+          ++i;
+          continue;
+        }
+        const size_t end = formats.find_first_of(" \t", i);
+        want.push_back(formats.substr(i, end == std::string::npos ? std::string::npos : end - i));
+        i = end == std::string::npos ? formats.size() : end;
+      }
+      for (const char* end : ends) {
+        const bool last = *end == '\0';
+        const std::string text = kSession + (last ? "" : "m=audio 7 RTP/AVP 8\r\n") +
+                                 "m=video 9 RTP/AVP " + formats + end +
+                                 (last ? "" : "a=control:trackID=3\r\n");
+        SCOPED_TRACE(Str(text.c_str()));
+        pxtest::DecoderPtr d = pxtest::MakeDecoder();
+        ASSERT_TRUE(pxtest::ParseText(*d, text));
+        ASSERT_EQ(last ? 1u : 2u, d->GetMediaCount());
+        ISdpMediaInfo* m = d->GetMediaAt(last ? 0 : 1);
+        ASSERT_EQ(want.size(), m->GetFormatCount());
+        for (size_t i = 0; i < want.size(); ++i) {
+          const uint32_t at = static_cast<uint32_t>(i);
+          EXPECT_EQ(Str(want[i].c_str()), Str(m->GetFormatText(at))) << i;
+          const bool number = want[i].find_first_not_of("0123456789") == std::string::npos;
+          EXPECT_EQ(number ? std::stoi(want[i]) : -1, m->GetFormat(at)) << i;
+        }
+        EXPECT_EQ(9, m->GetPort());
+        EXPECT_EQ(last ? 0 : 3, m->GetTrackId());
+        if (!last) {
+          EXPECT_EQ(8, d->GetMediaAt(0)->GetFormat(0));
+        }
+      }
+    }
+  }
 }
 
 } // namespace
