@@ -103,6 +103,8 @@ std::string FmtpParameters(const std::string& line) {
     }
     at = end + 1;
   }
+  // A format without parameters is written without the blank after it.
+  if (first) out.pop_back();
   return out;
 }
 

@@ -1,6 +1,7 @@
 // Descriptions written for these tests from the RFCs and the
-// way real peers fill them in (tests/fixtures/fresh, SOURCES.md there): RFC
-// examples, SIP phones and gateways, WebRTC browsers, RTSP cameras, AES67 and
+// way real peers fill them in, and descriptions as cameras, gateways, media
+// servers and RFC examples give them (tests/fixtures/fresh, SOURCES.md
+// there): SIP phones and gateways, WebRTC browsers, RTSP cameras, AES67 and
 // ST 2110 senders. For each, the values a host acts on, then the gateway's
 // path: parsed on an encoder and written unchanged, every line comes back but
 // for the named normalisations, and the written text reads back the same.
@@ -10,6 +11,7 @@
 
 #include <px_parser_sdp.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -167,7 +169,8 @@ struct FreshCase {
   const char* file; // under tests/fixtures/fresh
   std::vector<std::pair<const char*, std::string>> values;
   // Lines the writer changes, each as read and as written; every other line
-  // comes back as read, in its place.
+  // comes back as read, in its place (the writer puts the line types of the
+  // session and of each section in its own order, see InWriterOrder).
   std::vector<std::pair<const char*, const char*>> normalised;
 };
 
@@ -501,11 +504,246 @@ const std::vector<FreshCase>& Cases() {
         {"r=99999999999999999999d 1h 0 90m", "r=9223372036854775807 3600 0 5400"},
         {"r=1d 3600 0 2h", "r=86400 3600 0 7200"},
         {"z=2882844526 -1h 2898848070 0", "z=2882844526 -3600 2898848070 0"}}},
+      {"rfc4317-audio-only-answer-declined-first.sdp",
+       {{"name", "\"\""},
+        {"m0.line", "0 0/0 \"RTP/AVP\" 0 0 0"},
+        {"m0.rtpmaps", "0:0:8000:0"},
+        {"m1.line", "0 49170/0 \"RTP/AVP\" 0 0 0"},
+        {"m1.formats", "97 101"},
+        {"m1.rtpmaps", "97:111:8000:0 101:101:8000:0"},
+        {"m1.encoding", "111"}},
+       {}},
+      {"rfc4317-answer-video-elsewhere.sdp",
+       {{"c", "\"host.biloxi.example.com\" 0 ttl 0 n 0"},
+        {"m0.rtpmaps", "0:0:8000:0"},
+        {"m1.line", "1 49172/0 \"RTP/AVP\" 0 0 0"},
+        {"m1.c", "\"otherhost.biloxi.example.com\" 0 ttl 0 n 0"},
+        {"m1.rtpmaps", "32:32:90000:0"},
+        {"m1.encoding", "32"}},
+       {}},
+      {"rfc4317-second-audio-added.sdp",
+       {{"origin", "\"bob\" 2808844564 2808844565 0 0 \"host.biloxi.example.com\""},
+        {"m1.line", "0 48282/0 \"RTP/AVP\" 0 0 0"},
+        {"m1.c", "\"mediaserver.biloxi.example.com\" 0 ttl 0 n 0"},
+        {"m1.rtpmaps", "98:101:8000:0"},
+        {"m1.encoding", "101"}},
+       {}},
+      {"rfc4317-3pcc-no-media.sdp",
+       {{"origin", "\"alice\" 2890844526 2890844526 0 0 \"host.atlanta.example.com\""},
+        {"c", "\"host.atlanta.example.com\" 0 ttl 0 n 0"},
+        {"media", "0"}},
+       {}},
+      {"rfc4317-3pcc-black-hole.sdp",
+       {{"c", "\"0.0.0.0\" 0 ttl 0 n 0"},
+        {"m0.line", "0 23442/0 \"RTP/AVP\" 0 0 0"},
+        {"m0.rtpmaps", "97:111:8000:0"},
+        {"m0.encoding", "111"}},
+       {}},
+      {"rfc4317-hold-two-streams.sdp",
+       {{"m0.rtpmaps", "97:111:8000:0"},
+        {"m1.line", "0 49174/0 \"RTP/AVP\" 0 0 0"},
+        {"m1.rtpmaps", "98:101:8000:0"},
+        {"m1.encoding", "101"}},
+       {}},
+      {"rtsp-axis-janus849-lf.sdp",
+       {{"b", "2:-=50000"},
+        {"m0.b", "2:-=50000"},
+        {"m0.track", "1"},
+        {"m0.encoding", "96"},
+        {"m0.config", "0000000167420029e2900a00cb602dc0404069078911500000000168ce3c80"}},
+       {{"a=fmtp:96 packetization-mode=1; profile-level-id=420029; "
+         "sprop-parameter-sets=Z0IAKeKQCgDLYC3AQEBpB4kRUA==,aM48gA==",
+         "a=fmtp:96 "
+         "packetization-mode=1;profile-level-id=420029;sprop-parameter-sets="
+         "Z0IAKeKQCgDLYC3AQEBpB4kRUA==,aM48gA=="}}},
+      {"rtsp-axis-m1125-gstreamer-lf.sdp",
+       {{"origin", "\"-\" 3253925629317495365 1 0 0 \"172.16.16.129\""},
+        {"info", "\"rtsp-server\""},
+        {"m0.b", "2:-=50000"},
+        {"m0.track", "0"},
+        {"m0.encoding", "96"},
+        {"m0.config", "00000001674d0029e2900f0044fcb80b7010101a41e244540000000168ee3c80"}},
+       {}},
+      {"rtsp-zoneminder911-live555-pcmu-lf.sdp",
+       {{"m0.track", "0"},
+        {"m0.config",
+         "0000000167640028ad84054562b8ac5474202a2b15c562a3a1015158ae2b151d080a8ac57158a8e84054562b8"
+         "ac5474202a2b15c562a3a10248521393c9f27e4fe4fc9f279b9b34d081242909c9e4f93f27f27e4f93cdcd9a6"
+         "b4032012f4a9000003007800000301e060400005f5e100002faf0af7be178442350000000168ee3cb0"},
+        {"m1.formats", "0"},
+        {"m1.rtpmaps", ""},
+        {"m1.encoding", "0"},
+        {"m1.track", "1"}},
+       {}},
+      {"rtsp-foscam-hiipcam-framesize-lf.sdp",
+       {{"origin", "\"StreamingServer\" 3331435948 1116907222000 0 0 \"192.168.253.97\""},
+        {"name", "\"\\11\""},
+        {"m0.track", "0"},
+        {"m0.encoding", "96"},
+        {"m0.config", "000000016742e01eda02c049100000000168ce30a480"}},
+       {}},
+      {"rtsp-dorsvr-jpeg-g726-odd-lf.sdp",
+       {{"m0.formats", "26"},
+        {"m0.rtpmaps", ""},
+        {"m0.encoding", "26"},
+        {"m0.track", "1"},
+        {"m1.rtpmaps", "97:97:8000:0"},
+        {"m1.encoding", "97"},
+        {"m1.c", "\"0.0.0.0\" 0 ttl 0 n 0"},
+        {"m1.track", "2"}},
+       {}},
+      {"rtsp-dahua-c5a-h265-backchannel.sdp",
+       {{"m0.encoding", "125"},
+        {"m0.track", "0"},
+        {"m0.config", "0000000140010c01ffff01600000030000030000030000030096ac0900000001420101016000"
+                      "00030000030000030000030096a00168200659f78dae49326b963008000003000800000300f0"
+                      "40000000014401e076868d03060c64"},
+        {"m1.track", "1"},
+        {"m2.track", "5"},
+        {"m2.rtpmaps", "8:8:8000:0"}},
+       {}},
+      {"sip-didww-audio-t38-lf.sdp",
+       {{"m0.line", "0 13960/0 \"RTP/AVP\" 0 0 0"},
+        {"m0.formats", "0 8 18 4 101"},
+        {"m0.rtpmaps", "0:0:8000:0 8:8:8000:0 18:18:8000:0 4:4:8000:0 101:101:8000:0"},
+        {"m0.encoding", "0"},
+        {"m0.c", "\"46.19.209.78\" 0 ttl 0 n 0"},
+        {"m1.line", "5 13962/0 \"udptl\" 1 65535 0"},
+        {"m1.formats", "t38"},
+        {"m1.encoding", "255"}},
+       {}},
+      {"sip-t38-reinvite-rtpengine-lf.sdp",
+       {{"c", "\"192.168.171.230\" 0 ttl 0 n 0"},
+        {"m0.line", "5 20334/0 \"udptl\" 1 65535 0"},
+        {"m0.formats", "t38"},
+        {"m0.values", "-1"},
+        {"m0.encoding", "255"}},
+       {}},
+      {"sip-t38-over-rtp-avp-rtpengine-lf.sdp",
+       {{"m0.line", "5 16840/0 \"RTP/AVP\" 0 0 0"},
+        {"m0.formats", "t38"},
+        {"m0.values", "-1"},
+        {"m0.first", "255"},
+        {"m0.encoding", "255"}},
+       {}},
+      {"sip-kurento-answer-lf.sdp",
+       {{"c", "\"172.17.0.1\" 0 ttl 0 n 0"},
+        {"m0.line", "1 22598/0 \"RTP/AVP\" 0 0 0"},
+        {"m0.rtpmaps", "103:96:90000:0"},
+        {"m0.encoding", "96"},
+        {"m0.config", ""}},
+       {}},
+      {"rtsp-ffmpeg-publish-mediamtx-lf.sdp",
+       {{"name", "\"Stream\""},
+        {"m0.track", "0"},
+        {"m0.config",
+         "000000016742c028da01e0089f97016e020202800000030080000005078c19500000000168ce3c80"}},
+       {{"a=fmtp:96 packetization-mode=1; profile-level-id=42C028; "
+         "sprop-parameter-sets=Z0LAKNoB4AiflwFuAgICgAAAAwCAAAAFB4wZUA==,aM48gA==",
+         "a=fmtp:96 "
+         "packetization-mode=1;profile-level-id=42C028;sprop-parameter-sets="
+         "Z0LAKNoB4AiflwFuAgICgAAAAwCAAAAFB4wZUA==,aM48gA=="}}},
+      {"rtsp-live555-v4l2-jpeg-fmtp-blank-lf.sdp",
+       {{"m0.formats", "26"},
+        {"m0.rtpmaps", ""},
+        {"m0.encoding", "26"},
+        {"m0.track", "0"},
+        {"m0.config", ""}},
+       {{"a=fmtp:26 ", "a=fmtp:26"}}},
+      {"rtsp-vlc-3-sprop-trailing-semicolon-lf.sdp",
+       {{"origin", "\"-\" 9223372036854775807 9223372036854775807 0 0 \"kerberos\""},
+        {"m0.b", "4:-=0"},
+        {"m0.config", "0000000127640028ac2b40501ed080000003008000001e7250001312c0002faf37bdc03c489a"
+                      "800000000128ee1f2c"}},
+       {{"a=fmtp:96 "
+         "packetization-mode=1;profile-level-id=640028;sprop-parameter-sets="
+         "J2QAKKwrQFAe0IAAAAMAgAAAHnJQABMSwAAvrze9wDxImoA=,KO4fLA==;",
+         "a=fmtp:96 "
+         "packetization-mode=1;profile-level-id=640028;sprop-parameter-sets="
+         "J2QAKKwrQFAe0IAAAAMAgAAAHnJQABMSwAAvrze9wDxImoA=,KO4fLA=="}}},
+      {"rtsp-ring-savpf-crypto-lf.sdp",
+       {{"origin", "\"Wantajobinstead?\" 1529310922 1529310923 0 0 \"\""},
+        {"c", "\"127.0.0.1\" 0 ttl 0 n 0"},
+        {"m0.line", "0 0/0 \"RTP/SAVPF\" 0 0 0"},
+        {"m0.rtpmaps", "0:0:8000:0"},
+        {"m1.line", "1 0/0 \"RTP/SAVPF\" 0 0 0"},
+        {"m1.rtpmaps", "99:96:90000:0"},
+        {"m1.track", "1"},
+        {"m1.config", ""}},
+       {}},
+      {"aes67-cp950-clock-domain-lf.sdp",
+       {{"c", "\"239.69.83.67\" 0 ttl 32 n 0"},
+        {"m0.line", "0 6518/0 \"RTP/AVP\" 0 0 0"},
+        {"m0.rtpmaps", "96:96:48000:8"},
+        {"m0.encoding", "96"}},
+       {}},
+      {"rtp-minisap-roc-l16-static-lf.sdp",
+       {{"c", "\"239.255.12.42\" 0 ttl 255 n 0"},
+        {"m0.line", "0 12345/0 \"RTP/AVP\" 0 0 0"},
+        {"m0.formats", "10"},
+        {"m0.rtpmaps", ""},
+        {"m0.encoding", "10"}},
+       {}},
+      {"rtsp-ezviz-h265-empty-sprop-lf.sdp",
+       {{"m0.encoding", "125"},
+        {"m0.rtpmaps", "96:125:90000:0"},
+        {"m0.track", "1"},
+        {"m0.config", ""}},
+       {{"a=fmtp:96 profile-level-id=420029; packetization-mode=1; sprop-parameter-sets=",
+         "a=fmtp:96 profile-level-id=420029;packetization-mode=1;sprop-parameter-sets="}}},
+      {"rtsp-diva-live555-query-name-lf.sdp",
+       {{"name", "\"6947244519572367685?device=3&connid=401040&sessionid=26\""},
+        {"m0.b", "2:-=4096000"},
+        {"m0.config", "000000016764002aad84010c20086100430802184010c200842b503c0113f2cdc04040408000"
+                      "00000168ee3cb0"}},
+       {}},
+      {"rtsp-hik-media-server-aac-trailing-semicolon-lf.sdp",
+       {{"b", "2:-=2176"},
+        {"m0.track", "0"},
+        {"m0.config", ""},
+        {"m1.track", "1"},
+        {"m1.rtpmaps", "104:99:48000:0"},
+        {"m1.config", "1190"}},
+       {{"a=fmtp:104 "
+         "streamtype=5;profile-level-id=15;mode=AAC-hbr;config=1190;SizeLength=13;IndexLength=3;"
+         "IndexDeltaLength=3;Profile=1;",
+         "a=fmtp:104 "
+         "streamtype=5;profile-level-id=15;mode=AAC-hbr;config=1190;SizeLength=13;IndexLength=3;"
+         "IndexDeltaLength=3;Profile=1"}}},
   };
   return cases;
 }
 
 std::string Fixture(const char* file) { return pxtest::corpus::Read(std::string("fresh/") + file); }
+
+// The lines of each part (the session, then each section from its m= line
+// on) in the writer's order of line types, stably: a section's c= line after
+// its a= lines is written before them. An r= line keeps its place after its
+// t= line.
+std::vector<std::string> InWriterOrder(const std::vector<std::string>& lines) {
+  const std::string session = "vosiuepcbtzka", section = "micbka";
+  auto rank = [&](const std::string& line, bool inSection) {
+    const char type = line.empty() ? ' ' : (line[0] == 'r' ? 't' : line[0]);
+    const std::string& order = inSection ? section : session;
+    const size_t at = order.find(type);
+    return at == std::string::npos ? order.size() : at;
+  };
+  std::vector<std::string> out;
+  size_t begin = 0;
+  while (begin < lines.size()) {
+    const bool inSection = lines[begin].compare(0, 2, "m=") == 0;
+    size_t end = begin + 1;
+    while (end < lines.size() && lines[end].compare(0, 2, "m=") != 0)
+      ++end;
+    std::vector<std::string> part(lines.begin() + begin, lines.begin() + end);
+    std::stable_sort(part.begin(), part.end(), [&](const std::string& a, const std::string& b) {
+      return rank(a, inSection) < rank(b, inSection);
+    });
+    out.insert(out.end(), part.begin(), part.end());
+    begin = end;
+  }
+  return out;
+}
 
 TEST(FreshInput, EveryItemReportsItsValues) {
   for (const FreshCase& c : Cases()) {
@@ -544,7 +782,7 @@ TEST(FreshInput, WrittenBackLineForLineAndReadBackTheSame) {
         if (line == change.first) line = change.second;
       }
     }
-    EXPECT_EQ(expected, pxtest::corpus::Lines(out));
+    EXPECT_EQ(InWriterOrder(expected), pxtest::corpus::Lines(out));
     // Every line ends with CR LF.
     size_t lf = 0, crlf = 0;
     for (size_t i = 0; i < out.size(); ++i) {
