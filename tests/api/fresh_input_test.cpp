@@ -710,6 +710,30 @@ const std::vector<FreshCase>& Cases() {
          "a=fmtp:104 "
          "streamtype=5;profile-level-id=15;mode=AAC-hbr;config=1190;SizeLength=13;IndexLength=3;"
          "IndexDeltaLength=3;Profile=1"}}},
+      {"rtsp-live555-atomcam-l16-mono-lf.sdp",
+       {{"m0.track", "0"},
+        {"m0.config", "00000001274d0032e7405017fcb35010101f00000300010000030028346004e2007537fff028"
+                      "0000000128ee3c80"},
+        {"m1.track", "1"},
+        {"m1.rtpmaps", "97:10:44100:0"},
+        {"m1.encoding", "10"}},
+       {}},
+      {"rtsp-vlc-2-mpa-h264-lf.sdp",
+       {{"origin", "\"-\" 9223372036854775807 9223372036854775807 0 0 \"gerardcl-VAYO\""},
+        {"m0.b", "2:-=128 4:-=0"},
+        {"m0.formats", "14"},
+        {"m0.rtpmaps", "14:14:90000:2"},
+        {"m0.encoding", "14"},
+        {"m0.track", "0"},
+        {"m1.track", "1"},
+        {"m1.config",
+         "000000016764000dacb20283f61c20000003002000000641e285490000000168ebc3cb22c0"}},
+       {{"a=fmtp:96 "
+         "packetization-mode=1;profile-level-id=64000d;sprop-parameter-sets="
+         "Z2QADayyAoP2HCAAAAMAIAAABkHihUk=,aOvDyyLA;",
+         "a=fmtp:96 "
+         "packetization-mode=1;profile-level-id=64000d;sprop-parameter-sets="
+         "Z2QADayyAoP2HCAAAAMAIAAABkHihUk=,aOvDyyLA"}}},
   };
   return cases;
 }
