@@ -54,6 +54,8 @@ std::vector<AttributeLine> CollectAttributes(CountFn count, PairFn get, bool rtp
   return lines;
 }
 
+} // namespace
+
 SessionInfo CollectSession(pxsdp::ISdpDecoder& d, bool attributes) {
   SessionInfo s;
   s.version = d.GetVersion();
@@ -145,9 +147,11 @@ SessionInfo CollectSession(pxsdp::ISdpDecoder& d, bool attributes) {
   return s;
 }
 
-} // namespace
+namespace {
 
-MediaInfo CollectMedia(pxsdp::ISdpMediaInfo& m, uint32_t index, bool rtpMapLinesOnly) {
+enum class MediaLines { kAll, kRtpMapOnly, kNone };
+
+MediaInfo CollectSection(pxsdp::ISdpMediaInfo& m, uint32_t index, MediaLines lines) {
   MediaInfo info;
   info.index = index;
   info.mediaType = m.GetMediaType();
@@ -189,17 +193,30 @@ MediaInfo CollectMedia(pxsdp::ISdpMediaInfo& m, uint32_t index, bool rtpMapLines
   int32_t method = 0;
   if (m.GetKey(&keyData, &method) == 0) info.key = KeyInfo{method, Text(keyData)};
 
-  info.attributes = CollectAttributes([&m](uint32_t f) { return m.GetAttributePairCount(f); },
-                                      [&m](uint32_t f, uint32_t p, const char** n, const char** v) {
-                                        return m.GetAttributePair(f, p, n, v);
-                                      },
-                                      rtpMapLinesOnly);
+  if (lines != MediaLines::kNone) {
+    info.attributes =
+        CollectAttributes([&m](uint32_t f) { return m.GetAttributePairCount(f); },
+                          [&m](uint32_t f, uint32_t p, const char** n, const char** v) {
+                            return m.GetAttributePair(f, p, n, v);
+                          },
+                          lines == MediaLines::kRtpMapOnly);
+  }
   info.trackId = m.GetTrackId();
   info.encodingId = m.GetEncodingId();
   uint32_t length = 0;
   const uint8_t* config = m.GetCodecConfig(&length);
   if (config && length > 0) info.codecConfig.assign(config, config + length);
   return info;
+}
+
+} // namespace
+
+MediaInfo CollectMedia(pxsdp::ISdpMediaInfo& m, uint32_t index, bool rtpMapLinesOnly) {
+  return CollectSection(m, index, rtpMapLinesOnly ? MediaLines::kRtpMapOnly : MediaLines::kAll);
+}
+
+MediaInfo CollectMediaValues(pxsdp::ISdpMediaInfo& m, uint32_t index) {
+  return CollectSection(m, index, MediaLines::kNone);
 }
 
 bool LineNamesRtpMap(const AttributeLine& line) {

@@ -17,10 +17,16 @@ namespace pxtool {
 // a whole long list.
 DescriptionInfo CollectDescription(pxsdp::ISdpDecoder& decoder, bool streaming = false);
 
+// The session's values; without attributes, its a= lines are left out.
+SessionInfo CollectSession(pxsdp::ISdpDecoder& decoder, bool attributes = true);
+
 // One section alone. With rtpMapLinesOnly, its attributes hold only the a=
 // lines with a pair that names an rtpmap (LineNamesRtpMap), which is all
 // that RtpMapTextsOf reads; the others are read with ForEachMediaAttribute.
 MediaInfo CollectMedia(pxsdp::ISdpMediaInfo& media, uint32_t index, bool rtpMapLinesOnly = false);
+// One section without any of its a= lines (its rtpmap entries and codec
+// configuration are there all the same).
+MediaInfo CollectMediaValues(pxsdp::ISdpMediaInfo& media, uint32_t index);
 
 // The a= lines of the session or of a section, handed to each one at a time
 // (the line is valid during the call only).

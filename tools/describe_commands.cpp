@@ -10,6 +10,7 @@
 #include "tool_error.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace pxtool {
 
@@ -35,21 +36,25 @@ int RunJson(const std::string& path) { return StreamParsed(path, StreamJson); }
 
 int RunRewrite(const std::string& path, const RewriteEdits& edits) {
   InputText input = ReadInput(path);
-  RewriteResult result;
-  try {
-    result = RewriteText(input.name, input.bytes, edits);
-  } catch (const ToolError& e) {
-    // A rejected text is named by ParseOrThrow already, and a malformed
-    // edit argument names itself.
-    const std::string message = e.what();
-    if (message.compare(0, input.name.size() + 1, input.name + ":") == 0) throw;
-    if (e.ExitCode() == kExitUsage && message.compare(0, 2, "--") == 0) throw;
-    throw ToolError(e.ExitCode(), input.name + ": cannot rewrite: " + message);
-  }
+  const std::string& name = input.name;
+  // The text is written from the encoder that holds it, and the input is
+  // given up once parsed: neither is copied.
+  const RewriteResult result = [&] {
+    try {
+      return RewriteText(name, std::move(input.bytes), edits);
+    } catch (const ToolError& e) {
+      // A rejected text is named by ParseOrThrow already, and a malformed
+      // edit argument names itself.
+      const std::string message = e.what();
+      if (message.compare(0, name.size() + 1, name + ":") == 0) throw;
+      if (e.ExitCode() == kExitUsage && message.compare(0, 2, "--") == 0) throw;
+      throw ToolError(e.ExitCode(), name + ": cannot rewrite: " + message);
+    }
+  }();
   for (const std::string& note : result.notes) {
-    std::fprintf(stderr, "px-sdp: %s: note: %s\n", input.name.c_str(), note.c_str());
+    std::fprintf(stderr, "px-sdp: %s: note: %s\n", name.c_str(), note.c_str());
   }
-  WriteStdout(result.text);
+  WriteStdout(result.text.data(), result.text.size());
   return kExitOk;
 }
 

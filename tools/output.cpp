@@ -9,9 +9,11 @@
 
 namespace pxtool {
 
-void WriteStdout(const std::string& data) {
-  size_t written = std::fwrite(data.data(), 1, data.size(), stdout);
-  if (written != data.size() || std::fflush(stdout) != 0) {
+void WriteStdout(const std::string& data) { WriteStdout(data.data(), data.size()); }
+
+void WriteStdout(const char* data, size_t length) {
+  size_t written = std::fwrite(data, 1, length, stdout);
+  if (written != length || std::fflush(stdout) != 0) {
     throw ToolError(kExitUsage, std::string("cannot write to stdout: ") + std::strerror(errno));
   }
 }

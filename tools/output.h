@@ -11,6 +11,7 @@ namespace pxtool {
 // Writes and flushes all of data to stdout; throws ToolError(kExitUsage) when
 // that fails (a full disk, a closed pipe).
 void WriteStdout(const std::string& data);
+void WriteStdout(const char* data, size_t length);
 // Writes data to a new or truncated file; on failure removes what was written
 // and throws ToolError(kExitUsage).
 void WriteFile(const std::string& path, const std::string& data);

@@ -16,7 +16,7 @@ void SetPlaceholderOrigin(pxsdp::ISdpEncoder& encoder) {
   encoder.SetOriginSessionVersion(0);
 }
 
-std::string PlaceholderOriginNote(const char* missing, const std::string& written) {
+std::string PlaceholderOriginNote(const char* missing, std::string_view written) {
   // The writer puts the o= line second, right after v=.
   std::string line = "o=";
   const size_t start = written.find("\no=");

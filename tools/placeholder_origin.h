@@ -8,6 +8,7 @@
 #include "sdp_handles.h"
 
 #include <string>
+#include <string_view>
 
 namespace pxtool {
 
@@ -25,6 +26,6 @@ void SetPlaceholderOrigin(pxsdp::ISdpEncoder& encoder);
 // The note that tells the user the origin was made up: what was missing
 // ("the description has no origin (o= line)") and the o= line of the
 // written text as it stands there.
-std::string PlaceholderOriginNote(const char* missing, const std::string& written);
+std::string PlaceholderOriginNote(const char* missing, std::string_view written);
 
 } // namespace pxtool

@@ -3,6 +3,7 @@
 #include "collect.h"
 #include "description_model.h"
 #include "placeholder_origin.h"
+#include "read_back.h"
 #include "sdp_handles.h"
 #include "tool_error.h"
 
@@ -149,15 +150,14 @@ void ApplyEdits(pxsdp::ISdpEncoder& encoder, pxsdp::ISdpDecoder& decoder,
   for (const PortEdit& edit : ports)
     encoder.GetMediaEncoderAt(edit.index)->SetPort(edit.port);
   for (const std::string& name : edits.removeAttribute) {
-    const DescriptionInfo now = CollectDescription(decoder);
     // The session's lines are removed by their name as spelt (the session's
     // removal compares letter case, a section's does not), each spelling once.
     std::set<std::string> spellings;
-    for (const AttributeLine& line : now.session.attributes) {
+    ForEachSessionAttribute(decoder, [&](const AttributeLine& line) {
       for (const AttributePairInfo& pair : line) {
         if (SameName(pair.name, name)) spellings.insert(pair.name);
       }
-    }
+    });
     for (const std::string& spelling : spellings)
       encoder.RemoveEveryAttribute(spelling.c_str());
     for (uint32_t i = 0; pxsdp::ISdpMediaInfoEncoder* media = encoder.GetMediaEncoderAt(i); ++i)
@@ -202,189 +202,35 @@ void CheckConnection(const std::optional<ConnectionInfo>& c, const std::string& 
   throw ToolError(kExitRejected, "the library's writer could not write the description");
 }
 
-namespace {
-
-// --- what the written text loses ------------------------------------------
-
-std::string Shown(const OptText& text) { return text ? "\"" + *text + "\"" : "none"; }
-
-std::string Joined(const std::vector<std::string>& items) {
-  std::string out;
-  for (const std::string& item : items)
-    out += (out.empty() ? "" : " ") + item;
-  return out.empty() ? "none" : out;
-}
-
-std::string ConnectionText(const std::optional<ConnectionInfo>& c) {
-  if (!c) return "none";
-  return std::to_string(c->netType) + " " + std::to_string(c->addrType) + " " + Shown(c->address) +
-         "/" + std::to_string(c->ttl) + "/" + std::to_string(c->numAddresses);
-}
-
-std::string BandwidthsText(const std::vector<BandwidthInfo>& list) {
-  std::vector<std::string> items;
-  for (const BandwidthInfo& b : list)
-    items.push_back(std::to_string(b.type) + (b.name ? ":" + *b.name : "") + "=" +
-                    std::to_string(b.value));
-  return Joined(items);
-}
-
-std::string KeyText(const std::optional<KeyInfo>& key) {
-  return key ? std::to_string(key->method) + " " + Shown(key->data) : "none";
-}
-
-// The pairs in line order; an fmtp line's parameters are pairs of their own
-// either way, so the lines themselves are not compared.
-std::string AttributesText(const std::vector<AttributeLine>& lines) {
-  std::vector<std::string> items;
-  for (const AttributeLine& line : lines) {
-    for (const AttributePairInfo& pair : line)
-      items.push_back(pair.name + (pair.value ? ":" + *pair.value : ""));
-  }
-  return Joined(items);
-}
-
-std::string TimesText(const std::vector<TimeInfo>& times) {
-  std::vector<std::string> items;
-  for (size_t i = 0; i < times.size(); ++i) {
-    const TimeInfo& t = times[i];
-    std::string item = "t" + std::to_string(i);
-    // The decoder reports the start and stop of the first t= line only.
-    if (i == 0) {
-      item += "=" + (t.start ? std::to_string(*t.start) : std::string("-")) + "/" +
-              (t.stop ? std::to_string(*t.stop) : std::string("-"));
-    }
-    item += " r" + std::to_string(t.repeats.size()) + " z" + std::to_string(t.zones.size());
-    items.push_back(item);
-  }
-  return Joined(items);
-}
-
-std::string FormatsText(const std::vector<std::string>& formats) { return Joined(formats); }
-
-std::string RtpMapsText(const std::vector<RtpMapInfo>& maps) {
-  std::vector<std::string> items;
-  for (const RtpMapInfo& r : maps)
-    items.push_back(std::to_string(r.payloadType) + "/" + std::to_string(r.clockRate) + "/" +
-                    std::to_string(r.channels));
-  return Joined(items);
-}
-
-std::string ConfigText(const std::vector<uint8_t>& config) {
-  return std::to_string(config.size()) + " bytes";
-}
-
-class ReadBackNotes {
-public:
-  explicit ReadBackNotes(std::vector<std::string>& notes) : m_notes(notes) {}
-
-  void Compare(const std::string& where, const char* what, const std::string& before,
-               const std::string& after) {
-    if (before == after) return;
-    m_notes.push_back(where + ": " + what + " read back as " + Short(after) + " instead of " +
-                      Short(before));
-  }
-
-private:
-  static std::string Short(const std::string& text) {
-    return text.size() <= 100 ? text : text.substr(0, 97) + "...";
-  }
-  std::vector<std::string>& m_notes;
-};
-
-// Reads the written text back and notes every value the edited description
-// has and the text does not give back (the session version aside, which is
-// what was written).
-void NoteReadBack(const DescriptionInfo& d, const std::string& text,
-                  std::vector<std::string>& notes) {
-  DecoderRef decoder = NewDecoder();
-  if (!decoder->Parse(text.data(), static_cast<uint32_t>(text.size()))) {
-    notes.push_back("the written text does not parse back");
-    return;
-  }
-  const DescriptionInfo back = CollectDescription(*decoder);
-  ReadBackNotes n(notes);
-  const SessionInfo& a = d.session;
-  const SessionInfo& b = back.session;
-  n.Compare("session", "the version", std::to_string(a.version), std::to_string(b.version));
-  // The writer always writes the s= and t= lines that RFC 8866 requires: a
-  // description without a name (or with an empty one) gets "s= ", one
-  // without a time "t=0 0". Neither is a loss.
-  const bool unnamed = !a.name || a.name->empty();
-  if (!unnamed || (b.name && !b.name->empty() && *b.name != " ")) {
-    n.Compare("session", "the session name", Shown(a.name), Shown(b.name));
-  }
-  n.Compare("session", "the information", Shown(a.information), Shown(b.information));
-  n.Compare("session", "the URI", Shown(a.uri), Shown(b.uri));
-  n.Compare("session", "the e-mails", Joined(a.emails), Joined(b.emails));
-  n.Compare("session", "the phones", Joined(a.phones), Joined(b.phones));
-  n.Compare("session", "the connection", ConnectionText(a.connection),
-            ConnectionText(b.connection));
-  n.Compare("session", "the bandwidths", BandwidthsText(a.bandwidths),
-            BandwidthsText(b.bandwidths));
-  std::vector<TimeInfo> times = a.times;
-  if (times.empty()) {
-    times.emplace_back();
-    times.back().start = 0;
-    times.back().stop = 0;
-  }
-  n.Compare("session", "the times", TimesText(times), TimesText(b.times));
-  n.Compare("session", "the key", KeyText(a.key), KeyText(b.key));
-  n.Compare("session", "the attributes", AttributesText(a.attributes),
-            AttributesText(b.attributes));
-  n.Compare("session", "the number of media sections", std::to_string(d.media.size()),
-            std::to_string(back.media.size()));
-  for (size_t i = 0; i < d.media.size() && i < back.media.size(); ++i) {
-    const MediaInfo& x = d.media[i];
-    const MediaInfo& y = back.media[i];
-    const std::string where = "media " + std::to_string(i);
-    n.Compare(where, "the media type", std::to_string(x.mediaType), std::to_string(y.mediaType));
-    n.Compare(where, "the port", std::to_string(x.port) + "/" + std::to_string(x.numPorts),
-              std::to_string(y.port) + "/" + std::to_string(y.numPorts));
-    n.Compare(where, "the protocol", Shown(x.protocol), Shown(y.protocol));
-    n.Compare(where, "the formats", FormatsText(x.formatTexts), FormatsText(y.formatTexts));
-    n.Compare(where, "the rtpmap entries", RtpMapsText(x.rtpMaps), RtpMapsText(y.rtpMaps));
-    n.Compare(where, "the information", Shown(x.information), Shown(y.information));
-    n.Compare(where, "the connection", ConnectionText(x.connection), ConnectionText(y.connection));
-    n.Compare(where, "the bandwidths", BandwidthsText(x.bandwidths), BandwidthsText(y.bandwidths));
-    n.Compare(where, "the key", KeyText(x.key), KeyText(y.key));
-    n.Compare(where, "the attributes", AttributesText(x.attributes), AttributesText(y.attributes));
-    if (x.codecConfig != y.codecConfig) {
-      n.Compare(where, "the codec configuration", ConfigText(x.codecConfig) + " as parsed",
-                ConfigText(y.codecConfig) + " of other bytes");
-    }
-  }
-}
-
-} // namespace
-
-RewriteResult RewriteText(const std::string& name, const std::string& bytes,
-                          const RewriteEdits& edits) {
-  EncoderRef encoder = NewEncoder();
+RewriteResult RewriteText(const std::string& name, std::string bytes, const RewriteEdits& edits) {
+  RewriteResult result{NewEncoder(), {}, {}};
+  pxsdp::ISdpEncoder& encoder = *result.encoder;
   // The encoder's decoder side is what Encode hands out; the description
   // that gets it (an origin address) is replaced by the parse.
-  encoder->SetOriginAddress("0.0.0.0", 7);
-  pxsdp::ISdpDecoder* decoder = encoder->Encode();
+  encoder.SetOriginAddress("0.0.0.0", 7);
+  pxsdp::ISdpDecoder* decoder = encoder.Encode();
   if (!decoder) throw ToolError(kExitUsage, "the library could not create an encoder");
   ParseOrThrow(*decoder, name, bytes);
+  // The library parsed a copy of its own: the input is not needed again.
+  std::string().swap(bytes);
   // A description without o= line is written with the placeholder origin
   // (--origin-address, an edit like any other, then replaces its address).
   const bool madeUpOrigin = LacksOrigin(*decoder);
-  if (madeUpOrigin) SetPlaceholderOrigin(*encoder);
+  if (madeUpOrigin) SetPlaceholderOrigin(encoder);
 
-  ApplyEdits(*encoder, *decoder, edits);
-  // What the written text should give back: the description as edited.
-  const DescriptionInfo edited = CollectDescription(*decoder);
-  RewriteResult result;
-  pxsdp::ISdpDecoder* written = encoder->Encode();
+  ApplyEdits(encoder, *decoder, edits);
+  // Encode leaves the decoder side as edited: the written text is compared
+  // with it.
+  pxsdp::ISdpDecoder* written = encoder.Encode();
   uint32_t length = 0;
   const char* text = written ? written->GetSdpText(&length) : nullptr;
-  if (!text) ThrowWhyNotWritten(edited);
-  result.text.assign(text, length);
-  if (madeUpOrigin)
+  if (!text) ThrowWhyNotWritten(CollectDescription(*decoder));
+  result.text = std::string_view(text, length);
+  if (madeUpOrigin) {
     result.notes.push_back(
         PlaceholderOriginNote("the description has no origin (o= line)", result.text));
-  NoteReadBack(edited, result.text, result.notes);
+  }
+  NoteReadBack(*decoder, text, length, result.notes);
   return result;
 }
 

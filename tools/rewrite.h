@@ -2,8 +2,11 @@
 // edits one, and written by the library's writer.
 #pragma once
 
+#include "sdp_handles.h"
+
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pxtool {
@@ -21,7 +24,8 @@ struct RewriteEdits {
 };
 
 struct RewriteResult {
-  std::string text;               // what the encoder wrote (GetSdpText of Encode's result)
+  EncoderRef encoder;             // holds the text
+  std::string_view text;          // what the encoder wrote (GetSdpText of Encode's result)
   std::vector<std::string> notes; // what the written text reads back without
 };
 
@@ -38,7 +42,7 @@ struct DescriptionInfo;
 // it, as far as the tool can tell it.
 [[noreturn]] void ThrowWhyNotWritten(const DescriptionInfo& d);
 
-RewriteResult RewriteText(const std::string& name, const std::string& bytes,
-                          const RewriteEdits& edits);
+// The bytes are given up once parsed.
+RewriteResult RewriteText(const std::string& name, std::string bytes, const RewriteEdits& edits);
 
 } // namespace pxtool

@@ -17,6 +17,7 @@ public:
   ~LibraryRef() {
     if (m_object) m_object->Release();
   }
+  LibraryRef(LibraryRef&& other) noexcept : m_object(other.m_object) { other.m_object = nullptr; }
   LibraryRef(const LibraryRef&) = delete;
   LibraryRef& operator=(const LibraryRef&) = delete;
   Interface* operator->() const { return m_object; }
