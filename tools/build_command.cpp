@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace pxtool {
 namespace {
@@ -277,40 +278,33 @@ struct AttributeValues {
 // One a= line from its pairs: the first pair is the line's name and value;
 // the pairs after it are the format parameters of an fmtp line, written
 // after the value as "name=value" joined by ';'.
-std::vector<AttributeValues> AttributesOf(const Json& object, const std::string& path) {
-  std::vector<AttributeValues> lines;
-  const std::string lpath = Key(path, "attributes");
-  const Json& items = ListOf(object, path, "attributes");
-  for (size_t i = 0; i < items.size(); ++i) {
-    const std::string apath = Item(lpath, i);
-    const Json& pairs = ListOf(AsObject(items[i], apath), apath, "pairs");
-    if (pairs.empty()) {
-      Fail(apath + ".pairs", "is empty, which the encoder does not write (a bare a= line)");
-    }
-    AttributeValues line;
-    for (size_t p = 0; p < pairs.size(); ++p) {
-      const std::string ppath = Item(apath + ".pairs", p);
-      const Json& pair = AsObject(pairs[p], ppath);
-      std::string name = AsLineText(Need(pair, ppath, "name", "a string"), Key(ppath, "name"));
-      std::optional<std::string> value = LineTextOf(pair, ppath, "value");
-      if (p == 0) {
-        if (name.find_first_of(":") != std::string::npos) {
-          Fail(Key(ppath, "name"), "holds a ':', which would end the attribute name");
-        }
-        line.name = name;
-        line.value = value;
-        continue;
-      }
-      if (!line.value) {
-        Fail(ppath, "holds a parameter after a name without value, which no a= line the "
-                    "encoder writes gives back");
-      }
-      std::string parameter = value ? name + "=" + *value : name;
-      line.value = *line.value + (p == 1 ? " " : ";") + parameter;
-    }
-    lines.push_back(line);
+AttributeValues AttributeLineOf(const Json& item, const std::string& apath) {
+  const Json& pairs = ListOf(AsObject(item, apath), apath, "pairs");
+  if (pairs.empty()) {
+    Fail(apath + ".pairs", "is empty, which the encoder does not write (a bare a= line)");
   }
-  return lines;
+  AttributeValues line;
+  for (size_t p = 0; p < pairs.size(); ++p) {
+    const std::string ppath = Item(apath + ".pairs", p);
+    const Json& pair = AsObject(pairs[p], ppath);
+    std::string name = AsLineText(Need(pair, ppath, "name", "a string"), Key(ppath, "name"));
+    std::optional<std::string> value = LineTextOf(pair, ppath, "value");
+    if (p == 0) {
+      if (name.find_first_of(":") != std::string::npos) {
+        Fail(Key(ppath, "name"), "holds a ':', which would end the attribute name");
+      }
+      line.name = name;
+      line.value = value;
+      continue;
+    }
+    if (!line.value) {
+      Fail(ppath, "holds a parameter after a name without value, which no a= line the "
+                  "encoder writes gives back");
+    }
+    std::string parameter = value ? name + "=" + *value : name;
+    line.value = *line.value + (p == 1 ? " " : ";") + parameter;
+  }
+  return line;
 }
 
 // --- building ------------------------------------------------------------------
@@ -335,9 +329,15 @@ template <typename Target> void SetKey(Target& target, const KeyValues& key) {
   if (key.data) target.SetKeyData(key.data->data(), Length(*key.data));
 }
 
+// The a= lines, each added as soon as it is read: a document of many lines
+// is not held twice (a fault in a later line still refuses the whole build,
+// with the encoder that holds the earlier ones).
 template <typename Target>
-void AddAttributes(Target& target, const std::vector<AttributeValues>& lines) {
-  for (const AttributeValues& a : lines) {
+void AddAttributes(Target& target, const Json& object, const std::string& path) {
+  const std::string lpath = Key(path, "attributes");
+  const Json& items = ListOf(object, path, "attributes");
+  for (size_t i = 0; i < items.size(); ++i) {
+    const AttributeValues a = AttributeLineOf(items[i], Item(lpath, i));
     target.AddAttribute(a.name.c_str(), a.value ? a.value->c_str() : nullptr, Length(a.name),
                         a.value ? Length(*a.value) : 0);
   }
@@ -397,7 +397,7 @@ void BuildSession(pxsdp::ISdpEncoder& e, const Json& session) {
   if (std::optional<KeyValues> key = KeyOf(session, path)) {
     if (key->data && !key->data->empty()) SetKey(e, *key);
   }
-  AddAttributes(e, AttributesOf(session, path));
+  AddAttributes(e, session, path);
 }
 
 void BuildMedia(pxsdp::ISdpEncoder& e, const Json& media, const std::string& path) {
@@ -421,7 +421,7 @@ void BuildMedia(pxsdp::ISdpEncoder& e, const Json& media, const std::string& pat
   if (std::optional<ConnectionValues> c = ConnectionOf(media, path)) SetConnection(*m, *c);
   AddBandwidths(*m, BandwidthsOf(media, path));
   if (std::optional<KeyValues> key = KeyOf(media, path)) SetKey(*m, *key);
-  AddAttributes(*m, AttributesOf(media, path));
+  AddAttributes(*m, media, path);
   // The formats last and exactly as listed: an rtpmap attribute adds its
   // payload type to the m= line when the line lacks it.
   m->RemoveFormats();
@@ -473,10 +473,12 @@ BuildResult Build(const Json& doc) {
 
 } // namespace
 
-BuildResult BuildText(const std::string& name, const std::string& bytes) {
+BuildResult BuildText(const std::string& name, std::string bytes) {
   Json doc;
   try {
     doc = Json::parse(bytes);
+    // The document holds every value: the text is not needed again.
+    std::string().swap(bytes);
   } catch (const Json::parse_error& e) {
     // "[json.exception.parse_error.101] parse error at line 1, column 2: ..."
     std::string what = e.what();
@@ -500,7 +502,7 @@ int RunBuild(const std::string& path) {
     throw ToolError(kExitUsage, DisplayName(path) + ": build reads a JSON file or stdin");
   }
   InputText input = ReadInput(path);
-  const BuildResult result = BuildText(input.name, input.bytes);
+  const BuildResult result = BuildText(input.name, std::move(input.bytes));
   for (const std::string& note : result.notes) {
     std::fprintf(stderr, "px-sdp: %s: note: %s\n", input.name.c_str(), note.c_str());
   }

@@ -20,7 +20,8 @@ struct BuildResult {
 // for a text that is not JSON, a value of the wrong type or out of range, a
 // missing key ("NAME: media[1].port: expected an integer"), and a
 // description the writer cannot write (with the reason).
-BuildResult BuildText(const std::string& name, const std::string& bytes);
+// The bytes are given up once parsed.
+BuildResult BuildText(const std::string& name, std::string bytes);
 
 // The command: reads FILE (or stdin for "-") and writes the text to stdout.
 int RunBuild(const std::string& path);
