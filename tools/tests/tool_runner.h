@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,21 +61,32 @@ inline ToolRun RunTool(const std::vector<std::string>& args,
     argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, stdinPath.c_str(), O_RDONLY, 0);
-  pid_t pid = -1;
+  // A child that posix_spawn starts runs in this process's memory until it
+  // execs, and the kernel takes the peak resident size of that memory into
+  // the child's: the tool's figure would be at least this test's own peak
+  // (the outputs of the runs before). A forked child starts from a copy,
+  // counted at what is resident at the fork, which malloc_trim brings down
+  // to what this process still uses. Between the fork and the exec the child
+  // calls only dup2, execve and _exit.
+  const int inFd = open(stdinPath.c_str(), O_RDONLY);
+  malloc_trim(0);
   ToolRun run;
-  if (posix_spawn(&pid, PX_SDP_TOOL, &actions, nullptr, argv.data(), envp.data()) == 0) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(outFd, STDOUT_FILENO);
+    dup2(errFd, STDERR_FILENO);
+    if (inFd >= 0) dup2(inFd, STDIN_FILENO);
+    execve(PX_SDP_TOOL, argv.data(), envp.data());
+    _exit(127);
+  }
+  if (pid > 0) {
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     run.maxRssKb = usage.ru_maxrss;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  posix_spawn_file_actions_destroy(&actions);
+  if (inFd >= 0) close(inFd);
   close(outFd);
   close(errFd);
   run.out = ReadFile(outPath);
