@@ -152,8 +152,8 @@ void WriteFieldLines(CSdpTextBuffer& text, const px::SdpPairList& pairs, uint32_
 
 } // namespace
 
-void CSdpEncoder::WriteAttributeLines(const px::SdpList<CSdpAttributeField*>& fields) {
-  for (const CSdpAttributeField* field : fields) {
+void CSdpEncoder::WriteAttributeLines(const px::SdpList<CSdpAttributeLine*>& fields) {
+  for (const CSdpAttributeLine* field : fields) {
     if (field) WriteFieldLines(m_text, field->Pairs(), field->FmtpPairCount(), false);
   }
 }

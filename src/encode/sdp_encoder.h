@@ -35,7 +35,7 @@
 
 #include <cstdint>
 
-class CSdpAttributeField;
+class CSdpAttributeLine;
 class CSdpBandwidthField;
 class CSdpConnectionField;
 class CSdpDocument;
@@ -162,7 +162,7 @@ private:
   void WriteBandwidthLines(const px::SdpList<CSdpBandwidthField*>& fields);
   // The a= lines of the fields' pairs in order, up to the first missing or
   // empty field (attribute_writer.cpp).
-  void WriteAttributeLines(const px::SdpList<CSdpAttributeField*>& fields);
+  void WriteAttributeLines(const px::SdpList<CSdpAttributeLine*>& fields);
   void WriteAttributeLines(const px::SdpList<CSdpMediaAttributeLine*>& fields);
 
   px::SdpList<MediaEntry> m_mediaEncoders;

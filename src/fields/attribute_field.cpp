@@ -160,7 +160,9 @@ void FillBlock(px::SdpPairBlock& block, const px::SdpPairSpans& spans, char* p, 
 CSdpAttributeField::CSdpAttributeField(px::SdpResourceCallback getRc)
     : CSdpAttributeField(px::ResolveAllocHooks(getRc)) {}
 
-CSdpAttributeField::CSdpAttributeField(const px::SdpAllocHooks& hooks) : CSdpFieldBase(hooks) {}
+CSdpAttributeField::CSdpAttributeField(const px::SdpAllocHooks& hooks) : CSdpFieldBase(hooks) {
+  m_isField = true;
+}
 
 CSdpAttributeField::~CSdpAttributeField() {
   if (m_store.OwnsAny(m_pairs)) m_store.Clear(m_pairs, *this);
@@ -171,32 +173,39 @@ CSdpAttributeField* CSdpAttributeField::Create(px::SdpResourceCallback getRc, ch
   return Create(px::ResolveAllocHooks(getRc), pos, bytesLeft);
 }
 
-[[gnu::always_inline]] inline void
-CSdpAttributeField::FillOnePair(void* tail, const char* name, uint32_t nameLen, uint32_t lineLen) {
-  m_pairs.AdoptOnePairLine(tail, name, nameLen, lineLen);
-  m_parsed = true;
+CSdpAttributeField* CSdpAttributeField::Create(const px::SdpAllocHooks& hooks, char** pos,
+                                               uint32_t* bytesLeft, px::SdpArena* arena) {
+  return CreateAs<CSdpAttributeField>(hooks, pos, bytesLeft, arena);
 }
 
-CSdpAttributeField* CSdpAttributeField::CreateOnePair(const px::SdpAllocHooks& hooks, char** pos,
-                                                      uint32_t* bytesLeft, px::SdpArena* arena,
-                                                      uint32_t nameLen, uint32_t lineLen) {
+CSdpAttributeLine* CSdpAttributeLine::Create(const px::SdpAllocHooks& owner, char** pos,
+                                             uint32_t* bytesLeft, px::SdpArena* arena) {
+  return CreateAs<CSdpAttributeLine>(owner, pos, bytesLeft, arena);
+}
+
+template <class T>
+T* CSdpAttributeLine::CreateOnePairAs(const px::SdpAllocHooks& hooks, char** pos,
+                                      uint32_t* bytesLeft, px::SdpArena* arena, uint32_t nameLen,
+                                      uint32_t lineLen) {
   char* const name = *pos + 2;
   const size_t textLen = lineLen > nameLen + 1 ? lineLen : nameLen;
   // Beyond a size_t the general scanner gives no field either.
   if (textLen > px::SdpPairSpans::kSizeMax - sizeof(px::SdpPairRecord) - 1) return nullptr;
   void* tail = nullptr;
-  CSdpAttributeField* field = px::CreateObjectWithTailIn<CSdpAttributeField>(
-      arena, hooks, sizeof(px::SdpPairRecord) + textLen + 1, &tail);
-  if (!field) return nullptr;
-  field->FillOnePair(tail, name, nameLen, lineLen);
+  T* made =
+      px::CreateObjectWithTailIn<T>(arena, hooks, sizeof(px::SdpPairRecord) + textLen + 1, &tail);
+  if (!made) return nullptr;
+  static_cast<CSdpAttributeLine*>(made)->m_pairs.AdoptOnePairLine(tail, name, nameLen, lineLen);
+  made->MarkParsed();
   *pos = name + lineLen;
   *bytesLeft -= 2 + lineLen;
-  return field;
+  return made;
 }
 
-CSdpAttributeField* CSdpAttributeField::Create(const px::SdpAllocHooks& hooks, char** pos,
-                                               uint32_t* bytesLeft, px::SdpArena* arena) {
-  if (CheckCursor(pos, bytesLeft) != px::kSdpOk) return nullptr;
+template <class T>
+T* CSdpAttributeLine::CreateAs(const px::SdpAllocHooks& hooks, char** pos, uint32_t* bytesLeft,
+                               px::SdpArena* arena) {
+  if (CSdpFieldBase::CheckCursor(pos, bytesLeft) != px::kSdpOk) return nullptr;
   // The common line, "a=<name>" or "a=<name>:<value>" with a name that does
   // not open an fmtp line, gives exactly one pair, its value (quoted or not)
   // running to the line end: it is scanned in one walk and its block written
@@ -223,38 +232,40 @@ CSdpAttributeField* CSdpAttributeField::Create(const px::SdpAllocHooks& hooks, c
                                                                                : 0;
       if (endLen != 0 && arena && arena->KeepsText(line)) {
         void* record = nullptr;
-        CSdpAttributeField* field = px::CreateObjectWithTailInCurrentBlock<CSdpAttributeField>(
-            arena, hooks, sizeof(px::SdpPairRecord), &record);
-        if (field) {
-          field->m_pairs.AdoptOnePairInPlace(record, line + 2, nameLen, lineLen);
-          field->m_parsed = true;
+        T* made = px::CreateObjectWithTailInCurrentBlock<T>(arena, hooks, sizeof(px::SdpPairRecord),
+                                                            &record);
+        if (made) {
+          static_cast<CSdpAttributeLine*>(made)->m_pairs.AdoptOnePairInPlace(record, line + 2,
+                                                                             nameLen, lineLen);
+          made->MarkParsed();
           *pos = end + endLen;
           *bytesLeft = after - endLen;
-          return field;
+          return made;
         }
       }
-      // Without an arena, or when its block is full, CreateOnePair
+      // Without an arena, or when its block is full, CreateOnePairAs
       // allocates: so nothing here calls out.
       const size_t textLen = valueLen != 0 ? lineLen : nameLen;
       void* tail = nullptr;
-      CSdpAttributeField* field =
-          textLen > px::SdpPairSpans::kSizeMax - sizeof(px::SdpPairRecord) - 1
-              ? nullptr
-              : px::CreateObjectWithTailInCurrentBlock<CSdpAttributeField>(
-                    arena, hooks, sizeof(px::SdpPairRecord) + textLen + 1, &tail);
-      if (!field) return CreateOnePair(hooks, pos, bytesLeft, arena, nameLen, lineLen);
-      field->FillOnePair(tail, name, nameLen, lineLen);
+      T* made = textLen > px::SdpPairSpans::kSizeMax - sizeof(px::SdpPairRecord) - 1
+                    ? nullptr
+                    : px::CreateObjectWithTailInCurrentBlock<T>(
+                          arena, hooks, sizeof(px::SdpPairRecord) + textLen + 1, &tail);
+      if (!made) return CreateOnePairAs<T>(hooks, pos, bytesLeft, arena, nameLen, lineLen);
+      static_cast<CSdpAttributeLine*>(made)->m_pairs.AdoptOnePairLine(tail, name, nameLen, lineLen);
+      made->MarkParsed();
       *pos = line + 2 + lineLen;
       *bytesLeft = left - 2 - lineLen;
-      return field;
+      return made;
     }
   }
 
-  return CreateFromScan(hooks, pos, bytesLeft, arena);
+  return CreateFromScanAs<T>(hooks, pos, bytesLeft, arena);
 }
 
-CSdpAttributeField* CSdpAttributeField::CreateFromScan(const px::SdpAllocHooks& hooks, char** pos,
-                                                       uint32_t* bytesLeft, px::SdpArena* arena) {
+template <class T>
+T* CSdpAttributeLine::CreateFromScanAs(const px::SdpAllocHooks& hooks, char** pos,
+                                       uint32_t* bytesLeft, px::SdpArena* arena) {
   px::SdpPairSpans spans;
   const ScanEnd end =
       ScanPairs(*pos, *bytesLeft, [&spans](const px::SdpPairSpan& span) { spans.Add(span); });
@@ -262,19 +273,19 @@ CSdpAttributeField* CSdpAttributeField::CreateFromScan(const px::SdpAllocHooks& 
   if (spans.Count() != 0 && blockBytes == 0) return nullptr;
 
   void* tail = nullptr;
-  CSdpAttributeField* field =
-      px::CreateObjectWithTailIn<CSdpAttributeField>(arena, hooks, blockBytes, &tail);
-  if (!field) return nullptr;
+  T* made = px::CreateObjectWithTailIn<T>(arena, hooks, blockBytes, &tail);
+  if (!made) return nullptr;
+  CSdpAttributeLine* field = made;
   if (spans.Count() != 0) {
     px::SdpPairBlock block(tail, spans, end.nulInName);
     FillBlock(block, spans, *pos, *bytesLeft);
     field->m_pairs.AdoptIntoEmpty(block.Items(), block.Count());
   }
   field->m_fmtpPairs = end.fmtp ? static_cast<uint32_t>(field->m_pairs.size()) : 0;
-  field->m_parsed = true;
+  made->MarkParsed();
   *pos = end.p;
   *bytesLeft = end.n;
-  return field;
+  return made;
 }
 
 int32_t CSdpAttributeField::Parse(char** pos, uint32_t* bytesLeft) {
@@ -300,22 +311,6 @@ int32_t CSdpAttributeField::Parse(char** pos, uint32_t* bytesLeft) {
   return px::kSdpOk;
 }
 
-const char* CSdpAttributeField::FindValue(const char* query) const {
-  if (!query) return nullptr;
-  for (const px::SdpPair& pair : m_pairs) {
-    // The stored name is a prefix of the query; an empty name matches all.
-    if (px::TextStartsWithNoCase(query, pair.name, pair.nameLen)) return pair.value;
-  }
-  return nullptr;
-}
-
-int32_t CSdpAttributeField::GetPair(uint32_t index, const char** name, const char** value) const {
-  if (index >= m_pairs.size()) return px::kSdpQueryMissing;
-  if (name) *name = m_pairs[index].name;
-  if (value) *value = m_pairs[index].value;
-  return px::kSdpQueryOk;
-}
-
 void CSdpAttributeField::SetPair(const char* name, const char* value, int32_t nameLen,
                                  int32_t valueLen) {
   if (!name || nameLen < 1) return;
@@ -331,30 +326,4 @@ void CSdpAttributeField::SetPair(const char* name, const char* value, int32_t na
   // may say anything twice, and what it says first may be what a reader
   // looks up). Appending costs the same however many pairs the field holds.
   if (!m_store.Append(m_pairs, *this, pair)) px::SdpPairStore::Free(*this, pair);
-}
-
-void CSdpAttributeField::RemovePair(const char* name) {
-  if (!name) return;
-  for (size_t i = 0; i < m_pairs.size(); ++i) {
-    if (std::strcmp(m_pairs[i].name, name) == 0) {
-      m_pairs.Erase(*this, i);
-      // Without its format the rest is no fmtp line; a parameter goes from it.
-      if (i == 0) {
-        m_fmtpPairs = 0;
-      } else if (i < m_fmtpPairs) {
-        --m_fmtpPairs;
-      }
-      return;
-    }
-  }
-}
-
-void CSdpAttributeField::RemoveEveryPair(const char* name) {
-  if (!name || m_pairs.empty()) return;
-  // Without its format the rest is no fmtp line; parameters go from it.
-  const bool formatGoes = std::strcmp(m_pairs[0].name, name) == 0;
-  const size_t gone = m_pairs.EraseWhere(
-      *this, [name](const px::SdpPair& pair) { return std::strcmp(pair.name, name) == 0; },
-      m_fmtpPairs);
-  m_fmtpPairs = formatGoes ? 0 : m_fmtpPairs - static_cast<uint32_t>(gone);
 }

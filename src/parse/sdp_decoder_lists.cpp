@@ -174,7 +174,7 @@ int32_t CSdpDecoder::GetAttributePair(uint32_t fieldIndex, uint32_t pairIndex, c
   return ReadField(
       m_document, m_reads, kNoDocument,
       [fieldIndex](const CSdpDocument& d) { return EntryAt(d.AttributesUnlocked(), fieldIndex); },
-      [=](const CSdpAttributeField& a) {
+      [=](const CSdpAttributeLine& a) {
         const char* n = nullptr;
         const char* v = nullptr;
         if (a.GetPair(pairIndex, &n, &v) != kFound) return kNoDocument;
@@ -186,7 +186,7 @@ int32_t CSdpDecoder::GetAttributePair(uint32_t fieldIndex, uint32_t pairIndex, c
 
 int32_t CSdpDecoder::GetAttributePairCount(uint32_t fieldIndex) {
   return ReadDocument(m_document, m_reads, int32_t{0}, [fieldIndex](const CSdpDocument& d) {
-    const CSdpAttributeField* a = EntryAt(d.AttributesUnlocked(), fieldIndex);
+    const CSdpAttributeLine* a = EntryAt(d.AttributesUnlocked(), fieldIndex);
     return a ? a->GetPairCount() : int32_t{-1};
   });
 }
@@ -195,7 +195,7 @@ const char* CSdpDecoder::FindAttributeValue(const char* name) {
   if (!name) return nullptr;
   return ReadDocument(m_document, m_reads, static_cast<const char*>(nullptr),
                       [name](const CSdpDocument& d) -> const char* {
-                        for (const CSdpAttributeField* a : d.AttributesUnlocked()) {
+                        for (const CSdpAttributeLine* a : d.AttributesUnlocked()) {
                           if (!a) break;
                           // A matching pair without a value is no answer:
                           // the next line may hold one.

@@ -39,7 +39,7 @@ CSdpDocument::CSdpDocument(px::SdpResourceCallback getRc)
 CSdpDocument::CSdpDocument(const px::SdpAllocHooks& hooks)
     : px::SdpAllocHooks(hooks), m_arena(hooks), m_emails(px::SdpAllocator<char*>(*this, &m_arena)),
       m_phones(px::SdpAllocator<char*>(*this, &m_arena)),
-      m_attributes(px::SdpAllocator<CSdpAttributeField*>(*this, &m_arena)),
+      m_attributes(px::SdpAllocator<CSdpAttributeLine*>(*this, &m_arena)),
       m_media(px::SdpAllocator<CSdpMediaDescriptor*>(*this, &m_arena)),
       m_times(px::SdpAllocator<CSdpTimeField*>(*this, &m_arena)),
       m_bandwidths(px::SdpAllocator<CSdpBandwidthField*>(*this, &m_arena)) {}
@@ -63,7 +63,8 @@ CSdpDocument::~CSdpDocument() {
       FreeText(text);
     for (char* text : m_phones)
       FreeText(text);
-    DestroyAll(m_attributes);
+    for (CSdpAttributeLine* line : m_attributes)
+      CSdpAttributeLine::Destroy(*this, line);
     px::DestroyObject(m_origin);
     px::DestroyObject(m_connection);
     FreeText(m_uri);
@@ -152,7 +153,7 @@ char* CSdpDocument::CopyForParse(const char* text, uint32_t length, bool keep) {
   return parseCopy;
 }
 
-const px::SdpList<CSdpAttributeField*>& CSdpDocument::GetAttributes() {
+const px::SdpList<CSdpAttributeLine*>& CSdpDocument::GetAttributes() {
   px::SdpLockGuard lock(m_lock);
   return m_attributes;
 }

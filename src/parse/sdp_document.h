@@ -47,6 +47,7 @@
 #include <cstdint>
 
 class CSdpAttributeField;
+class CSdpAttributeLine;
 class CSdpBandwidthField;
 class CSdpConnectionField;
 class CSdpKeyField;
@@ -103,7 +104,7 @@ public:
   const px::SdpList<CSdpBandwidthField*>& BandwidthsUnlocked() const { return m_bandwidths; }
   const px::SdpList<CSdpTimeField*>& TimesUnlocked() const { return m_times; }
   const CSdpKeyField* KeyUnlocked() const { return m_key; }
-  const px::SdpList<CSdpAttributeField*>& AttributesUnlocked() const { return m_attributes; }
+  const px::SdpList<CSdpAttributeLine*>& AttributesUnlocked() const { return m_attributes; }
   const px::SdpList<CSdpMediaDescriptor*>& MediaUnlocked() const { return m_media; }
   // What GetSdpText answers.
   const char* SdpTextUnlocked(uint32_t* length) const {
@@ -113,7 +114,7 @@ public:
 
   // Locked getters. Lists are handed out by reference; a caller that walks
   // one holds GetLock() while it does.
-  const px::SdpList<CSdpAttributeField*>& GetAttributes();
+  const px::SdpList<CSdpAttributeLine*>& GetAttributes();
   CSdpBandwidthField* GetBandwidth(uint32_t index);
   uint32_t GetBandwidthCount();
   CSdpConnectionField* GetConnection();
@@ -279,7 +280,7 @@ private:
   // counts that no longer add up to their list's size are made again.
   px::SdpTextKeyCounts m_emailKeys{*this};
   px::SdpTextKeyCounts m_phoneKeys{*this};
-  px::SdpList<CSdpAttributeField*> m_attributes;
+  px::SdpList<CSdpAttributeLine*> m_attributes;
   // The field of m_attributes that SetAttribute adds to (null until it makes
   // one): never a parsed line's.
   CSdpAttributeField* m_addedAttributes = nullptr;

@@ -70,6 +70,16 @@ template <class T> int32_t AppendField(px::SdpList<T*>& list, T* field, size_t f
   return px::kSdpMissingInput;
 }
 
+// AppendField for a session a= line (room for kFirstAttributeRoom with the
+// first); a line the list cannot take goes back to owner, its document.
+int32_t AppendLine(px::SdpList<CSdpAttributeLine*>& list, CSdpAttributeLine* line,
+                   const px::SdpAllocHooks& owner) {
+  if (!line) return px::kSdpMissingInput;
+  if (px::TryAppendReserving(list, line, kFirstAttributeRoom)) return px::kSdpOk;
+  CSdpAttributeLine::Destroy(owner, line);
+  return px::kSdpMissingInput;
+}
+
 // Replaces a single-valued field (a second o= or c= line wins).
 template <class T> int32_t ReplaceField(T*& member, T* field) {
   if (!field) return px::kSdpMissingInput;
@@ -89,8 +99,7 @@ template <class T> int32_t ReplaceField(T*& member, T* field) {
 [[gnu::always_inline]] inline int32_t CSdpDocument::ParseAttributeLine(char** pos,
                                                                        uint32_t* bytesLeft) {
   const int32_t result =
-      AppendField(m_attributes, CSdpAttributeField::Create(*this, pos, bytesLeft, &m_arena),
-                  kFirstAttributeRoom);
+      AppendLine(m_attributes, CSdpAttributeLine::Create(*this, pos, bytesLeft, &m_arena), *this);
   // The field leaves the cursor on the CR of a CR LF line end. The loop
   // would take that CR for a line of its own and skip it up to the line
   // feed; stepping over it here comes to the same.

@@ -262,10 +262,10 @@ void CSdpDocument::RemoveAttribute(const char* name) {
     // empty goes.
     const bool wholeLine = (*it)->HeadsFmtpLine(name);
     const int32_t before = (*it)->GetPairCount();
-    if (!wholeLine) (*it)->RemovePair(name);
+    if (!wholeLine) (*it)->RemovePair(*this, name);
     if (wholeLine || (before > 0 && (*it)->GetPairCount() == 0)) {
       if (*it == m_addedAttributes) m_addedAttributes = nullptr;
-      px::DestroyObject(*it);
+      CSdpAttributeLine::Destroy(*this, *it);
       m_attributes.erase(it);
       return;
     }
@@ -279,13 +279,13 @@ void CSdpDocument::RemoveEveryAttribute(const char* name) {
   // of a name costs the same as walking the lines once.
   size_t kept = 0;
   for (size_t i = 0; i < m_attributes.size(); ++i) {
-    CSdpAttributeField* field = m_attributes[i];
+    CSdpAttributeLine* field = m_attributes[i];
     const int32_t before = field->GetPairCount();
     const bool wholeLine = field->HeadsFmtpLine(name);
-    if (!wholeLine) field->RemoveEveryPair(name);
+    if (!wholeLine) field->RemoveEveryPair(*this, name);
     if (wholeLine || (before > 0 && field->GetPairCount() == 0)) {
       if (field == m_addedAttributes) m_addedAttributes = nullptr;
-      px::DestroyObject(field);
+      CSdpAttributeLine::Destroy(*this, field);
       continue;
     }
     m_attributes[kept++] = field;

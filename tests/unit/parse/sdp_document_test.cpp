@@ -664,7 +664,7 @@ TEST(SdpDocumentParse, TextLinesReadInTheParseCopyAreThoseOfACopy) {
       out.push_back("e:" + Str(e));
     for (const char* p : d.GetPhones())
       out.push_back("p:" + Str(p));
-    for (const CSdpAttributeField* f : d.GetAttributes()) {
+    for (const CSdpAttributeLine* f : d.GetAttributes()) {
       for (int32_t i = 0; i < f->GetPairCount(); ++i) {
         const char* name = nullptr;
         const char* value = nullptr;
