@@ -302,6 +302,14 @@ T* CSdpMediaAttributeLine::CreateFromScanAs(const px::SdpAllocHooks& hooks, char
       ScanPairs(*pos, *bytesLeft, [&spans](const px::SdpPairSpan& span) { spans.Add(span); });
   const size_t blockBytes = spans.BlockBytes();
   if (spans.Count() != 0 && blockBytes == 0) return nullptr;
+  // In the document's parse copy, a line that ends in an LF or a CR LF keeps
+  // its names and values where they are, as the quicker paths' lines do.
+  const uint32_t endLen = end.left >= 1 && end.p[0] == '\n'                       ? 1
+                          : end.left >= 2 && end.p[0] == '\r' && end.p[1] == '\n' ? 2
+                                                                                  : 0;
+  if (endLen != 0 && spans.Count() != 0 && arena && arena->KeepsText(*pos)) {
+    return CreateInPlaceAs<T>(hooks, pos, bytesLeft, arena, spans, end.fmtp, end.p + endLen);
+  }
 
   void* tail = nullptr;
   T* made = px::CreateObjectWithTailIn<T>(arena, hooks, blockBytes, &tail);
@@ -316,5 +324,48 @@ T* CSdpMediaAttributeLine::CreateFromScanAs(const px::SdpAllocHooks& hooks, char
   made->MarkParsed();
   *pos = end.p;
   *bytesLeft = end.left;
+  return made;
+}
+
+template <class T>
+T* CSdpMediaAttributeLine::CreateInPlaceAs(const px::SdpAllocHooks& hooks, char** pos,
+                                           uint32_t* bytesLeft, px::SdpArena* arena,
+                                           const px::SdpPairSpans& spans, bool fmtp, char* after) {
+  // Only the records take room (a long fmtp line's copy was as large as the
+  // line); the spans' bytes are the parse copy's own.
+  const size_t count = spans.Count();
+  if (count > px::SdpPairSpans::kSizeMax / sizeof(px::SdpPairRecord)) return nullptr;
+  void* tail = nullptr;
+  T* made = px::CreateObjectWithTailIn<T>(arena, hooks, count * sizeof(px::SdpPairRecord), &tail);
+  if (!made) return nullptr;
+  px::SdpPairRecord* records = static_cast<px::SdpPairRecord*>(tail);
+  char* const text = *pos;
+  size_t next = 0;
+  // The NUL after a name or value goes over its separator or stop, which the
+  // scan has passed when it hands over the span (or which is the line end
+  // the scan stops at): a second scan of a long line reads none of them.
+  const auto add = [text, records, &next](const px::SdpPairSpan& span) {
+    char* name = text + (span.name - text);
+    name[span.nameLen] = '\0';
+    char* value = nullptr;
+    if (span.value) {
+      value = text + (span.value - text);
+      value[span.valueLen] = '\0';
+    }
+    records[next++] = px::SdpPairRecord::Of(name, value, static_cast<uint32_t>(span.nameLen),
+                                            !value && span.emptyValue);
+  };
+  if (spans.AllKept()) {
+    for (size_t i = 0; i < count; ++i)
+      add(spans[i]);
+  } else {
+    ScanPairs(text, *bytesLeft, add);
+  }
+  CSdpMediaAttributeLine* line = made;
+  line->m_pairs.AdoptIntoEmpty(records, next);
+  line->m_fmtpPairs = fmtp ? static_cast<uint32_t>(next) : 0;
+  made->MarkParsed();
+  *bytesLeft -= static_cast<uint32_t>(after - text);
+  *pos = after;
   return made;
 }

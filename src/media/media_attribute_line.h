@@ -109,6 +109,14 @@ protected:
   template <class T>
   static T* CreateFromScanAs(const px::SdpAllocHooks& owner, char** pos, uint32_t* bytesLeft,
                              px::SdpArena* arena);
+  // CreateFromScanAs for a line of the document's parse copy that ends in an
+  // LF or a CR LF at after (spans: the first scan's): the pairs' texts stay
+  // in the copy, NULs over their separators, and the cursor steps over the
+  // line end.
+  template <class T>
+  static T* CreateInPlaceAs(const px::SdpAllocHooks& owner, char** pos, uint32_t* bytesLeft,
+                            px::SdpArena* arena, const px::SdpPairSpans& spans, bool fmtp,
+                            char* after);
   // The line of a one-pair line, its name and line nameLen and lineLen
   // bytes from the cursor's "a=" on, in a block of its own or a new block of
   // arena's.

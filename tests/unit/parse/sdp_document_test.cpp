@@ -616,6 +616,13 @@ TEST(SdpDocumentSections, PairsReadInTheParseCopyAreThoseOfACopy) {
       "a=fmtp:97 a=1; b=2;\r\na=fmtp:98 x;y=;z=3 \r\na=fmtp:99 k=v\na=after\r\n",
       "m=video 0 RTP/AVP 96\na=fmtp:96 sprop-parameter-sets=Z0IAKeKQFAe2AtwEBAaQeJEV,aM48gA==\n"
       "a=fmtp:97 a=1;b=2\ra=lost\r\na=fmtp:98 last=1",
+      // Lines that only the general scanner reads: quoted values, blanks
+      // before the name, fmtp lines of more pairs than its first scan keeps.
+      "m=video 0 RTP/AVP 96\r\na=label:\"my show\"\r\na=title: \"x; y\"\na= lead:1\r\n"
+      "a=fmtp:96 a=1;b=2;c=3;d=4;e=5;f=6;g=7;h=8;i=9;j=10;k=11;l=12;m=13;n=14;o=15;p;q=;r=18\r\n"
+      "a=fmtp:97 a=1;b=2;c=3;d=4;e=5;f=6;g=7;h=8;i=9;j=10;k=11;l=12;m=13;n=14;o=15;p=16\n"
+      "a=fmtp:98 a=1;b=2;c=3;d=4;e=5;f=6;g=7;h=8;i=9;j=10;k=11;l=12;m=13;n=14;o=15;p=16;q\r"
+      "a=after\r\na=fmtp:99 a=1;b=2;c=3;d=4;e=5;f=6;g=7;h=8;i=9;j=10;k=11;l=12;m=13;n=14;o;p; ",
   };
   const px::SdpAllocHooks hooks = px::ResolveAllocHooks(nullptr);
   for (const char* section : sections) {
