@@ -52,7 +52,7 @@ CSdpMediaEncoder::CSdpMediaEncoder(px::SdpResourceCallback getRc)
 // The lists are given no arena, even when the section itself is in one. A
 // section that can change is read under its lock.
 CSdpMediaEncoder::CSdpMediaEncoder(const px::SdpAllocHooks& hooks)
-    : CSdpMediaDescriptor(hooks, nullptr, px::SdpReads::kLocked) {}
+    : CSdpMediaDescriptor(hooks, nullptr, px::SdpReads::kLocked, &m_ownLock) {}
 
 CSdpMediaEncoder::~CSdpMediaEncoder() {
   // Parsed or built, changed or not: every part goes by its own rule here,

@@ -88,6 +88,9 @@ public:
   void RemoveEveryAttribute(const char* name, int32_t nameLength) override;
 
 private:
+  // The lock of the section's queries and changes (the base's m_lock points
+  // at it).
+  px::SdpLock m_ownLock;
   // The section's key, connection and first bandwidth, created when missing;
   // null when the storage cannot be obtained.
   CSdpKeyField* EnsureKey();

@@ -75,12 +75,21 @@ inline unsigned WhatMayAnswer(const CSdpMediaAttributeLine& field) {
 CSdpMediaDescriptor::CSdpMediaDescriptor(px::SdpResourceCallback getRc)
     : CSdpMediaDescriptor(px::ResolveAllocHooks(getRc)) {}
 
+namespace {
+// The lock that GetLock() gives every section that nothing changes (see
+// CSdpMediaDescriptor::m_lock).
+px::SdpLock& SharedIdleLock() {
+  static px::SdpLock lock;
+  return lock;
+}
+} // namespace
+
 CSdpMediaDescriptor::CSdpMediaDescriptor(const px::SdpAllocHooks& hooks, px::SdpArena* arena)
-    : CSdpMediaDescriptor(hooks, arena, px::SdpReads::kUnlocked) {}
+    : CSdpMediaDescriptor(hooks, arena, px::SdpReads::kUnlocked, &SharedIdleLock()) {}
 
 CSdpMediaDescriptor::CSdpMediaDescriptor(const px::SdpAllocHooks& hooks, px::SdpArena* arena,
-                                         px::SdpReads reads)
-    : px::SdpAllocHooks(hooks), m_reads(reads),
+                                         px::SdpReads reads, px::SdpLock* lock)
+    : px::SdpAllocHooks(hooks), m_lock(lock), m_reads(reads),
       m_formats(px::SdpAllocator<SdpMediaFormat>(*this, arena)),
       m_bandwidths(px::SdpAllocator<CSdpBandwidthField*>(*this, arena)),
       m_rtpMaps(px::SdpAllocator<CRtpMapDescriptor*>(*this, arena)),

@@ -198,8 +198,10 @@ public:
   const char* GetFormatText(uint32_t index) override;
 
 protected:
-  // For a derived section that can change (the media encoder: kLocked).
-  CSdpMediaDescriptor(const px::SdpAllocHooks& hooks, px::SdpArena* arena, px::SdpReads reads);
+  // For a derived section that can change (the media encoder: kLocked), which
+  // holds the lock its queries take.
+  CSdpMediaDescriptor(const px::SdpAllocHooks& hooks, px::SdpArena* arena, px::SdpReads reads,
+                      px::SdpLock* lock);
 
   // Parses a section made for the factory, in arena when it is given: the
   // section, or null (the section destroyed) when it fails or section is null.
@@ -224,8 +226,25 @@ protected:
   // it whatever the section's origin.
   void ReleaseParts();
 
+  // The lock that the queries of a section that can change take (kLocked):
+  // the media encoder's own, which it hands to the constructor below. A
+  // section that nothing changes after its parse carries none (a recursive
+  // pthread mutex is 40 bytes, a tenth of a section): its queries take no
+  // lock, and GetLock() gives it one that all such sections share, which
+  // guards nothing and is only ever taken last, inside the document's (the
+  // writer's walk of one section), so that no order of locks can hold it
+  // against another.
+  class LockSlot {
+  public:
+    explicit LockSlot(px::SdpLock* lock) : m_lock(lock) {}
+    operator px::SdpLock&() const { return *m_lock; }
+
+  private:
+    px::SdpLock* m_lock;
+  };
+  const LockSlot m_lock;
+
   // the media encoder (CSdpMediaEncoder, derived) sets these directly
-  px::SdpLock m_lock;
   // Whether the queries take m_lock (see SdpReads).
   const px::SdpReads m_reads = px::SdpReads::kUnlocked;
   bool m_parsed = false;
