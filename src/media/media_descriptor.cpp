@@ -41,18 +41,37 @@ constexpr size_t kAttributeRoomPerFormat = 2;
 constexpr size_t kFirstAttributeRoomMax = 128;
 constexpr size_t kRtpMapRoomMax = 32;
 
+// Whether a lookup of "control" may stop at a pair of this name: an empty
+// name answers every query; any other must begin with c or C and be no
+// longer than "control" to be a prefix of it.
+inline bool MayAnswerControl(const px::SdpPair& pair) {
+  return pair.nameLen == 0 || ((pair.name[0] | 0x20) == 'c' && pair.nameLen <= 7);
+}
+
+// The same for a field of several pairs (an fmtp line's, mostly): any of
+// them. Out of line, so that the line loop carries only the call.
+[[gnu::noinline]] bool AnyPairMayAnswerControl(const px::SdpPairList& pairs) {
+  for (const px::SdpPair& pair : pairs) {
+    if (MayAnswerControl(pair)) return true;
+  }
+  return false;
+}
+
 // What a field may answer of the lookups that the parse follows: rtpmap and
 // the codec configuration's parameters (NoteConfigParams), and "control"
-// (GetTrackId). A field that may answer none has no pairs, or one pair whose
-// name is a prefix of none of those names. Most a= lines are of that kind
-// (candidate, rtcp-fb, ssrc, sendrecv, ...). An empty name answers every
-// query.
+// (the section's track id). A field that may answer none has no pairs, or
+// one pair whose name is a prefix of none of those names. Most a= lines are
+// of that kind (candidate, rtcp-fb, ssrc, sendrecv, ...). An empty name
+// answers every query.
 constexpr unsigned kMayAnswerConfig = 1;
 constexpr unsigned kMayAnswerControl = 2;
 inline unsigned WhatMayAnswer(const CSdpMediaAttributeLine& field) {
   constexpr unsigned kEither = kMayAnswerConfig | kMayAnswerControl;
   const px::SdpPairList& pairs = field.Pairs();
-  if (pairs.size() != 1) return pairs.empty() ? 0 : kEither;
+  if (pairs.size() != 1) {
+    if (pairs.empty()) return 0;
+    return AnyPairMayAnswerControl(pairs) ? kEither : kMayAnswerConfig;
+  }
   const px::SdpPair& pair = pairs[0];
   if (pair.nameLen == 0) return kEither;
   // Letters compared with bit 5 set: 'R' and 'r' alike, and no other byte.
@@ -224,7 +243,9 @@ CSdpMediaDescriptor::AddAttributeField(CSdpMediaAttributeLine* field, const char
   }
   const unsigned mayAnswer = WhatMayAnswer(*field);
   if (mayAnswer == 0) return px::kSdpOk;
-  if (mayAnswer & kMayAnswerControl) m_config->controlMayBeAnswered = true;
+  if ((mayAnswer & kMayAnswerControl) && m_controlFrom == kNoField) {
+    m_controlFrom = static_cast<uint32_t>(m_attributes.size() - 1);
+  }
   // A field that can answer no parameter changes nothing ExtractCodecConfig
   // depends on. Only NoteConfigParams makes ConfigMayChange() true, and every
   // line that did was followed by an attempt, after which it is false again
@@ -341,12 +362,14 @@ int32_t CSdpMediaDescriptor::ParseSection(char** pos, uint32_t* bytesLeft, const
   // The remembered parameters point into the attribute fields; nothing reads
   // them once the section is parsed, but for the rtpmap value of a section
   // that never changes, which GetRtpMapText answers from then on.
-  // Likewise a section none of whose fields can answer "control" has no
-  // control track: GetTrackId then walks no fields (a browser's sections
-  // hold dozens of a= lines and no control attribute).
+  // Such a section's first GetTrackId (FindMediaByTrackId asks every
+  // section) looks "control" up from the first field that can answer it
+  // (m_controlFrom): a camera's section has its control line after its
+  // rtpmap and fmtp lines, and a browser's has dozens of a= lines and none,
+  // which it then knows now.
   if (m_reads == px::SdpReads::kUnlocked) {
     m_fixedRtpMapText = config.params[kParamRtpmap];
-    if (!config.controlMayBeAnswered) {
+    if (m_controlFrom == kNoField) {
       m_knownControlTrackId.store(kNoControlTrackId, std::memory_order_relaxed);
     }
   }

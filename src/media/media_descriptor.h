@@ -252,6 +252,10 @@ protected:
   char* m_protocolText = nullptr;
   char* m_information = nullptr;
   int32_t m_trackIndex = 0;
+  // The first attribute field that may answer a lookup of "control" (the
+  // fields before it cannot), noted by the parse for the track id;
+  // kNoField: none may. (In the room after m_trackIndex.)
+  uint32_t m_controlFrom = 0xFFFFFFFFu;
   int32_t m_numPorts = 0;
   int32_t m_port = 0;
   px::SdpList<SdpMediaFormat> m_formats;
@@ -388,18 +392,22 @@ private:
   // The value FindAttribute answers, without the lock (the caller holds it
   // when the section can change).
   const char* LookUpAttribute(const char* name) const;
-  // The track number a control attribute gives, or kNoControlTrackId.
+  // The track number a control attribute gives (looked up from the field at
+  // first), or kNoControlTrackId.
   static constexpr int32_t kNoControlTrackId = -1;
-  int32_t ControlTrackId() const;
+  int32_t ControlTrackId(size_t first = 0) const;
+  static constexpr uint32_t kNoField = 0xFFFFFFFFu;
   // What GetEncodingId answers for the section's rtpmap text (null: none).
   int32_t EncodingIdOf(const char* rtpmap) const;
   // For a section that never changes after its parse (m_reads kUnlocked),
-  // what GetTrackId's control attribute and GetEncodingId answer, worked out
-  // by the first query that asks and kept, so that later queries do not walk
-  // the attribute fields again (FindMediaByTrackId asks every section for
-  // its track id); kNotKnown until then. Any thread may be the first: each
-  // works out the same value from fields that no longer change, so relaxed
-  // loads and stores are enough (plain moves on the common targets).
+  // what GetTrackId's control attribute and GetEncodingId answer, kept so
+  // that queries do not walk the attribute fields (FindMediaByTrackId asks
+  // every section for its track id): the track at the end of the parse, the
+  // encoding id from the parse's first rtpmap entry when it can be, else by
+  // the first query that asks; kNotKnown until then. Any thread may be the
+  // first: each works out the same value from fields that no longer change,
+  // so relaxed loads and stores are enough (plain moves on the common
+  // targets).
   static constexpr int32_t kNotKnown = INT32_MIN;
   mutable std::atomic<int32_t> m_knownControlTrackId{kNotKnown};
   mutable std::atomic<int32_t> m_knownEncodingId{kNotKnown};
@@ -445,8 +453,6 @@ private:
     uint32_t tried = 0;
     // An allocation failed during the extraction: the section fails.
     bool starved = false;
-    // Some field may answer a lookup of "control" (GetTrackId's).
-    bool controlMayBeAnswered = false;
   };
   ConfigParseState* m_config = nullptr;
 };

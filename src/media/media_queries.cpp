@@ -16,9 +16,11 @@
 #include "media/encoding_names.h"
 #include "media/media_attribute_line.h"
 #include "media/rtpmap_descriptor.h"
+#include "scan/byte_scan.h"
 #include "scan/sdp_results.h"
 #include "scan/text_util.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -86,25 +88,33 @@ const char* CSdpMediaDescriptor::GetFormatText(uint32_t index) {
 namespace {
 // The '=' of the last "trackID=" (letter case ignored) in text; null when
 // there is none. The last such key ends at the last '=' that follows
-// "trackid", so the walk from the end looks for '=' signs and compares the
-// key only before one: a byte test per position of a long URL instead of a
-// compare at each.
+// "trackid", so the walk looks for '=' signs (sixteen bytes at a time) and
+// compares the key only before one: its eight bytes with the '=' as one
+// word, each letter's case bit set (the '=' has it already).
 const char* LastTrackIdKey(const char* text) {
   constexpr size_t kKey = sizeof "trackid" - 1;
-  for (const char* p = text + std::strlen(text); p-- > text;) {
-    if (*p != '=' || static_cast<size_t>(p - text) < kKey) continue;
-    if (px::StartsWithNoCase(p - kKey, kKey, "trackid")) return p;
+  const uint64_t kKeyWord = px::LoadLittle64("trackid=");
+  const size_t n = std::strlen(text);
+  const char* last = nullptr;
+  for (size_t i = px::FindFirstOf<'='>(text, n); i < n;
+       i += 1 + px::FindFirstOf<'='>(text + i + 1, n - i - 1)) {
+    if (i >= kKey && (px::LoadLittle64(text + i - kKey) | 0x2020202020202020ull) == kKeyWord) {
+      last = text + i;
+    }
   }
-  return nullptr;
+  return last;
 }
 } // namespace
 
-int32_t CSdpMediaDescriptor::ControlTrackId() const {
+int32_t CSdpMediaDescriptor::ControlTrackId(size_t first) const {
   // a=control:trackID=2 gives 2. Without a control attribute, a '=' in it,
   // or a digit after the '=', there is none, and the section's position
   // answers instead, so that sections without usable control attributes
   // stay distinct.
-  const char* control = LookUpAttribute("control");
+  // LookUpAttribute("control"), from the field at first.
+  const char* control = nullptr;
+  for (size_t i = first; !control && i < m_attributes.size(); ++i)
+    control = m_attributes[i]->FindValue("control");
   if (!control) return kNoControlTrackId;
   // An absolute control URL may carry a query before its track part
   // (".../realmonitor?channel=1&subtype=0/trackID=0"): where the text names
@@ -124,7 +134,7 @@ int32_t CSdpMediaDescriptor::GetTrackId() {
   if (m_reads == px::SdpReads::kUnlocked) {
     int32_t id = m_knownControlTrackId.load(std::memory_order_relaxed);
     if (id == kNotKnown) {
-      id = ControlTrackId();
+      id = ControlTrackId(m_controlFrom);
       m_knownControlTrackId.store(id, std::memory_order_relaxed);
     }
     return id != kNoControlTrackId ? id : m_trackIndex;

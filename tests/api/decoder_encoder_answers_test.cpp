@@ -217,6 +217,8 @@ TEST(DecoderEncoderAnswers, EdgesOfTheSectionShortcuts) {
       "m=video 0 RTP/AVP 96\r\na=:trackID=5\r\n",
       "m=video 0 RTP/AVP 96\r\na=x-custom:a=1;control=trackID=6\r\n",
       "m=video 0 RTP/AVP 96\r\na=fmtp:96 control=trackID=9;x=1\r\n",
+      "m=video 0 RTP/AVP 96\r\na=fmtp:96 config=1;x=2\r\na=control:trackID=4\r\n",
+      "m=video 0 RTP/AVP 96\r\na=fmtp:96 x=1;y=2\r\na=sendonly\r\na=control:trackID=5\r\n",
       "m=video 0 RTP/AVP 96\r\na=CONTROL:TRACKID=8\r\na=candidate:1 1 udp 1 h 9 typ host\r\n",
       "m=video 0 RTP/AVP 96\r\na=control:rtsp://h/p?channel=1&subtype=0/trackID=2\r\n",
       "m=video 0 RTP/AVP 96\r\na=control:*\r\n",
