@@ -15,8 +15,8 @@
 
 #include <climits>
 #include <cstdio>
+#include <istream>
 #include <optional>
-#include <utility>
 
 namespace pxtool {
 namespace {
@@ -329,17 +329,20 @@ template <typename Target> void SetKey(Target& target, const KeyValues& key) {
   if (key.data) target.SetKeyData(key.data->data(), Length(*key.data));
 }
 
-// The a= lines, each added as soon as it is read: a document of many lines
-// is not held twice (a fault in a later line still refuses the whole build,
-// with the encoder that holds the earlier ones).
+// The a= lines, each added as soon as it is read and then dropped from the
+// document: a document of many lines is held once, in the tree or in the
+// encoder, not in both (a fault in a later line still refuses the whole
+// build, with the encoder that holds the earlier ones).
 template <typename Target>
-void AddAttributes(Target& target, const Json& object, const std::string& path) {
+void AddAttributes(Target& target, Json& object, const std::string& path) {
   const std::string lpath = Key(path, "attributes");
-  const Json& items = ListOf(object, path, "attributes");
+  if (ListOf(object, path, "attributes").empty()) return;
+  Json& items = object["attributes"];
   for (size_t i = 0; i < items.size(); ++i) {
     const AttributeValues a = AttributeLineOf(items[i], Item(lpath, i));
     target.AddAttribute(a.name.c_str(), a.value ? a.value->c_str() : nullptr, Length(a.name),
                         a.value ? Length(*a.value) : 0);
+    items[i] = nullptr;
   }
 }
 
@@ -365,7 +368,7 @@ void BuildOrigin(pxsdp::ISdpEncoder& e, const Json& session) {
   e.SetOriginAddress(address.data(), Length(address));
 }
 
-void BuildSession(pxsdp::ISdpEncoder& e, const Json& session) {
+void BuildSession(pxsdp::ISdpEncoder& e, Json& session) {
   const std::string path = "session";
   if (const Json* version = Find(session, "version")) {
     int64_t v = AsInt(*version, "session.version", -1, INT32_MAX);
@@ -400,7 +403,7 @@ void BuildSession(pxsdp::ISdpEncoder& e, const Json& session) {
   AddAttributes(e, session, path);
 }
 
-void BuildMedia(pxsdp::ISdpEncoder& e, const Json& media, const std::string& path) {
+void BuildMedia(pxsdp::ISdpEncoder& e, Json& media, const std::string& path) {
   pxsdp::ISdpMediaInfoEncoder* m = e.AddMedia();
   if (!m) throw std::bad_alloc();
   m->SetMediaType(static_cast<int32_t>(AsInt(Need(media, path, "media_type", "an integer"),
@@ -434,10 +437,13 @@ void BuildMedia(pxsdp::ISdpEncoder& e, const Json& media, const std::string& pat
   }
 }
 
-BuildResult Build(const Json& doc) {
-  const Json& root = AsObject(doc, "(the document)");
-  const Json& session = AsObject(Need(root, "", "session", "an object"), "session");
-  const Json& media = ListOf(root, "", "media");
+// A section is dropped from the document once built, as each a= line is.
+BuildResult Build(Json& doc) {
+  AsObject(doc, "(the document)");
+  AsObject(Need(doc, "", "session", "an object"), "session");
+  Json& session = doc["session"];
+  Json noMedia = Json::array();
+  Json& media = ListOf(doc, "", "media").empty() ? noMedia : doc["media"];
 
   EncoderRef encoder = NewEncoder();
   // The decoder side exists once a description could be written.
@@ -452,7 +458,9 @@ BuildResult Build(const Json& doc) {
   BuildSession(*encoder, session);
   for (size_t i = 0; i < media.size(); ++i) {
     const std::string path = Item("media", i);
-    BuildMedia(*encoder, AsObject(media[i], path), path);
+    AsObject(media[i], path);
+    BuildMedia(*encoder, media[i], path);
+    media[i] = nullptr;
   }
   // Last, as every other session change renews it.
   const Json* origin = Find(session, "origin");
@@ -473,12 +481,10 @@ BuildResult Build(const Json& doc) {
 
 } // namespace
 
-BuildResult BuildText(const std::string& name, std::string bytes) {
+BuildResult BuildFrom(const std::string& name, std::istream& in) {
   Json doc;
   try {
-    doc = Json::parse(bytes);
-    // The document holds every value: the text is not needed again.
-    std::string().swap(bytes);
+    doc = Json::parse(in);
   } catch (const Json::parse_error& e) {
     // "[json.exception.parse_error.101] parse error at line 1, column 2: ..."
     std::string what = e.what();
@@ -501,10 +507,13 @@ int RunBuild(const std::string& path) {
   if (path != "-" && IsRtspUrl(path)) {
     throw ToolError(kExitUsage, DisplayName(path) + ": build reads a JSON file or stdin");
   }
-  InputText input = ReadInput(path);
-  const BuildResult result = BuildText(input.name, std::move(input.bytes));
+  // The document is parsed as it is read: its text is never held beside
+  // the tree made of it.
+  InputStreamBuffer input(path);
+  std::istream in(&input);
+  const BuildResult result = BuildFrom(input.Name(), in);
   for (const std::string& note : result.notes) {
-    std::fprintf(stderr, "px-sdp: %s: note: %s\n", input.name.c_str(), note.c_str());
+    std::fprintf(stderr, "px-sdp: %s: note: %s\n", input.Name().c_str(), note.c_str());
   }
   WriteStdout(result.text);
   return kExitOk;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <streambuf>
 #include <string>
 
 namespace pxtool {
@@ -24,5 +26,29 @@ std::string DisplayName(const std::string& path);
 // or read (or is a directory), kExitRejected when it is larger than
 // kMaxInputBytes. An empty input is returned as such; callers decide.
 InputText ReadInput(const std::string& path);
+
+// An input read as it is parsed (build's JSON document, which need not be
+// held whole beside the tree made of it): a file, or stdin for "-", as a
+// stream buffer of 64 KiB. The constructor throws ToolError as ReadInput
+// does for a file it cannot open; a read that fails, and more than
+// kMaxInputBytes, throw from the read as ReadInput would.
+class InputStreamBuffer : public std::streambuf {
+public:
+  explicit InputStreamBuffer(const std::string& path);
+  ~InputStreamBuffer() override;
+  InputStreamBuffer(const InputStreamBuffer&) = delete;
+  InputStreamBuffer& operator=(const InputStreamBuffer&) = delete;
+  const std::string& Name() const { return m_name; }
+
+protected:
+  int_type underflow() override;
+
+private:
+  std::string m_name;
+  std::FILE* m_file = nullptr;
+  bool m_close = false;
+  uint64_t m_read = 0;
+  char m_buffer[65536];
+};
 
 } // namespace pxtool
