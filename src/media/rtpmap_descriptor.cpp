@@ -235,7 +235,8 @@ void CRtpMapDescriptor::Assign(const RtpMapValues& values) {
   m_channels = values.channels;
 }
 
-CRtpMapDescriptor::CRtpMapDescriptor(px::SdpResourceCallback getRc) : px::SdpAllocHooks(getRc) {}
+CRtpMapDescriptor::CRtpMapDescriptor(px::SdpResourceCallback getRc)
+    : m_free(px::ResolveAllocHooks(getRc).m_free) {}
 
 CRtpMapDescriptor::~CRtpMapDescriptor() = default;
 

@@ -11,12 +11,11 @@
 
 #include <cstdint>
 
-class CRtpMapDescriptor : public Plexwood::NetworkStreaming::ISdpMediaRtpMap,
-                          public px::SdpAllocHooks {
+class CRtpMapDescriptor : public Plexwood::NetworkStreaming::ISdpMediaRtpMap {
 public:
   explicit CRtpMapDescriptor(px::SdpResourceCallback getRc);
   // Inline: the media section makes one entry per rtpmap value.
-  explicit CRtpMapDescriptor(const px::SdpAllocHooks& hooks) : px::SdpAllocHooks(hooks) {}
+  explicit CRtpMapDescriptor(const px::SdpAllocHooks& hooks) : m_free(hooks.m_free) {}
   ~CRtpMapDescriptor() override;
   CRtpMapDescriptor(const CRtpMapDescriptor&) = delete;
   CRtpMapDescriptor& operator=(const CRtpMapDescriptor&) = delete;
@@ -45,12 +44,14 @@ public:
   int32_t GetClockRate() override;
   int32_t GetChannels() override;
 
-  // Set when the entry's storage belongs to its document's arena (see
-  // px::SdpArena); DestroyObject then leaves the storage to the arena.
-  bool m_sharedStorage = false;
-
   // The numbers a value gives, kept apart until the whole value has parsed.
   struct RtpMapValues;
+
+  // An entry allocates nothing: of its hooks it keeps only the free
+  // function, with which DestroyObject hands back an entry that has a block
+  // of its own (16 bytes fewer than the whole triple, in every rtpmap entry
+  // of a parsed tree).
+  px::SdpFreeFn m_free = nullptr;
 
 private:
   void Assign(const RtpMapValues& values);
@@ -59,4 +60,10 @@ private:
   int32_t m_payloadType = 255;
   int32_t m_clockRate = 90000;
   uint8_t m_channels = 0; // 0 when the value gives none
+
+public:
+  // Set when the entry's storage belongs to its document's arena (see
+  // px::SdpArena); DestroyObject then leaves the storage to the arena.
+  // Declared last, beside m_channels, so that the two share a word.
+  bool m_sharedStorage = false;
 };
