@@ -5,7 +5,8 @@
 #      (the asan-ubsan preset), run by ctest;
 #   3. the consumer test: install into a temporary prefix, build the examples
 #      against it through find_package and pkg-config, make the .deb;
-#   4. under CI=true, each fuzz target for 60 seconds (scripts/fuzz.sh);
+#   4. under CI=true, a clang build with warnings as errors (built, not run),
+#      then each fuzz target for 60 seconds (scripts/fuzz.sh);
 #   5. under CI=true, the suite cross-built for aarch64, armhf and s390x, each
 #      optimized and as Debug, and run under qemu-user (scripts/cross-test.sh;
 #      about a minute a build).
@@ -32,6 +33,16 @@ ctest --preset asan-ubsan -j"$jobs"
 
 echo "== consumer test"
 bash scripts/consumer-test.sh
+
+if [[ "${CI:-}" == true ]]; then
+  # The suite above is gcc's; clang warns of other things (unused lambda
+  # captures, string literals joined in an array), and the code is kept
+  # free of both compilers' warnings.
+  echo "== clang build with warnings as errors"
+  CC=clang CXX=clang++ cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DPX_WARNINGS_AS_ERRORS=ON >/dev/null
+  cmake --build build/clang -j"$jobs"
+fi
 
 if [[ "${CI:-}" == true ]]; then
   echo "== fuzzing, 60 seconds per target"

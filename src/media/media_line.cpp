@@ -574,7 +574,7 @@ template <bool kPadded>
 int32_t CSdpMediaDescriptor::ReadMediaLineFields(char** pos, uint32_t* bytesLeft) {
   MediaLineCursor line{*pos, *bytesLeft, false};
   bool warned = false;
-  const auto skipBlanks = [&line, &warned] {
+  const auto skipBlanks = [&] {
     if constexpr (kPadded) SkipExtraBlanks(line, &warned);
   };
 

@@ -210,8 +210,8 @@ TEST(DecoderEncoderAnswers, EdgesOfTheSectionShortcuts) {
       "m=application 0 UDP/DTLS/SCTP webrtc-datachannel\r\n",
       // control attributes: late, value-less first, a prefix name, an empty
       // name, several pairs, letter case, none with a track, a query part
-      "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=fmtp:96 x=1\r\n"
-      "a=control:trackID=7\r\n",
+      ("m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=fmtp:96 x=1\r\n"
+       "a=control:trackID=7\r\n"),
       "m=video 0 RTP/AVP 96\r\na=control\r\na=control:track2\r\n",
       "m=video 0 RTP/AVP 96\r\na=cont:trackID=3\r\na=control:trackID=4\r\n",
       "m=video 0 RTP/AVP 96\r\na=:trackID=5\r\n",
