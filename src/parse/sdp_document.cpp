@@ -140,7 +140,7 @@ char* CSdpDocument::CopyForParse(const char* text, uint32_t length, bool keep) {
   const uint64_t copy = uint64_t{length} + 1;
   if (copy > SIZE_MAX) return nullptr;
   const uint64_t copies = copy * (keep ? 2 : 1);
-  const uint64_t hint = copies + copy * kTreeBytesPerTextByte + kTreeBytes;
+  const uint64_t hint = copies + copy * kTreeHalfBytesPerTextByte / 2 + kTreeBytes;
   const uint64_t sized = hint <= kLargestFirstBlock
                              ? hint
                              : (copies > kLargestFirstBlock ? copies : kLargestFirstBlock);

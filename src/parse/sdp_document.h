@@ -202,14 +202,16 @@ public:
 
 private:
   // Room that the arena's first block gives the tree beside the copies of
-  // the text: per byte of text, and for every text. A parse of the common
-  // descriptions needs about three bytes of tree per byte of text (a= lines
-  // of 40 to 60 bytes each, sections of about 400, the decoder's own block
-  // aside); what the first block leaves unused counts as held, and a tree
-  // that outgrows it takes a later block (a quarter of what the arena holds,
-  // see SdpArena), which costs an allocation and the slow path of the object
-  // that meets the block's end.
-  static constexpr size_t kTreeBytesPerTextByte = 3;
+  // the text: in half bytes per byte of text, and for every text. A parse of
+  // the common descriptions needs about two and a half to three bytes of
+  // tree per byte of text (a= lines of 40 to 60 bytes each, sections of
+  // about 330, the decoder's own block aside); what the first block leaves
+  // unused counts as held, and a tree that outgrows it takes a later block
+  // (a quarter of what the arena holds, see SdpArena), which costs an
+  // allocation and the slow path of the object that meets the block's end:
+  // on the common set 2.3 blocks a parse with the decoder's, against 2.2
+  // with three bytes of room, for 5 % less held.
+  static constexpr size_t kTreeHalfBytesPerTextByte = 5;
   static constexpr size_t kTreeBytes = 1024;
   // The largest first block sized for the tree's room (a block for the
   // copies alone may be larger), just below 32 MiB. glibc's malloc maps a
