@@ -22,7 +22,8 @@ const char* RegisteredBandwidthText(int32_t code);
 
 // The name of an encoding identifier (SdpEncodingId), or null when the code
 // has none. The library answers the payload type in place of an identifier
-// when it knows no name, so a code is named only when it is backed: when a
+// for an unknown name at a payload type below 96 that is no code ("18
+// G729/8000" gives 18), so a code is named only when it is backed: when a
 // name of the code is the encoding name of the rtpmap text that produced it
 // (compared whole, letter case ignored, as the library compares it), or,
 // without such a text, when the code is an RFC 3551 static payload type (0

@@ -69,9 +69,14 @@ class ISdpMediaRtpMap {
 public:
   /** @return the encoding identifier (SdpEncodingId) of the encoding name
    *  (the text between the payload type and the first '/'), compared as a
-   *  whole with the names of SdpEncodingId without regard to case; the
-   *  payload type when the name is not one of them (e.g. 111 for
-   *  "111 opus/48000/2", 96 for "96 H264-RCDO/90000": H264-RCDO is not H264). */
+   *  whole with the names of SdpEncodingId without regard to case. When the
+   *  name is not one of them: SDP_ENC_NONE (255) for a payload type of 96
+   *  or above, which is dynamic and names nothing by itself (e.g.
+   *  "96 VP8/90000" is no H264, "111 opus/48000/2" no iLBC,
+   *  "96 H264-RCDO/90000": H264-RCDO is not H264), and for a payload type
+   *  that is the code of a known name ("0 FOO/8000"); otherwise the payload
+   *  type, a static or unassigned one below 96 that no code stands for
+   *  (18 for "18 G729/8000"). */
   virtual int32_t GetEncodingId() = 0;
   /** @return the payload type (the leading number of the value). */
   virtual int32_t GetPayloadType() = 0;
@@ -205,11 +210,13 @@ public:
    *  no value, or when name is null. Owned by the section. */
   virtual const char* FindAttribute(const char* name) = 0;
   /** @return the encoding identifier (SdpEncodingId) of the first rtpmap
-   *  attribute's encoding name (compared whole, as ISdpMediaRtpMap's); the
-   *  first entry's payload type when the name is no known encoding; without
-   *  an rtpmap attribute, the first format when it is a number (a static
-   *  payload type), or 255 when there is no format or the first is no
-   *  number. */
+   *  attribute's encoding name (compared whole, as ISdpMediaRtpMap's); when
+   *  the name is no known encoding, what the first entry's payload type
+   *  tells as ISdpMediaRtpMap::GetEncodingId says (255 for "96 VP8/90000"
+   *  or "111 opus/48000/2", 18 for "18 G729/8000"). Without an rtpmap
+   *  attribute: the first format when it is a number below 96 (a static
+   *  payload type), or 255 when it is 96 or above (dynamic, and no rtpmap
+   *  names it), when the first is no number or when there is no format. */
   virtual int32_t GetEncodingId() = 0;
   /** @return the text of the first rtpmap attribute (e.g. "96 H264/90000"),
    *  as FindAttribute("rtpmap"); null when none. */

@@ -107,8 +107,12 @@ enum SdpLowerTransport {
 
 /**
  * Encoding identifiers found by name in rtpmap texts. 0 to 34 are the RFC 3551
- * static payload types of those encodings; 96 to 128 are this library's own.
- * SDP_ENC_NONE (255) means that no known name was found.
+ * static payload types of those encodings; 96 to 128 are this library's own,
+ * not payload types. SDP_ENC_NONE (255) means that no known encoding was
+ * found: a code is only answered for a name that is the code's, or for a
+ * static payload type without rtpmap. An unknown name at a payload type
+ * below 96 that no code stands for answers that payload type (see
+ * ISdpMediaRtpMap::GetEncodingId).
  */
 enum SdpEncodingId {
   SDP_ENC_PCMU = 0,

@@ -136,6 +136,17 @@ constexpr bool NamesFitTheirRoom() {
 }
 static_assert(NamesFitTheirRoom(), "every name has one to kMaxNameLen bytes");
 
+constexpr uint64_t CodeBitsBelow96() {
+  uint64_t bits = 0;
+  for (size_t i = 0; i < kNameCount; ++i) {
+    if (kNames[i].code >= 96) continue;
+    if (kNames[i].code >= 64) return 0; // no room in the word
+    bits |= uint64_t{1} << kNames[i].code;
+  }
+  return bits;
+}
+static_assert(CodeBitsBelow96() == kStaticCodeBits, "kStaticCodeBits holds the codes below 96");
+
 } // namespace
 
 int32_t LookupEncodingName(const char* name, size_t n) {

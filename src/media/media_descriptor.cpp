@@ -485,8 +485,8 @@ bool CSdpMediaDescriptor::AddRtpMap(const char* value, const char* line) {
   }
   // The first entry, read in full from the section's rtpmap text (the value
   // GetRtpMapText answers), holds what GetEncodingId works out from that
-  // text: its name's code, or for a name of no code the first entry's
-  // payload type, its own. Kept now, the query needs no lookup of the name.
+  // text: its name's code, or for a name of no code what the first entry's
+  // payload type, its own, can tell. Kept now, the query needs no lookup of the name.
   if (parsed && m_rtpMaps.size() == 1 && value == m_config->params[kParamRtpmap] &&
       m_reads == px::SdpReads::kUnlocked) {
     m_knownEncodingId.store(entry->GetEncodingId(), std::memory_order_relaxed);

@@ -238,18 +238,21 @@ const char* CSdpMediaDescriptor::FindAttribute(const char* name) {
 }
 
 int32_t CSdpMediaDescriptor::EncodingIdOf(const char* rtpmap) const {
-  // Without an rtpmap attribute the first format is a static payload type,
-  // whose number is its encoding identifier; a first format that is no
-  // number ("webrtc-datachannel", "t38") names no encoding.
+  // Without an rtpmap attribute a first format below 96 is a static payload
+  // type, whose number is its encoding identifier; a dynamic one (96 and
+  // above), which no rtpmap names, and a first format that is no number
+  // ("webrtc-datachannel", "t38") name no encoding.
   if (!rtpmap) {
-    if (m_formats.empty() || m_formats.front().value == SdpMediaFormat::kNotANumber) {
-      return kNoPayloadType;
-    }
-    return m_formats.front().value;
+    if (m_formats.empty()) return kNoPayloadType;
+    const int32_t first = m_formats.front().value;
+    return first == SdpMediaFormat::kNotANumber || first >= 96 ? kNoPayloadType : first;
   }
   const int32_t id = px::LookupEncodingId(rtpmap);
   if (id != kNoPayloadType) return id;
-  return m_rtpMaps.empty() ? kNoPayloadType : m_rtpMaps.front()->GetPayloadType();
+  // A name of no code: what the first entry's payload type can tell, as the
+  // entry answers.
+  if (m_rtpMaps.empty()) return kNoPayloadType;
+  return px::UnnamedEncodingId(static_cast<uint32_t>(m_rtpMaps.front()->GetPayloadType()));
 }
 
 int32_t CSdpMediaDescriptor::GetEncodingId() {

@@ -39,12 +39,12 @@ inline TypeAndName ReadTypeAndName(const char* text, size_t n) {
   return head;
 }
 
-// The encoding name, compared as a whole; an unknown name is identified by
-// its payload type.
+// The encoding name, compared as a whole; for an unknown name, what its
+// payload type can tell (see UnnamedEncodingId).
 [[gnu::always_inline]] inline int32_t EncodingIdOf(const char* name, size_t length,
                                                    uint32_t payloadType) {
   const int32_t encodingId = px::LookupEncodingName(name, length);
-  return encodingId == kNoEncoding ? static_cast<int32_t>(payloadType) : encodingId;
+  return encodingId == kNoEncoding ? px::UnnamedEncodingId(payloadType) : encodingId;
 }
 
 // The value read byte by byte, for any length. text[0] is a digit and the n

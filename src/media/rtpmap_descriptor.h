@@ -56,7 +56,7 @@ public:
 private:
   void Assign(const RtpMapValues& values);
 
-  int32_t m_encodingId = 255; // the name's code, or the payload type for an unknown name
+  int32_t m_encodingId = 255; // the name's code; see UnnamedEncodingId for an unknown name
   int32_t m_payloadType = 255;
   int32_t m_clockRate = 90000;
   uint8_t m_channels = 0; // 0 when the value gives none

@@ -47,13 +47,15 @@ std::vector<std::string> Words(const std::string& s, char separator) {
   return words;
 }
 
+struct NamedCode {
+  const char* name;
+  int id;
+};
+
 // The encoding names whose identifiers sdp_types.h lists, as RTP payload
 // formats name them (RFC 3551 and the media type registrations).
-int EncodingIdOfName(const std::string& name) {
-  static const struct {
-    const char* name;
-    int id;
-  } kNames[] = {
+const std::vector<NamedCode>& KnownNames() {
+  static const std::vector<NamedCode> kNames = {
       {"PCMU", 0},
       {"G711", 0},
       {"GSM", 3},
@@ -105,10 +107,24 @@ int EncodingIdOfName(const std::string& name) {
       {"T140", 128},
       {"T.140", 128},
   };
-  for (const auto& n : kNames) {
+  return kNames;
+}
+
+int EncodingIdOfName(const std::string& name) {
+  for (const NamedCode& n : KnownNames()) {
     if (SameNoCase(name, n.name)) return n.id;
   }
   return -1;
+}
+
+// An entry whose name is none of them: its payload type when that is below
+// 96 (static or unassigned) and no name's code, else none.
+int EncodingIdOfNoName(int payloadType) {
+  if (payloadType >= 96) return 255;
+  for (const NamedCode& n : KnownNames()) {
+    if (n.id == payloadType) return 255;
+  }
+  return payloadType;
 }
 
 // A word that begins with a known one counts as that one: some cameras
@@ -200,7 +216,7 @@ bool ReadRtpMap(const std::string& value, RtpMap* map) {
   if (parts[0].empty()) return false;
   map->payloadType = std::atoi(value.substr(0, at).c_str());
   const int id = EncodingIdOfName(value.substr(nameStart, slash - nameStart));
-  map->encodingId = id >= 0 ? id : map->payloadType;
+  map->encodingId = id >= 0 ? id : EncodingIdOfNoName(map->payloadType);
   map->clockRate = std::atoi(parts[0].c_str());
   map->channels = parts.size() > 1 ? std::atoi(parts[1].c_str()) : 0;
   return true;
@@ -295,9 +311,11 @@ void ExpectSection(const Section& want, ISdpMediaInfo& got) {
   if (!want.rtpMaps.empty()) {
     EXPECT_EQ(want.rtpMaps[0].encodingId, got.GetEncodingId());
   } else if (!want.rtpmapLine) {
-    // A static payload type names its encoding; anything else names none.
+    // A static payload type names its encoding; anything else (a dynamic
+    // one no rtpmap names, no number) names none.
     const bool number = !want.formats.empty() && AllDigits(want.formats[0]);
-    EXPECT_EQ(number ? std::atoi(want.formats[0].c_str()) : 255, got.GetEncodingId());
+    const int first = number ? std::atoi(want.formats[0].c_str()) : 255;
+    EXPECT_EQ(first < 96 ? first : 255, got.GetEncodingId());
   }
 
   for (size_t f = 0; f < want.attributes.size(); ++f) {

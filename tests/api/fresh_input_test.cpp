@@ -281,7 +281,7 @@ const std::vector<FreshCase>& Cases() {
        {}},
       {"rfc7587-opus-dtx.sdp",
        {{"m0.formats", "101 96"},
-        {"m0.rtpmaps", "101:101:48000:2 96:96:48000:2"},
+        {"m0.rtpmaps", "101:255:48000:2 96:255:48000:2"},
         {"m0.fmtp", "fmtp=101;maxplaybackrate=16000;sprop-maxcapturerate=16000;"
                     "maxaveragebitrate=20000;stereo=1;useinbandfec=1;usedtx=0 | "
                     "fmtp=96;dtx;stereo=1;cbr"}},
@@ -322,7 +322,7 @@ const std::vector<FreshCase>& Cases() {
         {"m1.b", "0:TIAS=960000"},
         {"m0.formats", "115 102 9 15 0 8 18 101"},
         {"m0.rtpmaps",
-         "115:115:32000:0 102:102:16000:0 9:9:8000:0 15:15:8000:0 0:0:8000:0 8:8:8000:0 "
+         "115:255:32000:0 102:255:16000:0 9:9:8000:0 15:15:8000:0 0:0:8000:0 8:8:8000:0 "
          "18:18:8000:0 101:101:8000:0"},
         {"m1.fmtp", "fmtp=109;profile-level-id=42E01F;packetization-mode=0;max-mbps=108000;"
                     "max-fs=3600 | fmtp=34;CIF=1;QCIF=1;SQCIF=1 | fmtp=31;CIF=1;QCIF=1"}},
@@ -332,11 +332,12 @@ const std::vector<FreshCase>& Cases() {
         {"a=fmtp:31 CIF=1 QCIF=1", "a=fmtp:31 CIF=1;QCIF=1"}}},
       {"encoding-names-lookalike.sdp",
        // A name that only begins with, ends with or holds a known one is no
-       // known encoding: the entry reports its payload type. Known names
-       // match whole, in any case.
-       {{"m0.rtpmaps", "96:96:16000:0 97:97:8000:0 98:98:90000:0 99:99:8000:0 100:100:72000:2 "
-                       "102:102:16000:0 103:103:48000:6 8:8:8000:0 104:108:16000:0"},
-        {"m1.rtpmaps", "96:96:90000:0 97:97:90000:0 98:96:90000:0 99:116:90000:0"}},
+       // known encoding, which at a dynamic payload type names none (H264-RCDO
+       // at 96 is no H264). Known names match whole, in any case.
+       {{"m0.rtpmaps", "96:255:16000:0 97:255:8000:0 98:255:90000:0 99:255:8000:0 "
+                       "100:255:72000:2 102:255:16000:0 103:255:48000:6 8:8:8000:0 "
+                       "104:108:16000:0"},
+        {"m1.rtpmaps", "96:255:90000:0 97:97:90000:0 98:96:90000:0 99:116:90000:0"}},
        {}},
       {"webrtc-chrome-offer.sdp",
        {{"origin", "\"-\" 4611731400430051336 2 0 0 \"127.0.0.1\""},
@@ -390,7 +391,7 @@ const std::vector<FreshCase>& Cases() {
         {"m2.track", "4"},
         {"m1.formats", "8"},
         {"m1.encoding", "8"},
-        {"m2.rtpmaps", "107:107:90000:0"}},
+        {"m2.rtpmaps", "107:255:90000:0"}},
        {}},
       {"rtsp-live555-describe.sdp",
        // A control without '=' gives the section's position as its track id.
@@ -421,7 +422,7 @@ const std::vector<FreshCase>& Cases() {
       {"webrtc-janus-simulcast-answer.sdp",
        {{"a", "group=BUNDLE 0\nice-lite\nmsid-semantic= WMS janus"},
         {"m0.line", "1 9/0 \"UDP/TLS/RTP/SAVPF\" 0 0 0"},
-        {"m0.rtpmaps", "96:96:90000:0 97:97:90000:0"},
+        {"m0.rtpmaps", "96:255:90000:0 97:255:90000:0"},
         {"m0.fmtp", "fmtp=97;apt=96;rtx-time=3000"}},
        {}},
       {"rtp-vlc-mp2t-multicast.sdp",
@@ -433,9 +434,9 @@ const std::vector<FreshCase>& Cases() {
         {"m0.encoding", "33"}},
        {}},
       {"sip-asterisk-offer.sdp",
-       // G726-32 is no name of the table: its entry reports the payload type.
+       // G726-32 is no name of the table, and 111 a dynamic payload type: none.
        {{"m0.formats", "9 0 8 3 111 101"},
-        {"m0.rtpmaps", "9:9:8000:0 0:0:8000:0 8:8:8000:0 3:3:8000:0 111:111:8000:0 101:101:8000:0"},
+        {"m0.rtpmaps", "9:9:8000:0 0:0:8000:0 8:8:8000:0 3:3:8000:0 111:255:8000:0 101:101:8000:0"},
         {"m0.encoding", "9"},
         {"m1.line", "1 0/0 \"RTP/AVP\" 0 0 0"}},
        {}},
@@ -474,7 +475,7 @@ const std::vector<FreshCase>& Cases() {
         {"c", "\"239.69.83.133\" 0 ttl 32 n 0"},
         {"media", "2"},
         {"m0.info", "\"2 channels: Left, Right\""},
-        {"m0.rtpmaps", "96:96:48000:2"},
+        {"m0.rtpmaps", "96:255:48000:2"},
         {"m1.rtpmaps", "97:10:48000:8"},
         {"m1.a", "recvonly\nrtpmap=97 L16/48000/8\nptime=0.125\n"
                  "ts-refclk=ptp=IEEE1588-2008:00-1D-C1-FF-FE-12-34-56:0\nmediaclk=direct=0"}},
@@ -485,7 +486,7 @@ const std::vector<FreshCase>& Cases() {
         {"m0.fmtp", "fmtp=112;sampling=YCbCr-4:2:2;width=1280;height=720;exactframerate=60000/"
                     "1001;depth=10;TCS=SDR;colorimetry=BT709;PM=2110GPM;SSN=ST2110-20:2017;"
                     "TP=2110TPN"},
-        {"m2.rtpmaps", "97:97:48000:2"},
+        {"m2.rtpmaps", "97:255:48000:2"},
         {"m3.fmtp", "fmtp=100;DID_SDID={0x61,0x02};DID_SDID={0x41,0x05}"}},
        {{"s=", "s= "},
         {"a=fmtp:112 sampling=YCbCr-4:2:2; width=1280; height=720; "
@@ -587,8 +588,8 @@ const std::vector<FreshCase>& Cases() {
         {"m0.rtpmaps", ""},
         {"m0.encoding", "26"},
         {"m0.track", "1"},
-        {"m1.rtpmaps", "97:97:8000:0"},
-        {"m1.encoding", "97"},
+        {"m1.rtpmaps", "97:255:8000:0"},
+        {"m1.encoding", "255"},
         {"m1.c", "\"0.0.0.0\" 0 ttl 0 n 0"},
         {"m1.track", "2"}},
        {}},
@@ -674,8 +675,8 @@ const std::vector<FreshCase>& Cases() {
       {"aes67-cp950-clock-domain-lf.sdp",
        {{"c", "\"239.69.83.67\" 0 ttl 32 n 0"},
         {"m0.line", "0 6518/0 \"RTP/AVP\" 0 0 0"},
-        {"m0.rtpmaps", "96:96:48000:8"},
-        {"m0.encoding", "96"}},
+        {"m0.rtpmaps", "96:255:48000:8"},
+        {"m0.encoding", "255"}},
        {}},
       {"rtp-minisap-roc-l16-static-lf.sdp",
        {{"c", "\"239.255.12.42\" 0 ttl 255 n 0"},

@@ -90,7 +90,7 @@ TEST(MediaQueries, SectionsThroughTheDecoder) {
 
   ISdpMediaInfo* opus = d->GetMediaAt(2);
   ASSERT_NE(nullptr, opus);
-  EXPECT_EQ(111, opus->GetEncodingId()); // not in the table: the payload type
+  EXPECT_EQ(255, opus->GetEncodingId()); // not in the table, at a dynamic payload type
   EXPECT_EQ(2, opus->GetRtpMap(0)->GetChannels());
   EXPECT_EQ(2, opus->GetTrackId()); // "*" has no '='
 

@@ -95,7 +95,7 @@ TEST(TolerantMedia, QuirksReadStrictlyAndTolerantly) {
        nullptr,
        "port 42504 RTP/AVP formats 96 98; rtpmap 96 96 90000 0; config " + kSc +
            "674d002a9da81e0089f966e020202040" + kSc + "68ee3c80",
-       "port 42504 RTP/AVP formats 96 98; rtpmap 96 96 90000 0, 98 98 0 0; config " + kSc +
+       "port 42504 RTP/AVP formats 96 98; rtpmap 96 96 90000 0, 98 255 0 0; config " + kSc +
            "674d002a9da81e0089f966e020202040" + kSc + "68ee3c80",
        {"a=rtpmap: no clock rate"}},
       {"config= that is not hexadecimal",

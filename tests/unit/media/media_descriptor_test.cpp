@@ -222,7 +222,7 @@ TEST(MediaSection, FaultsReadStrictlyAndTolerantly) {
   } cases[] = {
       {"m=video 0 RTP/AVP 100\r\na=rtpmap:100 VP8\r\n",
        {"", "rtpmap=100 VP8", {"2 a=rtpmap: no clock rate"}},
-       {"100 100 0 0", "rtpmap=100 VP8", {"2 a=rtpmap: no clock rate"}}},
+       {"100 255 0 0", "rtpmap=100 VP8", {"2 a=rtpmap: no clock rate"}}},
       {"m=video 0 RTP/AVP 96 97\r\na=rtpmap:96 H264/\r\na=rtpmap:97 L16//2",
        {"",
         "rtpmap=96 H264/|rtpmap=97 L16//2",
@@ -675,7 +675,7 @@ TEST(MediaSection, EncodingId) {
     int32_t id;
   } cases[] = {
       {"m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n", 96},
-      {"m=audio 0 RTP/AVP 111\r\na=rtpmap:111 opus/48000/2\r\n", 111}, // not in the table
+      {"m=audio 0 RTP/AVP 111\r\na=rtpmap:111 opus/48000/2\r\n", 255}, // not in the table
       {"m=audio 0 RTP/AVP 0 8\r\n", 0},                                // first static format
       {"m=audio 0 RTP/AVP\r\n", 255},
       {"m=audio 0 RTP/AVP 97\r\na=rtpmap:97 xyz\r\n", 255}, // no name, no entry
@@ -692,6 +692,52 @@ TEST(MediaSection, EncodingId) {
   ASSERT_TRUE(s);
   EXPECT_EQ(Str("xyz"), Str(s->FindAttribute("rtpmap")));
   EXPECT_EQ(Str("xyz"), Str(s->GetRtpMapText()));
+}
+
+// A code is answered only for a name that is the code's, or for a static
+// payload type: a name of no code at a dynamic payload type, or at one that
+// is another encoding's code, answers none; at any other number below 96
+// the number. The section answers as its first entry does.
+TEST(MediaSection, EncodingIdOfANameOfNoCode) {
+  const struct {
+    const char* text;
+    int32_t id;
+  } cases[] = {
+      {"m=video 0 RTP/AVP 98\r\na=rtpmap:98 H265/90000\r\n", 125},
+      {"m=video 0 RTP/AVP 96\r\na=rtpmap:96 VP8/90000\r\n", 255},      // not H264
+      {"m=audio 0 RTP/AVP 111\r\na=rtpmap:111 opus/48000/2\r\n", 255}, // not iLBC
+      {"m=audio 0 RTP/AVP 109\r\na=rtpmap:109 opus/48000/2\r\n", 255}, // not SPEEX
+      {"m=video 0 RTP/AVP 127\r\na=rtpmap:127 red/90000\r\n", 255},
+      {"m=video 0 RTP/AVP 200\r\na=rtpmap:200 FOO/90000\r\n", 255},
+      {"m=audio 0 RTP/AVP 0\r\na=rtpmap:0 FOO/8000\r\n", 255},    // not PCMU
+      {"m=video 0 RTP/AVP 34\r\na=rtpmap:34 FOO/90000\r\n", 255}, // not H263
+      {"m=audio 0 RTP/AVP 9\r\na=rtpmap:9 G7221/16000\r\n", 255}, // not G722
+      {"m=audio 0 RTP/AVP 18\r\na=rtpmap:18 G729/8000\r\n", 18},
+      {"m=audio 0 RTP/AVP 13\r\na=rtpmap:13 CN/8000\r\n", 13},
+      {"m=video 0 RTP/AVP 35\r\na=rtpmap:35 FOO/90000\r\n", 35},
+      {"m=video 0 RTP/AVP 95\r\na=rtpmap:95 FOO/90000\r\n", 95},
+      // The first rtpmap decides, not a later one with a known name.
+      {"m=video 0 RTP/AVP 100 96\r\na=rtpmap:100 VP9/90000\r\na=rtpmap:96 H264/90000\r\n", 255},
+      // Without rtpmap: a static first format is its own code.
+      {"m=audio 0 RTP/AVP 0\r\n", 0},
+      {"m=audio 0 RTP/AVP 8 0\r\n", 8},
+      {"m=audio 0 RTP/AVP 18\r\n", 18},
+      {"m=video 0 RTP/AVP 95\r\n", 95},
+      {"m=video 0 RTP/AVP 96\r\n", 255},
+      {"m=video 0 RTP/AVP 111 0\r\n", 255},
+      {"m=application 0 UDP/DTLS/SCTP webrtc-datachannel\r\n", 255},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    SectionPtr s = Parse(c.text);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(c.id, s->GetEncodingId());
+    if (s->GetRtpMapText()) {
+      Plexwood::NetworkStreaming::ISdpMediaRtpMap* first = s->GetRtpMap(0);
+      ASSERT_NE(nullptr, first);
+      EXPECT_EQ(c.id, first->GetEncodingId());
+    }
+  }
 }
 
 // Every query of ISdpMediaInfo on m, one call each.

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -45,48 +46,49 @@ TEST(CRtpMapDescriptor, ParseTable) {
       {"96 h264/90000", true, 96, 96, 90000, 0},
       {"98 H264-SVC/90000", true, 98, 97, 90000, 0},
       {"99 AMR-WB/16000/1", true, 99, 108, 16000, 1},
-      {"111 opus/48000/2", true, 111, 111, 48000, 2}, // unknown name: the payload type
+      {"111 opus/48000/2", true, 111, 255, 48000, 2}, // unknown name, dynamic type: none
       {"97 L16/44100/258", true, 97, 10, 44100, 2},   // low 8 bits
       {"97 L16/44100/-1", true, 97, 10, 44100, 255},
       {"97 L16/44100/99999999999", true, 97, 10, 44100, 255}, // saturated, then 8 bits
       {"97 L16/44100/", true, 97, 10, 44100, 0},
       {"96\t \r\nH264/90000", true, 96, 96, 90000, 0}, // any white space after the type
-      {"96 X/ 8000", true, 96, 96, 8000, 0},           // atoi skips leading blanks
-      {"96 X/abc", true, 96, 96, 0, 0},
+      {"96 X/ 8000", true, 96, 255, 8000, 0},          // atoi skips leading blanks
+      {"96 X/abc", true, 96, 255, 0, 0},
       {"99999999999 H264/90000", true, 2147483647, 96, 90000, 0},
-      {"112 opus/48000/2 H264", true, 112, 112, 48000, 2}, // the name ends at the first '/'
-      {"96X/1", true, 96, 96, 1, 0},
+      {"112 opus/48000/2 H264", true, 112, 255, 48000, 2}, // the name ends at the first '/'
+      {"96X/1", true, 96, 255, 1, 0},
       // Numbers converted as they are read, and those handed to the conversion.
-      {"123456789 X/2147483647/9", true, 123456789, 123456789, 2147483647, 9},
-      {"2147483648 X/4294967296", true, 2147483647, 2147483647, 2147483647, 0},
+      {"123456789 X/2147483647/9", true, 123456789, 255, 2147483647, 9},
+      {"2147483648 X/4294967296", true, 2147483647, 255, 2147483647, 0},
       {"96 H264/90000x/2", true, 96, 96, 90000, 2}, // the rate runs on past its digits
-      {"96 X/+8000/-2", true, 96, 96, 8000, 254},
-      {"96 X/-7x/ 3", true, 96, 96, -7, 3},
+      {"96 X/+8000/-2", true, 96, 255, 8000, 254},
+      {"96 X/-7x/ 3", true, 96, 255, -7, 3},
       // The lengths at which the reads of a value change (7 and 8, 16 and 17,
       // 32 and 33 bytes), with the name at the very end, and runs of eight
       // and nine digits.
       {"0 GSM/8", true, 0, 3, 8, 0},
       {"0 GSM/80", true, 0, 3, 80, 0},
-      {"96 x/90000/2 AC3", true, 96, 96, 90000, 2},
-      {"96 x/90000/2  AC3", true, 96, 96, 90000, 2},
-      {"96 x/90000/2 AC3/AC3", true, 96, 96, 90000, 2},
-      {"96 vnd.onvif.metadata/90000/2 L8", true, 96, 96, 90000, 2},
-      {"96 vnd.onvif.metadata/90000/2 xL8", true, 96, 96, 90000, 2},
-      {"12345678 X/1", true, 12345678, 12345678, 1, 0},
-      {"96 X/12345678/2", true, 96, 96, 12345678, 2},
-      {"96 X/123456789/2", true, 96, 96, 123456789, 2},
+      {"96 x/90000/2 AC3", true, 96, 255, 90000, 2},
+      {"96 x/90000/2  AC3", true, 96, 255, 90000, 2},
+      {"96 x/90000/2 AC3/AC3", true, 96, 255, 90000, 2},
+      {"96 vnd.onvif.metadata/90000/2 L8", true, 96, 255, 90000, 2},
+      {"96 vnd.onvif.metadata/90000/2 xL8", true, 96, 255, 90000, 2},
+      {"12345678 X/1", true, 12345678, 255, 1, 0},
+      {"96 X/12345678/2", true, 96, 255, 12345678, 2},
+      {"96 X/123456789/2", true, 96, 255, 123456789, 2},
       // Names compared whole: one that holds or begins with a known name is
-      // unknown and identified by its payload type, short and long values alike.
-      {"96 G7221/16000", true, 96, 96, 16000, 0},
-      {"97 EG711A/8000", true, 97, 97, 8000, 0},
-      {"98 E-AC3/48000/6", true, 98, 98, 48000, 6},
-      {"99 GSM-EFR/8000", true, 99, 99, 8000, 0},
-      {"100 AMR-WB+/72000/2", true, 100, 100, 72000, 2},
-      {"101 PCMA-WB/16000", true, 101, 101, 16000, 0},
-      {"102 H264-RCDO/90000", true, 102, 102, 90000, 0},
-      {"96 XH264/90000", true, 96, 96, 90000, 0},
-      {"96 H264 /90000", true, 96, 96, 90000, 0},
-      {"96 H264-RCDO-and-a-longer-tail/90000", true, 96, 96, 90000, 0},
+      // unknown, and at a dynamic payload type names nothing, short and long
+      // values alike.
+      {"96 G7221/16000", true, 96, 255, 16000, 0},
+      {"97 EG711A/8000", true, 97, 255, 8000, 0},
+      {"98 E-AC3/48000/6", true, 98, 255, 48000, 6},
+      {"99 GSM-EFR/8000", true, 99, 255, 8000, 0},
+      {"100 AMR-WB+/72000/2", true, 100, 255, 72000, 2},
+      {"101 PCMA-WB/16000", true, 101, 255, 16000, 0},
+      {"102 H264-RCDO/90000", true, 102, 255, 90000, 0},
+      {"96 XH264/90000", true, 96, 255, 90000, 0},
+      {"96 H264 /90000", true, 96, 255, 90000, 0},
+      {"96 H264-RCDO-and-a-longer-tail/90000", true, 96, 255, 90000, 0},
       {"96 MP4V-ES/90000", true, 96, 106, 90000, 0},
       {"97 MP4A-LATM/44100/2", true, 97, 100, 44100, 2},
       {"97 MPEG4-GENERIC/48000/2", true, 97, 99, 48000, 2},
@@ -95,7 +97,7 @@ TEST(CRtpMapDescriptor, ParseTable) {
       {"9 G722/8000", true, 9, 9, 8000, 0},
       {"96 x-quicktime/90000", true, 96, 124, 90000, 0},
       {"101 telephone-event/8000/1", true, 101, 101, 8000, 1},
-      {"96 /90000", true, 96, 96, 90000, 0}, // no name
+      {"96 /90000", true, 96, 255, 90000, 0}, // no name
       {"1234567890123 telephone-event/90000/2", true, 2147483647, 101, 90000, 2},
       // rejected: no leading digit, no clock rate
       {"", false, 0, 0, 0, 0},
@@ -129,14 +131,14 @@ TEST(CRtpMapDescriptor, ParseTable) {
 // payload type, is none of its business (refused, entry unchanged).
 TEST(CRtpMapDescriptor, ParseWithoutClockRate) {
   const RtpMapCase cases[] = {
-      {"100 VP8", true, 100, 100, 0, 0},
-      {"98 MetaData", true, 98, 98, 0, 0},
+      {"100 VP8", true, 100, 255, 0, 0},
+      {"98 MetaData", true, 98, 255, 0, 0},
       {"99 AMR-WB", true, 99, 108, 0, 0},
       {"0 PCMU \t", true, 0, 0, 0, 0}, // the name without the blanks after it
       {"96 H264/", true, 96, 96, 0, 0},
       {"97 L16//2", true, 97, 10, 0, 2},
       {"97 L16//258", true, 97, 10, 0, 2},
-      {"101", true, 101, 101, 0, 0},
+      {"101", true, 101, 255, 0, 0},
       {"96 H264/90000", false, 255, 255, 90000, 0},
       {"96 H264/x", false, 255, 255, 90000, 0},
       {"H264", false, 255, 255, 90000, 0},
@@ -178,7 +180,7 @@ TEST(CRtpMapDescriptor, ReadsOnlyTheCountedBytes) {
   EXPECT_EQ(96, entry.GetEncodingId());
   EXPECT_EQ(0, entry.GetChannels()); // "/2" lies beyond the count
   ASSERT_EQ(1, entry.Parse("97 /8000 H264", 13));
-  EXPECT_EQ(97, entry.GetEncodingId()); // the name is the empty text before the '/'
+  EXPECT_EQ(255, entry.GetEncodingId()); // the name is the empty text before the '/'
 
   const char withNul[] = "97 L16/44100\0/2";
   ASSERT_EQ(1, entry.Parse(withNul, sizeof withNul - 1));
@@ -214,6 +216,7 @@ TEST(CRtpMapDescriptor, EncodingIdMatchesTheLiteralReading) {
                           " ",         "\t",    "/",
                           "/",         "90000", "8000",
                           "2",         "x",     "E-"};
+  const int64_t staticCodes[] = {0, 3, 4, 5, 7, 8, 9, 10, 12, 14, 15, 26, 32, 33, 34};
   std::mt19937 rng(3551);
   for (int round = 0; round < 20000; ++round) {
     std::string text = std::to_string(rng() % 300);
@@ -235,7 +238,11 @@ TEST(CRtpMapDescriptor, EncodingIdMatchesTheLiteralReading) {
     std::string name = text.substr(i, slash == std::string::npos ? std::string::npos : slash - i);
     for (char& c : name)
       c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    int32_t expected = static_cast<int32_t>(payloadType);
+    // A name of no code: the payload type when it is below 96 and no code
+    // of the table itself, else none.
+    const bool typeIsCode = std::find(std::begin(staticCodes), std::end(staticCodes),
+                                      payloadType) != std::end(staticCodes);
+    int32_t expected = payloadType < 96 && !typeIsCode ? static_cast<int32_t>(payloadType) : 255;
     for (const auto& n : names) {
       std::string known = n.name;
       for (char& c : known)
