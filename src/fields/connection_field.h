@@ -65,10 +65,11 @@ private:
   // Takes a scanned line's types and numbers (the address is the caller's).
   void Take(const ScannedLine& line);
 
-  char* m_address = nullptr;
+  // The small members first: the first two share the base's last word.
   bool m_addressShared = false; // m_address lies in the arena of its parse
   uint8_t m_ttl = 0;
   int32_t m_addrType = 2; // SDP_ADDR_NONE: not set
   int32_t m_netType = 1;  // SDP_NET_NONE: not set
   uint8_t m_numAddresses = 0;
+  char* m_address = nullptr;
 };

@@ -43,7 +43,7 @@ public:
   bool SetKeyData(const char* text, int32_t len);
 
 private:
-  int32_t m_method = 0; // SDP_KEY_CLEAR
-  char* m_keyData = nullptr;
+  int32_t m_method = 0;  // SDP_KEY_CLEAR
   bool m_asRead = false; // m_rawLine is the line as read, unchanged since
+  char* m_keyData = nullptr;
 };

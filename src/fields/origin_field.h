@@ -111,10 +111,10 @@ private:
 
   // A parse keeps the raw line, the user name and the address in one block
   // (m_rawLine heads it); a setter gives its text a block of its own.
+  // The words first, then the 32-bit members, then the flags and the
+  // digits, which so pack without gaps.
   char* m_userName = nullptr;
   char* m_address = nullptr;
-  bool m_userInRaw = false;
-  bool m_addressInRaw = false;
   int64_t m_sessionId = 0;
   int64_t m_sessionVersion = 0;
   const char* m_idText = nullptr; // in m_rawLine
@@ -122,9 +122,11 @@ private:
   uint32_t m_idTextLen = 0;
   uint32_t m_versionTextLen = 0;
   uint32_t m_asReadLen = 0;
-  bool m_asRead = false;  // m_rawLine is the line as read, unchanged since
   int32_t m_addrType = 0; // SDP_ADDR_IP4
   int32_t m_netType = 0;  // SDP_NET_IN
+  bool m_userInRaw = false;
+  bool m_addressInRaw = false;
+  bool m_asRead = false; // m_rawLine is the line as read, unchanged since
   // The digits of a renewed version beyond the signed range, which
   // m_versionText then points at (20 digits at most).
   char m_renewedDigits[21] = {};

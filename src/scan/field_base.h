@@ -36,6 +36,13 @@ public:
 
   bool IsParsed() const { return m_parsed; }
 
+protected:
+  // The parse arena comes first, so that the two flags end the base and a
+  // derived field's leading small members share their word: 8 bytes less
+  // for the connection, the origin and the key.
+  px::SdpArena* m_parseArena = nullptr;
+
+public:
   // Set when the field's storage belongs to its document's arena (see
   // px::SdpArena); DestroyObject then leaves the storage to the arena.
   bool m_sharedStorage = false;
@@ -46,8 +53,7 @@ public:
   void SetParseArena(px::SdpArena* arena) { m_parseArena = arena; }
 
 protected:
-  bool m_parsed = false; // beside m_sharedStorage, in one word
-  px::SdpArena* m_parseArena = nullptr;
+  bool m_parsed = false; // beside m_sharedStorage
 };
 
 // A field that keeps a copy of its raw line (the origin, the key).
