@@ -248,6 +248,14 @@ protected:
   // Whether the queries take m_lock (see SdpReads).
   const px::SdpReads m_reads = px::SdpReads::kUnlocked;
   bool m_parsed = false;
+  // The flags below fill the room after m_parsed (16 bytes less a section
+  // than at the end of the object).
+  // The parse copied the media name, protocol text and information, and
+  // built the codec configuration, in the arena; they go with it. (Only the
+  // media encoder replaces such members, through TakeText.)
+  bool m_textsShared = false;
+  uint8_t m_ownTexts = 0;          // OwnText bits
+  bool m_formatTextsOwned = false; // some format owns its text (see m_formatBlock)
   char* m_mediaName = nullptr;
   char* m_protocolText = nullptr;
   char* m_information = nullptr;
@@ -419,11 +427,6 @@ private:
 
   // The arena the objects of a running parse go to (null: their own blocks).
   px::SdpArena* m_parseArena = nullptr;
-  // The parse copied the media name, protocol text and information, and
-  // built the codec configuration, in the arena; they go with it. (Only the
-  // media encoder replaces such members, through TakeText.)
-  bool m_textsShared = false;
-  uint8_t m_ownTexts = 0; // OwnText bits
   // Storage for the parse: from the arena when the parse has one, else a
   // block from the hooks (FreeParsed hands such a block back).
   void* AllocParsed(size_t bytes);
@@ -432,7 +435,6 @@ private:
   // The parsed format tokens' copy, one block (in the arena when the parse
   // had one); formats appended later own their texts.
   char* m_formatBlock = nullptr;
-  bool m_formatTextsOwned = false; // some format owns its text
   static constexpr uint32_t kConfigParamsAll = (1u << kParamCount) - 1;
   static constexpr uint32_t kConfigParamsOpen = kConfigParamsAll & ~(1u << kParamRtpmap);
   // What the codec configuration's extraction keeps while the section
