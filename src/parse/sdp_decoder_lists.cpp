@@ -195,6 +195,7 @@ const char* CSdpDecoder::FindAttributeValue(const char* name) {
   if (!name) return nullptr;
   return ReadDocument(m_document, m_reads, static_cast<const char*>(nullptr),
                       [name](const CSdpDocument& d) -> const char* {
+                        if (!d.MayHaveAttribute(name)) return nullptr;
                         for (const CSdpAttributeLine* a : d.AttributesUnlocked()) {
                           if (!a) break;
                           // A matching pair without a value is no answer:

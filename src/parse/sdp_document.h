@@ -105,6 +105,12 @@ public:
   const px::SdpList<CSdpTimeField*>& TimesUnlocked() const { return m_times; }
   const CSdpKeyField* KeyUnlocked() const { return m_key; }
   const px::SdpList<CSdpAttributeLine*>& AttributesUnlocked() const { return m_attributes; }
+  // False when no session a= line can answer a lookup of name: the
+  // document is as parsed, and no pair name begins with name's first letter.
+  bool MayHaveAttribute(const char* name) const {
+    return !m_asParsed ||
+           (m_attributeLetters & (1u << (static_cast<unsigned char>(name[0]) & 31u))) != 0;
+  }
   const px::SdpList<CSdpMediaDescriptor*>& MediaUnlocked() const { return m_media; }
   // What GetSdpText answers.
   const char* SdpTextUnlocked(uint32_t* length) const {
@@ -307,6 +313,11 @@ private:
   // document is as parsed and this is clear, the destructor leaves the
   // sections to the arena as well (see CSdpMediaDescriptor::LeavesAllToArena).
   bool m_sectionsOwnMore = false;
+  // One bit for each first byte's low five bits of every pair name the parse
+  // stored in m_attributes, every bit for a pair without a name (it answers
+  // every lookup). While the document is as parsed, a lookup whose bit is
+  // clear finds nothing and walks no line. (In the room after the flags.)
+  uint32_t m_attributeLetters = 0;
   // What ParseText makes each media section with.
   CSdpMediaDescriptor::Factory m_sectionFactory = &CSdpMediaDescriptor::CreateParsed;
 

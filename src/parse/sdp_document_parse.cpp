@@ -98,8 +98,16 @@ template <class T> int32_t ReplaceField(T*& member, T* field) {
 
 [[gnu::always_inline]] inline int32_t CSdpDocument::ParseAttributeLine(char** pos,
                                                                        uint32_t* bytesLeft) {
-  const int32_t result =
-      AppendLine(m_attributes, CSdpAttributeLine::Create(*this, pos, bytesLeft, &m_arena), *this);
+  CSdpAttributeLine* line = CSdpAttributeLine::Create(*this, pos, bytesLeft, &m_arena);
+  // A letter's low five bits are the same in either case; another byte that
+  // shares a bit with a letter only makes a lookup walk.
+  if (line) {
+    uint32_t letters = 0;
+    for (const px::SdpPair& pair : line->Pairs())
+      letters |= pair.nameLen == 0 ? ~0u : 1u << (static_cast<unsigned char>(pair.name[0]) & 31u);
+    m_attributeLetters |= letters;
+  }
+  const int32_t result = AppendLine(m_attributes, line, *this);
   // The field leaves the cursor on the CR of a CR LF line end. The loop
   // would take that CR for a line of its own and skip it up to the line
   // feed; stepping over it here comes to the same.

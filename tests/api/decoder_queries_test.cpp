@@ -91,6 +91,41 @@ TEST(DecoderQueries, AttributePairsAndLookups) {
   EXPECT_EQ(nullptr, d->FindAttributeValue(nullptr));
 }
 
+// Lookups by name at session and section level alike: a pair without a name
+// answers every query, the empty one too; letter case does not count; a
+// name that shares only the low bits of its first byte with a pair's finds
+// nothing.
+TEST(DecoderQueries, LookupsByFirstLetter) {
+  const struct {
+    const char* lines;
+    const char* query;
+    const char* value; // null: none
+  } cases[] = {
+      {"a=recvonly\r\na=:v\r\n", "zzz", "v"},
+      {"a=recvonly\r\na=:v\r\n", "", "v"},
+      {"a=x:1\r\n", "", nullptr},
+      {"a=Control:c\r\n", "cONTROL", "c"},
+      {"a=fmtp:96 x=1;y=2\r\n", "Y", "2"},
+      {"a=pq:1\r\n", "0q", nullptr}, // '0' and 'p' share their low five bits
+      {"a=pq:1\r\n", "q", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.lines) + " / " + c.query);
+    pxtest::DecoderPtr d = pxtest::MakeDecoder();
+    ASSERT_TRUE(pxtest::ParseText(*d, std::string("v=0\r\n") + c.lines +
+                                          "m=video 0 RTP/AVP 96\r\n" + c.lines));
+    const char* session = d->FindAttributeValue(c.query);
+    const char* section = d->GetMediaAt(0)->FindAttribute(c.query);
+    if (c.value) {
+      EXPECT_STREQ(c.value, session);
+      EXPECT_STREQ(c.value, section);
+    } else {
+      EXPECT_EQ(nullptr, session);
+      EXPECT_EQ(nullptr, section);
+    }
+  }
+}
+
 TEST(DecoderQueries, BandwidthsAtIndex) {
   pxtest::DecoderPtr d = pxtest::MakeDecoder();
   ASSERT_TRUE(pxtest::ParseText(*d, "v=0\r\nb=AS:64\r\nb=X-YZ:128\r\n"));

@@ -457,6 +457,21 @@ TEST(EncoderEdit, ChangedParsedSectionsLeakNothing) {
 
 // RemoveAttribute goes past a bare a= line (no pairs since its parse) to the
 // line that holds the name; the bare line stays.
+// A pair added after the parse is found by name, also when no parsed pair
+// name begins with its first letter.
+TEST(EncoderEdit, AddedPairsAreFoundByName) {
+  pxtest::EncoderPtr e = pxtest::MakeEncoder();
+  ISdpDecoder* d = ParseOn(*e);
+  ASSERT_NE(nullptr, d);
+  ASSERT_EQ(nullptr, d->FindAttributeValue("x-late"));
+  ASSERT_EQ(nullptr, d->GetMediaAt(0)->FindAttribute("zz-late"));
+  e->AddAttribute("x-late", "1", 6, 1);
+  Attribute(*e->GetMediaEncoderAt(0), "zz-late", "2");
+  EXPECT_STREQ("1", d->FindAttributeValue("x-late"));
+  EXPECT_STREQ("2", d->GetMediaAt(0)->FindAttribute("zz-late"));
+  EXPECT_STREQ("2", d->GetMediaAt(0)->FindAttribute("ZZ-LATE-AND-MORE"));
+}
+
 TEST(EncoderEdit, RemoveAttributeGoesPastABareLine) {
   pxtest::EncoderPtr e = pxtest::MakeEncoder();
   ISdpDecoder* d = ParseOn(*e, "v=0\r\no=- 1 1 IN IP4 192.0.2.3\r\ns=-\r\nt=0 0\r\n"
