@@ -111,10 +111,6 @@ public:
 
   px::SdpLock& GetLock() { return m_lock; }
 
-  // Set when the section's storage belongs to its document's arena (see
-  // px::SdpArena); DestroyObject then leaves the storage to the arena.
-  bool m_sharedStorage = false;
-
   // True for a section that its document's parse made in the arena and that
   // owns nothing outside it: every object, text and list of it is in the
   // arena (it has no key or bandwidth field, which keep texts of their own),
@@ -248,8 +244,14 @@ protected:
   // Whether the queries take m_lock (see SdpReads).
   const px::SdpReads m_reads = px::SdpReads::kUnlocked;
   bool m_parsed = false;
-  // The flags below fill the room after m_parsed (16 bytes less a section
-  // than at the end of the object).
+  // The flags below fill the room after m_parsed (24 bytes less a section
+  // than in words of their own).
+public:
+  // Set when the section's storage belongs to its document's arena (see
+  // px::SdpArena); DestroyObject then leaves the storage to the arena.
+  bool m_sharedStorage = false;
+
+protected:
   // The parse copied the media name, protocol text and information, and
   // built the codec configuration, in the arena; they go with it. (Only the
   // media encoder replaces such members, through TakeText.)
