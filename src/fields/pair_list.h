@@ -90,6 +90,9 @@ public:
   SdpPair operator[](size_t i) const { return m_items[i].View(); }
   Iterator begin() const { return Iterator(m_items); }
   Iterator end() const { return Iterator(m_items + m_count); }
+  // The records themselves, for a walk that reads a name before its value.
+  const SdpPairRecord* RecordsBegin() const { return m_items; }
+  const SdpPairRecord* RecordsEnd() const { return m_items + m_count; }
 
   // Removes the i-th pair and frees its own block.
   void Erase(const SdpAllocHooks& hooks, size_t i) {

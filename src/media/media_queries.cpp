@@ -201,17 +201,30 @@ int32_t CSdpMediaDescriptor::GetConnectionNetType() {
                       [=] { return m_connection ? m_connection->GetNetType() : kNoNetType; });
 }
 
+namespace {
+// The field's GetPair, read here from its pair list (inline), as the host
+// asks for every pair of every line.
+inline int32_t PairAt(const px::SdpList<CSdpMediaAttributeLine*>& attributes, uint32_t fieldIndex,
+                      uint32_t pairIndex, const char** name, const char** value) {
+  if (fieldIndex >= attributes.size()) return px::kSdpQueryMissing;
+  const px::SdpPairList& pairs = attributes[fieldIndex]->Pairs();
+  if (pairIndex >= pairs.size()) return px::kSdpQueryMissing;
+  const px::SdpPair pair = pairs[pairIndex];
+  *name = pair.name;
+  *value = pair.value;
+  return px::kSdpQueryOk;
+}
+} // namespace
+
 int32_t CSdpMediaDescriptor::GetAttributePair(uint32_t fieldIndex, uint32_t pairIndex,
                                               const char** name, const char** value) {
+  // The unlocked read spelled out: through ReadWith alone the compiler lays
+  // the lambda's four arguments out on the stack before it knows which way
+  // the read goes, which is a third of this query's instructions.
+  if (m_reads == px::SdpReads::kUnlocked)
+    return PairAt(m_attributes, fieldIndex, pairIndex, name, value);
   return px::ReadWith(m_lock, m_reads, [=]() -> int32_t {
-    if (fieldIndex >= m_attributes.size()) return px::kSdpQueryMissing;
-    // The field's GetPair, read here from its pair list (inline), as the host
-    // asks for every pair of every line.
-    const px::SdpPairList& pairs = m_attributes[fieldIndex]->Pairs();
-    if (pairIndex >= pairs.size()) return px::kSdpQueryMissing;
-    *name = pairs[pairIndex].name;
-    *value = pairs[pairIndex].value;
-    return px::kSdpQueryOk;
+    return PairAt(m_attributes, fieldIndex, pairIndex, name, value);
   });
 }
 
