@@ -18,18 +18,7 @@ void CSdpAttributeLine::Destroy(const px::SdpAllocHooks& owner, CSdpAttributeLin
 }
 
 const char* CSdpAttributeLine::FindValue(const char* query) const {
-  if (!query) return nullptr;
-  // The stored name is a prefix of the query; an empty name matches all.
-  // Only such a name, or one whose first byte agrees with the query's once
-  // bit 5 is set in both (a letter in either case), needs the full compare;
-  // the value is made only for the pair that answers.
-  const unsigned first = static_cast<unsigned char>(query[0]) | 0x20u;
-  for (const px::SdpPairRecord* r = m_pairs.RecordsBegin(); r != m_pairs.RecordsEnd(); ++r) {
-    if (r->nameLen != 0 && (static_cast<unsigned char>(r->name[0]) | 0x20u) != first) continue;
-    if (px::TextStartsWithNoCase(query, r->name, r->nameLen))
-      return r->HasValue() ? r->name + r->valueAt : nullptr;
-  }
-  return nullptr;
+  return m_pairs.FindValue(query);
 }
 
 int32_t CSdpAttributeLine::GetPair(uint32_t index, const char** name, const char** value) const {

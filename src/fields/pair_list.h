@@ -10,6 +10,7 @@
 
 #include "frame/alloc_hooks.h"
 #include "scan/copy_bytes.h"
+#include "scan/text_util.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -93,6 +94,25 @@ public:
   // The records themselves, for a walk that reads a name before its value.
   const SdpPairRecord* RecordsBegin() const { return m_items; }
   const SdpPairRecord* RecordsEnd() const { return m_items + m_count; }
+
+  // The value of the first pair whose name is a prefix of query (case
+  // ignored, over the name's length; an empty name answers every query);
+  // null when none answers, or when the pair that does has no value.
+  // Only a pair without a name or one whose first byte agrees with the
+  // query's once bit 5 is set in both (a letter in either case) needs the
+  // full compare, so a lookup that asks every line reads little more than
+  // the first byte of each name; the value is made only for the pair that
+  // answers.
+  const char* FindValue(const char* query) const {
+    if (!query) return nullptr;
+    const unsigned first = static_cast<unsigned char>(query[0]) | 0x20u;
+    for (const SdpPairRecord* r = m_items; r != m_items + m_count; ++r) {
+      if (r->nameLen != 0 && (static_cast<unsigned char>(r->name[0]) | 0x20u) != first) continue;
+      if (TextStartsWithNoCase(query, r->name, r->nameLen))
+        return r->HasValue() ? r->name + r->valueAt : nullptr;
+    }
+    return nullptr;
+  }
 
   // Removes the i-th pair and frees its own block.
   void Erase(const SdpAllocHooks& hooks, size_t i) {

@@ -139,20 +139,5 @@ protected:
 };
 
 inline const char* CSdpMediaAttributeLine::FindValue(const char* query) const {
-  if (!query) return nullptr;
-  // Only a pair without a name or one that begins with the query's first
-  // letter can be a prefix of it: that one compare rules most pairs out, so
-  // a section's lookup (which asks every line) reads little more than the
-  // first byte of each name.
-  // The letters are compared with bit 5 set, which folds a letter's case
-  // in one instruction; two other bytes that agree so are told apart by the
-  // full compare. The walk reads the records, so that a pair's value is
-  // made only for the pair that answers.
-  const unsigned first = static_cast<unsigned char>(query[0]) | 0x20u;
-  for (const px::SdpPairRecord* r = m_pairs.RecordsBegin(); r != m_pairs.RecordsEnd(); ++r) {
-    if (r->nameLen != 0 && (static_cast<unsigned char>(r->name[0]) | 0x20u) != first) continue;
-    if (px::TextStartsWithNoCase(query, r->name, r->nameLen))
-      return r->HasValue() ? r->name + r->valueAt : nullptr;
-  }
-  return nullptr;
+  return m_pairs.FindValue(query);
 }
